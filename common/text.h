@@ -1,0 +1,31 @@
+// Text helpers with the edge behaviour the dialog's logic was written against:
+// substrings never fail past the end, numbers are read the lenient C way.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vexlo {
+
+// At most `count` characters from `start`; empty when `start` is at or past the end.
+std::wstring Mid(std::wstring_view text, std::size_t start, std::size_t count);
+
+// The last `count` characters, or the whole text when it is shorter.
+std::wstring Right(std::wstring_view text, std::size_t count);
+
+// Reads a decimal number as _wtol does: leading blanks, optional sign, digits up to the
+// first non-digit; 0 when there are none. Saturates instead of overflowing.
+std::int32_t ReadLong(std::wstring_view text);
+
+// Upper-cases the letters a to z and no other character.
+std::wstring UpperAscii(std::wstring text);
+
+// The destination rule shared by the input watch and the save chooser: the last three
+// characters, upper-cased, are ".TS".
+bool HasTsExtension(std::wstring_view path);
+
+// Formats a decimal integer as wide text.
+std::wstring DecimalText(long long value);
+
+}  // namespace vexlo

@@ -1,0 +1,20 @@
+// File names on Linux are bytes. Text from the system is decoded as UTF-8, a byte that
+// is not valid UTF-8 kept as a character U+DC80..U+DCFF, so that it encodes back to the
+// very same byte and names the same file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vexlo::posix {
+
+std::optional<std::string> EncodeName(std::wstring_view text);
+std::wstring DecodeName(std::string_view bytes);
+
+// For the system calls: a name that cannot be encoded names no file at all.
+std::string NativeName(const std::wstring& path);
+
+std::wstring ErrorText(int error);
+
+}  // namespace vexlo::posix

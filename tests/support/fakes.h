@@ -1,0 +1,53 @@
+// Stand-ins for the platform in tests that must not depend on a real disk or process:
+// files kept in memory with failures on demand, and a converter whose end the test decides.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/process.h"
+
+namespace vexlo::test {
+
+class MemoryFiles : public FileSystem {
+public:
+    std::unique_ptr<ReadableFile> OpenShared(const std::wstring& path) override;
+    WriteOutcome WriteNewFile(const std::wstring& path, std::string_view bytes) override;
+    bool Remove(const std::wstring& path) override;
+    bool SameFile(const std::wstring& a, const std::wstring& b) override;
+    FileHead ReadHead(const std::wstring& path, std::size_t limit) override;
+
+    void Append(const std::wstring& path, const std::string& bytes);
+    bool Exists(const std::wstring& path) const { return files_.count(path) != 0; }
+    std::string Contents(const std::wstring& path) const;
+
+    bool failCreate = false;
+    bool failWrite = false;  // as on a full disk: the file is created, the write fails
+    bool failRead = false;
+    std::vector<std::wstring> removed;
+
+private:
+    std::map<std::wstring, std::shared_ptr<std::string>> files_;
+};
+
+struct FakeConverterState {
+    std::optional<ConverterExit> exit;
+    bool stopped = false;
+};
+
+class FakeLauncher : public ProcessLauncher {
+public:
+    ConverterLocation LocateConverter(const std::wstring& startDir) override;
+    LaunchResult Launch(const std::wstring& scriptPath) override;
+
+    bool converterPresent = true;
+    bool failLaunch = false;
+    std::vector<std::wstring> launched;
+    std::shared_ptr<FakeConverterState> state = std::make_shared<FakeConverterState>();
+};
+
+}  // namespace vexlo::test

@@ -1,0 +1,51 @@
+#include "support/temp_dir.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/native.h"
+
+namespace vexlo::test {
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vexlo-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::wstring TempDir::wide() const { return Widen(path_.string()); }
+
+std::wstring TempDir::Wide(const std::string& name) const { return Widen((path_ / name).string()); }
+
+void WriteFile(const std::filesystem::path& file, const std::string& bytes, bool executable) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    out.close();
+    if (executable) {
+        std::filesystem::permissions(file, std::filesystem::perms::owner_all |
+                                               std::filesystem::perms::group_read |
+                                               std::filesystem::perms::group_exec);
+    }
+}
+
+std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::wstring Widen(const std::string& utf8) { return NativeCodec().FromEightBit(utf8); }
+
+std::string Narrow(const std::wstring& text) { return NativeCodec().ToEightBit(text).value(); }
+
+}  // namespace vexlo::test

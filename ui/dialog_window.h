@@ -1,0 +1,52 @@
+// The window system as the dialog's logic sees it: controls reached by id, the log
+// pane's rich-text operations, the dialog's timers and the file chooser. Each front end
+// implements it; the logic never names a toolkit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vexlo {
+
+struct ChooserRequest {
+    bool save = false;  // a save chooser, else an open chooser
+    std::wstring title;
+    std::wstring filterName;
+    std::wstring filterPattern;
+    bool confirmOverwrite = true;
+};
+
+class DialogWindow {
+public:
+    virtual ~DialogWindow() = default;
+
+    virtual std::wstring GetItemText(int id) const = 0;
+    virtual void SetItemText(int id, const std::wstring& text) = 0;
+    virtual void EnableItem(int id, bool enable) = 0;
+    virtual void SetFocusTo(int id) = 0;
+
+    // The bit-rate list: the 0-based selection, -1 when no entry is selected.
+    virtual int GetCurSel(int id) const = 0;
+    virtual void SetCurSel(int id, int index) = 0;
+
+    // The progress bar takes any signed 32-bit values; a view may clamp only when drawing.
+    virtual void SetProgressRange(int id, std::int32_t lower, std::int32_t upper) = 0;
+    virtual void SetProgressPos(int id, std::int32_t position) = 0;
+
+    // The log pane. Selections use the rich-edit convention: (0, -1) selects everything,
+    // (-1, -1) leaves an empty selection at the end and brings the end into view.
+    virtual void SetPaneBackgroundBlack(int id) = 0;
+    virtual void SetSelectionColourWhite(int id) = 0;
+    virtual void ReplaceSelection(int id, const std::wstring& text) = 0;
+    virtual void SetSelection(int id, int start, int end) = 0;
+    virtual void ClearSelection(int id) = 0;
+
+    // One-shot use of the dialog's timers; intervals below 10 ms become 10 ms.
+    virtual void SetTimer(unsigned id, unsigned milliseconds) = 0;
+    virtual void KillTimer(unsigned id) = 0;
+
+    // Runs the platform's file chooser modally; the full path, or empty when cancelled.
+    virtual std::wstring RunFileChooser(const ChooserRequest& request) = 0;
+};
+
+}  // namespace vexlo
