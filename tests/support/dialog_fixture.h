@@ -1,0 +1,57 @@
+// The dialog's logic in a headless window on a clock the test moves, with the platform
+// replaced by memory files and a converter whose end the test decides.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <utility>
+#include <vector>
+
+#include "monitor/timer_queue.h"
+#include "platform/native.h"
+#include "support/fakes.h"
+#include "ui/headless_window.h"
+#include "ui/vexlo_dlg.h"
+
+namespace vexlo::test {
+
+class DialogFixture : public ::testing::Test {
+public:
+    DialogFixture() {
+        dlg.m_strStartDir = L"/tools";
+        dlg.OnInitDialog();
+        window.SetItemText(IDC_EDIT_SOURCE, L"/videos/clip.mp4");
+        window.SetItemText(IDC_EDIT_DEST, L"/export/clip.ts");
+    }
+
+    static constexpr const wchar_t* kLog = L"/export/log.txt";
+    static constexpr const wchar_t* kScript = L"/export/vexloCmd.bat";
+
+    // Runs the next timer; returns its id and the time it fired, in ms since the start.
+    std::pair<unsigned, long long> Tick() {
+        const auto id = timers.WaitNext();
+        EXPECT_TRUE(id.has_value());
+        dlg.OnTimer(*id);
+        return {*id, static_cast<long long>(clock.Elapsed().count())};
+    }
+    // Runs timers until the given one has fired; returns when it did.
+    long long TickUntil(unsigned id) {
+        for (int guard = 0; guard < 100000; ++guard) {
+            const auto [fired, at] = Tick();
+            if (fired == id) return at;
+        }
+        ADD_FAILURE() << "timer " << id << " never fired";
+        return -1;
+    }
+    void ConverterEnds(int code) { launcher.state->exit = ConverterExit{ConverterExit::Kind::Exited, code}; }
+
+    ManualClock clock;
+    TimerQueue timers{clock};
+    HeadlessWindow window{timers};
+    MemoryFiles files;
+    FakeLauncher launcher;
+    CVexloDlg dlg{window, {kPosixStyle, &NativeCodec(), &files, &launcher}};
+};
+
+}  // namespace vexlo::test
