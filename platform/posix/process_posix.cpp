@@ -25,8 +25,18 @@ bool IsExecutableFile(const std::string& name) {
            ::access(name.c_str(), X_OK) == 0;
 }
 
+// The script's shell reports a converter killed by signal N as the status 128 + N.
+constexpr int kShellSignalBase = 128;
+constexpr int kLastSignal = 64;
+
 std::optional<ConverterExit> ExitFromStatus(int status) {
-    if (WIFEXITED(status)) return ConverterExit{ConverterExit::Kind::Exited, WEXITSTATUS(status)};
+    if (WIFEXITED(status)) {
+        const int code = WEXITSTATUS(status);
+        if (code > kShellSignalBase && code <= kShellSignalBase + kLastSignal) {
+            return ConverterExit{ConverterExit::Kind::Signalled, code - kShellSignalBase};
+        }
+        return ConverterExit{ConverterExit::Kind::Exited, code};
+    }
     if (WIFSIGNALED(status)) return ConverterExit{ConverterExit::Kind::Signalled, WTERMSIG(status)};
     return std::nullopt;
 }

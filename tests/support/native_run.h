@@ -1,0 +1,43 @@
+// The dialog's logic on the real platform and the steady clock, for runs of real
+// processes: stand-in converters or the real ffmpeg.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "monitor/follow_run.h"
+#include "monitor/timer_queue.h"
+#include "platform/native.h"
+#include "support/temp_dir.h"
+#include "ui/headless_window.h"
+#include "ui/vexlo_dlg.h"
+
+namespace vexlo::test {
+
+struct NativeRun {
+    explicit NativeRun(const std::wstring& startDir, ProcessLauncher& launcher = NativeLauncher())
+        : dlg(window, {NativeHostStyle(), &NativeCodec(), &NativeFiles(), &launcher}) {
+        dlg.m_strStartDir = startDir;
+        dlg.OnInitDialog();
+    }
+    // Clicks CONVERT and follows the run to its end.
+    void Convert(const std::wstring& source, const std::wstring& destination, int selection = 0) {
+        window.SetItemText(IDC_EDIT_SOURCE, source);
+        window.SetItemText(IDC_EDIT_DEST, destination);
+        window.SetCurSel(IDC_BITRATE, selection);
+        dlg.OnBnClickedConvert();
+        FollowRun(dlg, timers);
+    }
+
+    SteadyClock clock;
+    TimerQueue timers{clock};
+    HeadlessWindow window{timers};
+    CVexloDlg dlg;
+};
+
+// A stand-in converter: a shell script installed as "ffmpeg" in the start-up directory.
+inline void InstallStandIn(const TempDir& dir, const std::string& body) {
+    WriteFile(dir / "ffmpeg", "#!/bin/sh\n" + body, true);
+}
+
+}  // namespace vexlo::test
