@@ -1,0 +1,10 @@
+#pragma once
+
+namespace vexlo {
+
+// `vexlo convert ...`, `vexlo --help`, `vexlo --version`: converts without a window.
+// Exit status 0 when every file converted, 1 when any failed or was refused, 2 for a
+// usage error, 130 when interrupted.
+int RunCommandLine(int argc, char** argv);
+
+}  // namespace vexlo

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace vexlo {
+
+// Records the start-up directory, runs the main dialog modally and returns when it has
+// closed. A conversion still running then goes on, and its files stay.
+int RunDialog(int argc, char** argv);
+
+}  // namespace vexlo
