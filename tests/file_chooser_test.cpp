@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "support/dialog_fixture.h"
+
+namespace vexlo {
+namespace {
+
+using test::DialogFixture;
+
+struct ChoiceCase {
+    bool source;
+    std::wstring chosen;
+    std::wstring boxAfter;
+};
+
+TEST_F(DialogFixture, AChosenPathReplacesItsBoxByTheExtensionRule) {
+    const ChoiceCase cases[] = {
+        {false, L"/v/movie", L"/v/movie.ts"},    {false, L"/v/movie.Ts", L"/v/movie.Ts"},
+        {false, L"/v/movie.TS", L"/v/movie.TS"}, {false, L"/v/movie.mts", L"/v/movie.mts.ts"},
+        {false, L"ts", L"ts.ts"},                {true, L"/v/clip", L"/v/clip"},
+        {true, L"/v/clip.mkv", L"/v/clip.mkv"},
+    };
+    for (const auto& c : cases) {
+        window.SetItemText(IDC_EDIT_SOURCE, L"typed source");
+        window.SetItemText(IDC_EDIT_DEST, L"typed dest");
+        window.QueueChooserAnswer(c.chosen);
+        dlg.BrowseFile(c.source);
+        EXPECT_EQ(window.GetItemText(c.source ? IDC_EDIT_SOURCE : IDC_EDIT_DEST), c.boxAfter);
+        EXPECT_EQ(window.GetItemText(c.source ? IDC_EDIT_DEST : IDC_EDIT_SOURCE),
+                  c.source ? L"typed dest" : L"typed source");
+    }
+}
+
+TEST_F(DialogFixture, ACancelledChooserChangesNothing) {
+    window.SetItemText(IDC_EDIT_SOURCE, L"typed");
+    dlg.OnBnClickedBrowseSource();
+    dlg.OnBnClickedBrowseDest();
+    EXPECT_EQ(window.GetItemText(IDC_EDIT_SOURCE), L"typed");
+    EXPECT_EQ(window.GetItemText(IDC_EDIT_DEST), L"/export/clip.ts");
+    ASSERT_EQ(window.ChooserRequests().size(), 2u);
+    const ChooserRequest& open = window.ChooserRequests()[0];
+    const ChooserRequest& save = window.ChooserRequests()[1];
+    EXPECT_FALSE(open.save);
+    EXPECT_EQ(open.title, L"Source");
+    EXPECT_EQ(open.filterName + L" " + open.filterPattern, L"source *.*");
+    EXPECT_TRUE(save.save);
+    EXPECT_EQ(save.title, L"Destination");
+    EXPECT_EQ(save.filterName + L" " + save.filterPattern, L"destination *.ts");
+    EXPECT_TRUE(save.confirmOverwrite);
+}
+
+}  // namespace
+}  // namespace vexlo

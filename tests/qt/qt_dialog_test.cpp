@@ -1,0 +1,192 @@
+// The Qt window on Qt's offscreen platform: layout, keys, the log pane and whole runs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <cstdio>
+#include <filesystem>
+
+#include "support/native_run.h"
+#include "support/temp_dir.h"
+#include "ui/qt/qt_dialog.h"
+
+namespace vexlo {
+namespace {
+
+Services Native() { return {NativeHostStyle(), &NativeCodec(), &NativeFiles(), &NativeLauncher()}; }
+
+class QtDialog : public ::testing::Test {
+protected:
+    QtDialog() : dialog(Native(), dir.wide()) {
+        dialog.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        dialog.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    }
+    QWidget* C(int id) { return dialog.Control(id); }
+    QLineEdit* Edit(int id) { return static_cast<QLineEdit*>(C(id)); }
+    QPlainTextEdit* Pane() { return static_cast<QPlainTextEdit*>(C(IDC_LOG)); }
+    bool WaitFor(const std::function<bool()>& condition, int ms) { return QTest::qWaitFor(condition, ms); }
+
+    test::TempDir dir;
+    QtVexloDialog dialog;
+};
+
+TEST_F(QtDialog, ControlsStandWhereTheTemplateSaysInDialogUnits) {
+    const DialogUnits u = dialog.Units();
+    EXPECT_GT(u.averageCharWidth, 0);
+    EXPECT_EQ(dialog.size(), QSize(u.X(kDialogWidthDu), u.Y(kDialogHeightDu)));
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+    for (const ControlTemplate& c : kDialogControls) {
+        if (c.id == IDC_STATIC) continue;
+        const QRect r = C(c.id)->geometry();
+        EXPECT_EQ(r.topLeft(), QPoint(u.X(c.x), u.Y(c.y))) << c.id;
+        EXPECT_EQ(r.width(), u.X(c.width)) << c.id;
+        if (c.kind != ControlKind::ComboBox) {
+            EXPECT_EQ(r.height(), u.Y(c.height)) << c.id;
+        }
+    }
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Vexlo 1.0.0.1"));
+    auto* rates = static_cast<QComboBox*>(C(IDC_BITRATE));
+    ASSERT_EQ(rates->count(), 2);
+    EXPECT_EQ(rates->itemText(0), QStringLiteral("2500 Kb/s"));
+    EXPECT_EQ(rates->itemText(1), QStringLiteral("4000 Kb/s"));
+    EXPECT_EQ(dialog.GetCurSel(IDC_BITRATE), 0);
+}
+
+TEST_F(QtDialog, StartsWithConvertDisabledQuitDefaultAndTheTabOrderOfTheTemplate) {
+    EXPECT_FALSE(C(IDOK)->isEnabled());
+    EXPECT_TRUE(static_cast<QPushButton*>(C(IDCANCEL))->isDefault());
+    EXPECT_EQ(QApplication::focusWidget(), C(IDCANCEL));
+    C(IDOK)->setEnabled(true);
+    const int order[] = {IDOK, IDCANCEL, IDC_EDIT_SOURCE, IDC_EDIT_DEST, IDC_BROWSE_SOURCE,
+                         IDC_BROWSE_DEST, IDC_LOG, IDC_BITRATE, IDOK};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+        QWidget* next = C(order[i])->nextInFocusChain();
+        while (next->focusPolicy() == Qt::NoFocus || !next->isEnabled() ||
+               (qobject_cast<QComboBox*>(next->parentWidget()) != nullptr)) {
+            next = next->nextInFocusChain();
+        }
+        EXPECT_EQ(next, C(order[i + 1])) << "after " << order[i];
+    }
+}
+
+TEST_F(QtDialog, TheInputWatchEnablesConvertForASourceAndATsDestination) {
+    Edit(IDC_EDIT_SOURCE)->setText(QStringLiteral("clip.mp4"));
+    Edit(IDC_EDIT_DEST)->setText(QStringLiteral("clip.TS"));
+    EXPECT_TRUE(WaitFor([&] { return C(IDOK)->isEnabled(); }, 1000));
+    Edit(IDC_EDIT_DEST)->setText(QStringLiteral("clip.mts"));
+    EXPECT_TRUE(WaitFor([&] { return !C(IDOK)->isEnabled(); }, 1000));
+}
+
+TEST_F(QtDialog, EnterInAnEditBoxActsAsQuitOnlyWhileQuitIsEnabled) {
+    Edit(IDC_EDIT_SOURCE)->setText(QStringLiteral("clip.mp4"));
+    Edit(IDC_EDIT_DEST)->setText(QStringLiteral("clip.ts"));
+    WaitFor([&] { return C(IDOK)->isEnabled(); }, 1000);
+    dialog.EnableItem(IDCANCEL, false);
+    QTest::keyClick(C(IDC_EDIT_SOURCE), Qt::Key_Return);
+    QTest::keyClick(Pane(), Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(Pane()->toPlainText(), QString());  // Enter is not taken as text
+    dialog.EnableItem(IDCANCEL, true);
+    QTest::keyClick(C(IDC_EDIT_SOURCE), Qt::Key_Return);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog.Logic().IsRunInProgress());
+}
+
+TEST_F(QtDialog, EscapeClosesTheDialog) {
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(QtDialog, TypingIntoTheBitRateFieldLeavesNoEntrySelected) {
+    auto* rates = static_cast<QComboBox*>(C(IDC_BITRATE));
+    rates->lineEdit()->clear();
+    QTest::keyClicks(rates->lineEdit(), QStringLiteral("3000"));
+    EXPECT_EQ(dialog.GetCurSel(IDC_BITRATE), -1);
+}
+
+TEST_F(QtDialog, AppendLogAppendsWhiteTextAtTheEndAndReplacesASelection) {
+    CVexloDlg& dlg = dialog.Logic();
+    dlg.AppendLog(L"ab", false);
+    dlg.AppendLog(L"cd", false);
+    EXPECT_EQ(Pane()->toPlainText(), QStringLiteral("abcd"));
+    dlg.AppendLog(L"ef", true);
+    dlg.AppendLog(L"x\ry\r\nz", false);
+    EXPECT_EQ(Pane()->toPlainText(), QStringLiteral("abcdef\nx\ny\nz"));
+    EXPECT_EQ(QApplication::focusWidget(), Pane());
+    QTextCursor user = Pane()->textCursor();
+    user.setPosition(1);
+    user.setPosition(3, QTextCursor::KeepAnchor);  // the user selects "bc"
+    Pane()->setTextCursor(user);
+    dlg.AppendLog(L"X", false);
+    dlg.AppendLog(L"Y", false);
+    EXPECT_EQ(Pane()->toPlainText(), QStringLiteral("aXdef\nx\ny\nzY"));
+    EXPECT_EQ(Pane()->textCursor().position(), Pane()->document()->characterCount() - 1);
+    EXPECT_FALSE(Pane()->textCursor().hasSelection());
+    QTextCursor probe(Pane()->document());
+    probe.setPosition(1, QTextCursor::MoveAnchor);
+    probe.movePosition(QTextCursor::NextCharacter);
+    EXPECT_EQ(probe.charFormat().foreground().color(), QColor(255, 255, 255));
+    EXPECT_EQ(Pane()->palette().color(QPalette::Base), QColor(0, 0, 0));
+}
+
+TEST_F(QtDialog, AWholeRunWithAStandInConverter) {
+    test::InstallStandIn(dir, R"(printf '  Duration: 00:00:04.00, start: 0.000000\n' >&2
+for t in 1 2 3 4; do sleep 0.2; printf 'frame=%d time=00:00:0%d.00 bitrate=1\n' $t $t >&2; done
+)");
+    test::WriteFile(dir / "clip.mp4", "video");
+    Edit(IDC_EDIT_SOURCE)->setText(QString::fromStdWString(dir.Wide("clip.mp4")));
+    Edit(IDC_EDIT_DEST)->setText(QStringLiteral("clip.ts"));
+    ASSERT_TRUE(WaitFor([&] { return C(IDOK)->isEnabled(); }, 1000));
+    QTest::mouseClick(C(IDOK), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !C(IDCANCEL)->isEnabled(); }, 1000));
+    EXPECT_FALSE(C(IDOK)->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return !dialog.Logic().IsRunInProgress(); }, 10000));
+    EXPECT_EQ(Pane()->toPlainText(), QStringLiteral("Conversion OK\n"));
+    EXPECT_EQ(dialog.GetItemText(IDC_STATUS), L"00:00:04.00 / 00:00:04.00");
+    EXPECT_EQ(dialog.ProgressUpperRaw(), 4);
+    EXPECT_EQ(dialog.ProgressPosRaw(), 4);
+    EXPECT_FALSE(std::filesystem::exists(dir / "log.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "vexloCmd.bat"));
+    EXPECT_TRUE(WaitFor([&] { return C(IDOK)->isEnabled() && C(IDCANCEL)->isEnabled(); }, 1000));
+}
+
+TEST_F(QtDialog, ARealConversionOfAPathWithASpaceAndAccents) {
+    const std::filesystem::path clip = dir / "my clip \xC3\xA9t\xC3\xA9.mp4";
+    const std::string make = "ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=3 "
+                             "-f lavfi -i sine=duration=3 -c:v mpeg4 -c:a aac '" + clip.string() + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    Edit(IDC_EDIT_SOURCE)->setText(QString::fromStdWString(test::Widen(clip.string())));
+    Edit(IDC_EDIT_DEST)->setText(QString::fromStdWString(dir.Wide("sortie \xC3\xA9t\xC3\xA9.ts")));
+    ASSERT_TRUE(WaitFor([&] { return C(IDOK)->isEnabled(); }, 1000));
+    QTest::mouseClick(C(IDOK), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !dialog.Logic().IsRunInProgress(); }, 60000));
+    EXPECT_EQ(Pane()->toPlainText(), QStringLiteral("Conversion OK\n"));
+    const std::string probe = "ffprobe -v error -show_entries stream=codec_name:format=format_name "
+                              "-of default=noprint_wrappers=1 '" + (dir / "sortie \xC3\xA9t\xC3\xA9.ts").string() + "'";
+    std::string out;
+    FILE* pipe = ::popen(probe.c_str(), "r");
+    char buffer[256];
+    while (pipe && std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    if (pipe) ::pclose(pipe);
+    EXPECT_NE(out.find("codec_name=h264"), std::string::npos) << out;
+    EXPECT_NE(out.find("codec_name=mp2"), std::string::npos) << out;
+    EXPECT_NE(out.find("format_name=mpegts"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace vexlo
+
+int main(int argc, char** argv) {
+    // No display is needed: the window lives on Qt's offscreen platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
