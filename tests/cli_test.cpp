@@ -1,0 +1,174 @@
+// The command-line mode, run as the program itself from a terminal-less test.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+#include "support/temp_dir.h"
+
+namespace vexlo {
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+
+struct Ran {
+    int status = -1;
+    std::string out, err;
+};
+
+// Starts the program in `cwd` with its output in files; PATH may be replaced.
+pid_t Start(const std::vector<std::string>& args, const TempDir& io, const std::filesystem::path& cwd,
+            const char* path = nullptr) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(cwd.c_str()) != 0) ::_exit(99);
+        const int out = ::open((io / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open((io / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        if (path) ::setenv("PATH", path, 1);
+        std::vector<char*> argv{const_cast<char*>(VEXLO_PROGRAM)};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(VEXLO_PROGRAM, argv.data());
+        ::_exit(98);
+    }
+    return pid;
+}
+
+Ran Finish(pid_t pid, const TempDir& io) {
+    Ran ran;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ran.out = ReadFile(io / "stdout");
+    ran.err = ReadFile(io / "stderr");
+    return ran;
+}
+
+Ran RunVexlo(const std::vector<std::string>& args, const std::filesystem::path& cwd, const char* path = nullptr) {
+    TempDir io;
+    return Finish(Start(args, io, cwd, path), io);
+}
+
+void MakeClip(const std::filesystem::path& clip) {
+    const std::string command = "ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=2 "
+                                "-f lavfi -i sine=duration=2 -c:v mpeg4 -c:a aac '" + clip.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+bool IsTransportStream(const std::filesystem::path& file) {
+    const std::string command = "ffprobe -v error -show_entries format=format_name -of csv=p=0 '" +
+                                file.string() + "' | grep -qx mpegts";
+    return std::system(command.c_str()) == 0;
+}
+
+TEST(CommandLine, ConvertsOneFileWithPlainLinesForAPipe) {
+    TempDir dir;
+    MakeClip(dir / "clip.mp4");
+    const Ran ran = RunVexlo({"convert", "--rate", "4000", "clip.mp4", "out.ts"}, dir.path());
+    EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
+    EXPECT_TRUE(IsTransportStream(dir / "out.ts"));
+    EXPECT_NE(ran.out.find("Conversion OK"), std::string::npos) << ran.out;
+    EXPECT_EQ(ran.out.find('\r'), std::string::npos);
+    EXPECT_EQ(ran.err, "");  // ffmpeg's messages only on failure
+    EXPECT_FALSE(std::filesystem::exists(dir / "log.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "vexloCmd.bat"));
+}
+
+TEST(CommandLine, ABatchGoesOnAfterAFailedFileAndSumsUp) {
+    TempDir dir;
+    MakeClip(dir / "a.mp4");
+    test::WriteFile(dir / "b.mp4", "this is not a video");
+    MakeClip(dir / "c.mp4");
+    std::filesystem::create_directory(dir / "out");
+    const Ran ran = RunVexlo({"convert", "--out-dir", "out", "a.mp4", "b.mp4", "c.mp4"}, dir.path());
+    EXPECT_EQ(ran.status, 1) << ran.out << ran.err;
+    EXPECT_TRUE(IsTransportStream(dir / "out/a.ts"));
+    EXPECT_TRUE(IsTransportStream(dir / "out/c.ts"));
+    EXPECT_NE(ran.out.find("2 of 3 files converted."), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("Not converted: b.mp4"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.err.find("Invalid data found"), std::string::npos) << ran.err;
+}
+
+struct RefusalCase {
+    const char* name;
+    std::function<void(const TempDir&)> arrange;
+    std::vector<std::string> args;
+    const char* path;
+    std::string message;
+};
+
+class CommandLineRefusals : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(CommandLineRefusals, RefuseWithTheDialogsMessage) {
+    TempDir dir;
+    test::WriteFile(dir / "clip.ts", "the user's only copy");
+    GetParam().arrange(dir);
+    const Ran ran = RunVexlo(GetParam().args, dir.path(), GetParam().path);
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_NE(ran.err.find(GetParam().message), std::string::npos) << ran.err;
+    EXPECT_EQ(ReadFile(dir / "clip.ts"), "the user's only copy");
+    EXPECT_FALSE(std::filesystem::exists(dir / "vexloCmd.bat"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CommandLineRefusals,
+    ::testing::Values(
+        RefusalCase{"SameFile", [](const TempDir&) {}, {"convert", "clip.ts", "./clip.ts"}, nullptr,
+                    "Source and destination are the same file !"},
+        RefusalCase{"UsersLog", [](const TempDir& d) { test::WriteFile(d / "log.txt", "notes"); },
+                    {"convert", "clip.ts", "out.ts"}, nullptr, "Will not replace "},
+        RefusalCase{"NoFfmpeg", [](const TempDir&) {}, {"convert", "clip.ts", "out.ts"}, "/nonexistent",
+                    "ffmpeg not found (looked in "},
+        RefusalCase{"NotTs", [](const TempDir&) {}, {"convert", "clip.ts", "out.mp4"}, nullptr,
+                    "must end in .ts"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(CommandLine, UsageErrorsHelpAndVersion) {
+    TempDir dir;
+    EXPECT_EQ(RunVexlo({"bogus"}, dir.path()).status, 2);
+    EXPECT_EQ(RunVexlo({"convert", "--rate", "3000", "a.mp4", "b.ts"}, dir.path()).status, 2);
+    EXPECT_EQ(RunVexlo({"convert", "a.mp4"}, dir.path()).status, 2);
+    const Ran help = RunVexlo({"--help"}, dir.path());
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("convert"), std::string::npos);
+    const Ran version = RunVexlo({"--version"}, dir.path());
+    EXPECT_EQ(version.status, 0);
+    EXPECT_NE(version.out.find("1.0.0.1"), std::string::npos);
+}
+
+TEST(CommandLine, InterruptStopsTheConverterAndRemovesItsFiles) {
+    TempDir dir, io;
+    test::WriteFile(dir / "clip.mp4", "video");
+    test::WriteFile(dir / "out.ts.keep", "unrelated");
+    // A stand-in that starts the output, then works for a long time.
+    test::WriteFile(dir / "ffmpeg",
+                    "#!/bin/sh\necho $$ > pid\nprintf 'partial' > out.ts\n"
+                    "printf '  Duration: 00:01:00.00, start\\n' >&2\nsleep 60\n",
+                    true);
+    const pid_t pid = Start({"convert", "clip.mp4", "out.ts"}, io, dir.path());
+    for (int i = 0; i < 500 && !std::filesystem::exists(dir / "pid"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(std::filesystem::exists(dir / "log.txt"));
+    ::kill(pid, SIGINT);
+    const Ran ran = Finish(pid, io);
+    EXPECT_EQ(ran.status, 130) << ran.out << ran.err;
+    const pid_t converter = std::stoi(ReadFile(dir / "pid"));
+    EXPECT_NE(::kill(converter, 0), 0);  // gone
+    EXPECT_FALSE(std::filesystem::exists(dir / "log.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "vexloCmd.bat"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.ts"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "clip.mp4"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "out.ts.keep"));
+}
+
+}  // namespace
+}  // namespace vexlo
