@@ -40,7 +40,11 @@ void HeadlessWindow::SetProgressPos(int, std::int32_t position) {
 }
 
 void HeadlessWindow::ReplaceSelection(int, const std::wstring& text) {
-    pane_.replace(selStart_, selEnd_ - selStart_, text);
+    if (selStart_ == pane_.size()) {
+        pane_.append(text);  // the common case, appending at the end, in amortised constant time
+    } else {
+        pane_.replace(selStart_, selEnd_ - selStart_, text);
+    }
     selStart_ = selEnd_ = selStart_ + text.size();
 }
 

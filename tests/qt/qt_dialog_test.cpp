@@ -115,9 +115,11 @@ TEST_F(QtDialog, AppendLogAppendsWhiteTextAtTheEndAndReplacesASelection) {
     CVexloDlg& dlg = dialog.Logic();
     dlg.AppendLog(L"ab", false);
     dlg.AppendLog(L"cd", false);
+    dialog.FlushPane();
     EXPECT_EQ(Pane()->toPlainText(), QStringLiteral("abcd"));
     dlg.AppendLog(L"ef", true);
     dlg.AppendLog(L"x\ry\r\nz", false);
+    dialog.FlushPane();
     EXPECT_EQ(Pane()->toPlainText(), QStringLiteral("abcdef\nx\ny\nz"));
     EXPECT_EQ(QApplication::focusWidget(), Pane());
     QTextCursor user = Pane()->textCursor();
@@ -126,6 +128,7 @@ TEST_F(QtDialog, AppendLogAppendsWhiteTextAtTheEndAndReplacesASelection) {
     Pane()->setTextCursor(user);
     dlg.AppendLog(L"X", false);
     dlg.AppendLog(L"Y", false);
+    dialog.FlushPane();
     EXPECT_EQ(Pane()->toPlainText(), QStringLiteral("aXdef\nx\ny\nzY"));
     EXPECT_EQ(Pane()->textCursor().position(), Pane()->document()->characterCount() - 1);
     EXPECT_FALSE(Pane()->textCursor().hasSelection());
@@ -148,6 +151,7 @@ for t in 1 2 3 4; do sleep 0.2; printf 'frame=%d time=00:00:0%d.00 bitrate=1\n' 
     ASSERT_TRUE(WaitFor([&] { return !C(IDCANCEL)->isEnabled(); }, 1000));
     EXPECT_FALSE(C(IDOK)->isEnabled());
     ASSERT_TRUE(WaitFor([&] { return !dialog.Logic().IsRunInProgress(); }, 10000));
+    QCoreApplication::processEvents();
     EXPECT_EQ(Pane()->toPlainText(), QStringLiteral("Conversion OK\n"));
     EXPECT_EQ(dialog.GetItemText(IDC_STATUS), L"00:00:04.00 / 00:00:04.00");
     EXPECT_EQ(dialog.ProgressUpperRaw(), 4);
@@ -167,6 +171,7 @@ TEST_F(QtDialog, ARealConversionOfAPathWithASpaceAndAccents) {
     ASSERT_TRUE(WaitFor([&] { return C(IDOK)->isEnabled(); }, 1000));
     QTest::mouseClick(C(IDOK), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return !dialog.Logic().IsRunInProgress(); }, 60000));
+    QCoreApplication::processEvents();
     EXPECT_EQ(Pane()->toPlainText(), QStringLiteral("Conversion OK\n"));
     const std::string probe = "ffprobe -v error -show_entries stream=codec_name:format=format_name "
                               "-of default=noprint_wrappers=1 '" + (dir / "sortie \xC3\xA9t\xC3\xA9.ts").string() + "'";

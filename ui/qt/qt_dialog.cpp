@@ -143,7 +143,7 @@ std::wstring QtVexloDialog::GetItemText(int id) const {
     if (auto* label = qobject_cast<QLabel*>(w)) return label->text().toStdWString();
     if (auto* button = qobject_cast<QPushButton*>(w)) return button->text().toStdWString();
     if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText().toStdWString();
-    if (w == m_pane) return m_pane->toPlainText().toStdWString();
+    if (w == m_pane) return (m_pane->toPlainText() + m_pendingAppend).toStdWString();
     return {};
 }
 
@@ -201,11 +201,45 @@ void QtVexloDialog::SetSelectionColourWhite(int) {
 
 void QtVexloDialog::ReplaceSelection(int, const std::wstring& text) {
     QTextCursor cursor = m_pane->textCursor();
+    if (cursor.atEnd() && !cursor.hasSelection()) {
+        if (m_pendingAppend.isEmpty()) QTimer::singleShot(0, this, [this] { FlushPane(); });
+        m_pendingAppend += PaneText(text);
+        // In pieces, so that the text waiting never costs much memory beside the pane's own.
+        constexpr qsizetype kFlushChars = 256 * 1024;
+        if (m_pendingAppend.size() >= kFlushChars) FlushPane();
+        return;
+    }
+    FlushPane();
+    cursor = m_pane->textCursor();
     cursor.insertText(PaneText(text), m_insertFormat);
     m_pane->setTextCursor(cursor);
 }
 
+void QtVexloDialog::FlushPane() {
+    if (m_pendingAppend.isEmpty()) return;
+    QTextCursor cursor(m_pane->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(m_pendingAppend, m_insertFormat);
+    m_pendingAppend.clear();
+    m_pane->setTextCursor(cursor);
+    m_pane->ensureCursorVisible();
+    if (m_selectAllPending) m_pane->selectAll();
+    m_selectAllPending = false;
+}
+
 void QtVexloDialog::SetSelection(int, int start, int end) {
+    if (!m_pendingAppend.isEmpty()) {
+        // Selecting everything and then the end, as each append does, waits for the flush.
+        if (start < 0) {
+            m_selectAllPending = false;
+            return;
+        }
+        if (start == 0 && end < 0) {
+            m_selectAllPending = true;
+            return;
+        }
+    }
+    FlushPane();
     QTextCursor cursor = m_pane->textCursor();
     if (start < 0) {
         cursor.movePosition(QTextCursor::End);
@@ -222,7 +256,12 @@ void QtVexloDialog::SetSelection(int, int start, int end) {
     m_pane->setTextCursor(cursor);
 }
 
-void QtVexloDialog::ClearSelection(int) { m_pane->textCursor().removeSelectedText(); }
+void QtVexloDialog::ClearSelection(int) {
+    FlushPane();
+    QTextCursor cursor = m_pane->textCursor();
+    cursor.removeSelectedText();
+    m_pane->setTextCursor(cursor);
+}
 
 void QtVexloDialog::SetTimer(unsigned id, unsigned milliseconds) {
     QTimer*& timer = m_timers[id];

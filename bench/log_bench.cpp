@@ -1,0 +1,62 @@
+// The log reader and the interpretation over a real file, and one tick that finds many
+// lines waiting.
+#include <benchmark/benchmark.h>
+
+#include "support/dialog_fixture.h"
+#include "support/temp_dir.h"
+
+namespace vexlo {
+namespace {
+
+std::string FfmpegLines(std::size_t count) {
+    std::string text = "  Duration: 01:00:00.00, start: 0.000000, bitrate: 1205 kb/s\n";
+    for (std::size_t i = 0; i < count; ++i) {
+        text += "frame=  250 fps= 50 q=28.0 size=    1024kB time=00:00:10.00 bitrate= 838.9kbits/s\n";
+    }
+    return text;
+}
+
+struct Quiet : test::DialogFixture {
+    void TestBody() override {}
+};
+
+void BM_ReadAndInterpretRealFile(benchmark::State& state) {
+    const auto lines = static_cast<std::size_t>(state.range(0));
+    test::TempDir dir;
+    test::WriteFile(dir / "log.txt", FfmpegLines(lines));
+    Quiet f;
+    std::wstring line;
+    for (auto _ : state) {
+        LogReader reader(NativeFiles());
+        reader.Open(dir.Wide("log.txt"));
+        while (reader.ReadString(line)) f.dlg.InterpretLogLine(line);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_ReadAndInterpretRealFile)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// A whole TIMER_READ_LOG tick: pane, interpretation and all, for N waiting lines.
+void BM_TickWithWaitingLines(benchmark::State& state) {
+    const auto lines = static_cast<std::size_t>(state.range(0));
+    const std::string text = FfmpegLines(lines);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto f = std::make_unique<Quiet>();
+        f->dlg.OnBnClickedConvert();
+        f->files.Append(test::DialogFixture::kLog, "");
+        f->TickUntil(TIMER_WAIT_LOG);
+        f->files.Append(test::DialogFixture::kLog, text);
+        state.ResumeTiming();
+        f->dlg.OnTimer(TIMER_READ_LOG);
+        state.PauseTiming();
+        f.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+// Sizes past the allocator's reuse of freed memory, so that each pays the same for fresh pages.
+BENCHMARK(BM_TickWithWaitingLines)->RangeMultiplier(2)->Range(25000, 200000)->Complexity()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vexlo

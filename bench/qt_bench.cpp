@@ -1,0 +1,77 @@
+// The Qt window on the offscreen platform: start-up to a shown dialog, and one tick that
+// appends 100,000 log lines to the pane (time and memory).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <fstream>
+
+#include "platform/native.h"
+#include "support/fakes.h"
+#include "ui/qt/qt_dialog.h"
+
+namespace vexlo {
+namespace {
+
+long ResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return 0;
+}
+
+void BM_StartUpToShownDialog(benchmark::State& state) {
+    for (auto _ : state) {
+        QtVexloDialog dialog({NativeHostStyle(), &NativeCodec(), &NativeFiles(), &NativeLauncher()}, L"/tmp");
+        dialog.show();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(dialog.isVisible());
+    }
+}
+BENCHMARK(BM_StartUpToShownDialog)->Unit(benchmark::kMillisecond);
+
+void BM_PaneTickWith100kLines(benchmark::State& state) {
+    std::string text;
+    for (int i = 0; i < 100000; ++i) {
+        text += "frame=  250 fps= 50 q=28.0 size=    1024kB time=00:00:10.00 bitrate= 838.9kbits/s\n";
+    }
+    long growth = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        test::MemoryFiles files;
+        test::FakeLauncher launcher;
+        auto dialog = std::make_unique<QtVexloDialog>(
+            Services{kPosixStyle, &NativeCodec(), &files, &launcher}, L"/tools");
+        dialog->show();
+        dialog->SetItemText(IDC_EDIT_SOURCE, L"/v/a.mp4");
+        dialog->SetItemText(IDC_EDIT_DEST, L"/e/a.ts");
+        dialog->Logic().OnBnClickedConvert();
+        files.Append(L"/e/log.txt", "");
+        dialog->Logic().OnTimer(TIMER_WAIT_LOG);
+        files.Append(L"/e/log.txt", text);
+        QCoreApplication::processEvents();
+        const long before = ResidentKiB();
+        state.ResumeTiming();
+        dialog->Logic().OnTimer(TIMER_READ_LOG);
+        QCoreApplication::processEvents();  // the repaint that follows belongs to the busy time
+        state.PauseTiming();
+        growth = ResidentKiB() - before;
+        dialog.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rss_growth_MiB"] = static_cast<double>(growth) / 1024.0;
+}
+BENCHMARK(BM_PaneTickWith100kLines)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vexlo
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
