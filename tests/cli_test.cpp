@@ -62,6 +62,18 @@ void MakeClip(const std::filesystem::path& clip) {
     ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
+// Gone, or a zombie waiting for whoever adopted it to collect it.
+bool ProcessGone(pid_t pid) {
+    for (int i = 0; i < 300; ++i) {
+        if (::kill(pid, 0) != 0) return true;
+        const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+        const auto close = stat.rfind(')');
+        if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z') return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 bool IsTransportStream(const std::filesystem::path& file) {
     const std::string command = "ffprobe -v error -show_entries format=format_name -of csv=p=0 '" +
                                 file.string() + "' | grep -qx mpegts";
@@ -162,7 +174,7 @@ TEST(CommandLine, InterruptStopsTheConverterAndRemovesItsFiles) {
     const Ran ran = Finish(pid, io);
     EXPECT_EQ(ran.status, 130) << ran.out << ran.err;
     const pid_t converter = std::stoi(ReadFile(dir / "pid"));
-    EXPECT_NE(::kill(converter, 0), 0);  // gone
+    EXPECT_TRUE(ProcessGone(converter));
     EXPECT_FALSE(std::filesystem::exists(dir / "log.txt"));
     EXPECT_FALSE(std::filesystem::exists(dir / "vexloCmd.bat"));
     EXPECT_FALSE(std::filesystem::exists(dir / "out.ts"));
