@@ -42,9 +42,7 @@ void BM_TickWithWaitingLines(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto f = std::make_unique<Quiet>();
-        f->dlg.OnBnClickedConvert();
-        f->files.Append(test::DialogFixture::kLog, "");
-        f->TickUntil(TIMER_WAIT_LOG);
+        f->StartFollowing();
         f->files.Append(test::DialogFixture::kLog, text);
         state.ResumeTiming();
         f->dlg.OnTimer(TIMER_READ_LOG);

@@ -45,6 +45,4 @@ std::wstring UpperAscii(std::wstring text) {
 
 bool HasTsExtension(std::wstring_view path) { return UpperAscii(Right(path, 3)) == L".TS"; }
 
-std::wstring DecimalText(long long value) { return std::to_wstring(value); }
-
 }  // namespace vexlo

@@ -25,7 +25,4 @@ std::wstring UpperAscii(std::wstring text);
 // characters, upper-cased, are ".TS".
 bool HasTsExtension(std::wstring_view path);
 
-// Formats a decimal integer as wide text.
-std::wstring DecimalText(long long value);
-
 }  // namespace vexlo

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <vector>
 
-#include "common/text.h"
 
 namespace vexlo {
 namespace {
@@ -20,7 +19,7 @@ std::wstring Format(const wchar_t* pattern, const std::vector<FormatArg>& args) 
     for (const wchar_t* p = pattern; *p != L'\0'; ++p) {
         if (*p == L'%' && (p[1] == L's' || p[1] == L'd') && next < args.size()) {
             const auto& arg = args[next++];
-            out += p[1] == L's' ? *arg.text : DecimalText(arg.number);
+            out += p[1] == L's' ? *arg.text : std::to_wstring(arg.number);
             ++p;
         } else {
             out += *p;

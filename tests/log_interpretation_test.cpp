@@ -1,23 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "monitor/timer_queue.h"
-#include "support/fakes.h"
-#include "ui/headless_window.h"
-#include "ui/vexlo_dlg.h"
-#include "platform/native.h"
+#include "support/dialog_fixture.h"
 
 namespace vexlo {
 namespace {
 
-class Interpretation : public ::testing::Test {
+class Interpretation : public test::DialogFixture {
 protected:
     Interpretation() { window.RecordDisplay(true); }
-    ManualClock clock;
-    TimerQueue timers{clock};
-    HeadlessWindow window{timers};
-    test::MemoryFiles files;
-    test::FakeLauncher launcher;
-    CVexloDlg dlg{window, {kPosixStyle, &NativeCodec(), &files, &launcher}};
 };
 
 TEST_F(Interpretation, WorkedExample) {

@@ -67,9 +67,7 @@ TEST_F(DialogFixture, AConverterThatEndsWithoutALogIsReportedAndItsScriptRemoved
 }
 
 TEST_F(DialogFixture, QuietTicksNeverEndARunWhileTheConverterIsRunning) {
-    dlg.OnBnClickedConvert();
-    files.Append(kLog, "");
-    TickUntil(TIMER_WAIT_LOG);
+    StartFollowing();
     for (int i = 0; i < 10; ++i) TickUntil(TIMER_READ_LOG);
     EXPECT_EQ(dlg.m_nRetry, 10);
     files.Append(kLog, "frame=1 time=00:00:01.00\n");
@@ -93,9 +91,7 @@ TEST_F(DialogFixture, QuietTicksNeverEndARunWhileTheConverterIsRunning) {
 }
 
 TEST_F(DialogFixture, FiveLinesInOneTickAreHandledInFileOrder) {
-    dlg.OnBnClickedConvert();
-    files.Append(kLog, "");
-    TickUntil(TIMER_WAIT_LOG);
+    StartFollowing();
     TickUntil(TIMER_READ_LOG);
     TickUntil(TIMER_READ_LOG);
     files.Append(kLog, "  Duration: 00:00:20.00, start\nl2\ntime=00:00:03.00 a\rtime=00:00:04.00 b\nl4\nl5 cut");
@@ -114,9 +110,7 @@ TEST_F(DialogFixture, FiveLinesInOneTickAreHandledInFileOrder) {
 }
 
 TEST_F(DialogFixture, AFailedConversionKeepsFfmpegsMessagesAndSaysSo) {
-    dlg.OnBnClickedConvert();
-    files.Append(kLog, "clip.mp4: No such file or directory\n");
-    TickUntil(TIMER_WAIT_LOG);
+    StartFollowing("clip.mp4: No such file or directory\n");
     ConverterEnds(1);
     TickUntil(TIMER_READ_LOG);
     EXPECT_FALSE(dlg.IsRunInProgress());
@@ -131,9 +125,7 @@ TEST_F(DialogFixture, AFailedConversionKeepsFfmpegsMessagesAndSaysSo) {
 }
 
 TEST_F(DialogFixture, AReadFailureEndsTheRunWithAMessage) {
-    dlg.OnBnClickedConvert();
-    files.Append(kLog, "");
-    TickUntil(TIMER_WAIT_LOG);
+    StartFollowing();
     files.failRead = true;
     TickUntil(TIMER_READ_LOG);
     EXPECT_FALSE(dlg.m_logFile.IsOpen());

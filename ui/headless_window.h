@@ -26,7 +26,7 @@ public:
     void SetProgressRange(int id, std::int32_t lower, std::int32_t upper) override;
     void SetProgressPos(int id, std::int32_t position) override;
     void SetPaneBackgroundBlack(int) override { paneBlack_ = true; }
-    void SetSelectionColourWhite(int) override { whiteSelections_++; }
+    void SetSelectionColourWhite(int) override {}  // the pane here holds text without colours
     void ReplaceSelection(int id, const std::wstring& text) override;
     void SetSelection(int id, int start, int end) override;
     void ClearSelection(int id) override { ReplaceSelection(id, L""); }
@@ -66,7 +66,6 @@ private:
     std::wstring pane_;
     std::size_t selStart_ = 0, selEnd_ = 0;
     bool paneBlack_ = false;
-    int whiteSelections_ = 0;
     std::int32_t progressLower_ = 0, progressUpper_ = 100, progressPos_ = 0;
     bool recording_ = false;
     std::vector<std::wstring> displayCalls_;

@@ -44,6 +44,12 @@ public:
         ADD_FAILURE() << "timer " << id << " never fired";
         return -1;
     }
+    // CONVERT, then the converter creates its log with `initial` in it and the monitor opens it.
+    void StartFollowing(const std::string& initial = "") {
+        dlg.OnBnClickedConvert();
+        files.Append(kLog, initial);
+        TickUntil(TIMER_WAIT_LOG);
+    }
     void ConverterEnds(int code) { launcher.state->exit = ConverterExit{ConverterExit::Kind::Exited, code}; }
 
     ManualClock clock;
