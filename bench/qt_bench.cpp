@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <algorithm>
 #include <fstream>
 
 #include "platform/native.h"
@@ -56,7 +57,7 @@ void BM_PaneTickWith100kLines(benchmark::State& state) {
         dialog->Logic().OnTimer(TIMER_READ_LOG);
         QCoreApplication::processEvents();  // the repaint that follows belongs to the busy time
         state.PauseTiming();
-        growth = ResidentKiB() - before;
+        growth = std::max(growth, ResidentKiB() - before);
         dialog.reset();
         state.ResumeTiming();
     }

@@ -4,14 +4,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <cstdio>
 #include <filesystem>
 
 #include "support/native_run.h"
 #include "support/temp_dir.h"
+#include "ui/qt/log_pane.h"
 #include "ui/qt/qt_dialog.h"
 
 namespace vexlo {
@@ -29,7 +30,7 @@ protected:
     }
     QWidget* C(int id) { return dialog.Control(id); }
     QLineEdit* Edit(int id) { return static_cast<QLineEdit*>(C(id)); }
-    QPlainTextEdit* Pane() { return static_cast<QPlainTextEdit*>(C(IDC_LOG)); }
+    LogPane* Pane() { return static_cast<LogPane*>(C(IDC_LOG)); }
     bool WaitFor(const std::function<bool()>& condition, int ms) { return QTest::qWaitFor(condition, ms); }
 
     test::TempDir dir;
@@ -91,7 +92,7 @@ TEST_F(QtDialog, EnterInAnEditBoxActsAsQuitOnlyWhileQuitIsEnabled) {
     QTest::keyClick(C(IDC_EDIT_SOURCE), Qt::Key_Return);
     QTest::keyClick(Pane(), Qt::Key_Return);
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(Pane()->toPlainText(), QString());  // Enter is not taken as text
+    EXPECT_EQ(Pane()->Text(), QString());  // Enter is not taken as text
     dialog.EnableItem(IDCANCEL, true);
     QTest::keyClick(C(IDC_EDIT_SOURCE), Qt::Key_Return);
     EXPECT_FALSE(dialog.isVisible());
@@ -115,28 +116,56 @@ TEST_F(QtDialog, AppendLogAppendsWhiteTextAtTheEndAndReplacesASelection) {
     CVexloDlg& dlg = dialog.Logic();
     dlg.AppendLog(L"ab", false);
     dlg.AppendLog(L"cd", false);
-    dialog.FlushPane();
-    EXPECT_EQ(Pane()->toPlainText(), QStringLiteral("abcd"));
+    EXPECT_EQ(Pane()->Text(), QStringLiteral("abcd"));
     dlg.AppendLog(L"ef", true);
     dlg.AppendLog(L"x\ry\r\nz", false);
-    dialog.FlushPane();
-    EXPECT_EQ(Pane()->toPlainText(), QStringLiteral("abcdef\nx\ny\nz"));
+    EXPECT_EQ(Pane()->Text(), QStringLiteral("abcdef\nx\ny\nz"));
     EXPECT_EQ(QApplication::focusWidget(), Pane());
-    QTextCursor user = Pane()->textCursor();
-    user.setPosition(1);
-    user.setPosition(3, QTextCursor::KeepAnchor);  // the user selects "bc"
-    Pane()->setTextCursor(user);
+    Pane()->SetSelection(1, 3);  // the user selects "bc"
     dlg.AppendLog(L"X", false);
     dlg.AppendLog(L"Y", false);
-    dialog.FlushPane();
-    EXPECT_EQ(Pane()->toPlainText(), QStringLiteral("aXdef\nx\ny\nzY"));
-    EXPECT_EQ(Pane()->textCursor().position(), Pane()->document()->characterCount() - 1);
-    EXPECT_FALSE(Pane()->textCursor().hasSelection());
-    QTextCursor probe(Pane()->document());
-    probe.setPosition(1, QTextCursor::MoveAnchor);
-    probe.movePosition(QTextCursor::NextCharacter);
-    EXPECT_EQ(probe.charFormat().foreground().color(), QColor(255, 255, 255));
-    EXPECT_EQ(Pane()->palette().color(QPalette::Base), QColor(0, 0, 0));
+    EXPECT_EQ(Pane()->Text(), QStringLiteral("aXdef\nx\ny\nzY"));
+    EXPECT_EQ(Pane()->Caret(), Pane()->Text().size());
+    EXPECT_FALSE(Pane()->HasSelection());
+    EXPECT_EQ(Pane()->LineCount(), 4);
+
+    // White text on black, as drawn.
+    QCoreApplication::processEvents();
+    const QImage image = Pane()->viewport()->grab().toImage();
+    EXPECT_EQ(image.pixelColor(image.width() - 1, image.height() - 1), QColor(0, 0, 0));
+    bool white = false;
+    for (int y = 0; y < image.height() && !white; ++y) {
+        for (int x = 0; x < image.width() && !white; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            white = c.red() > 200 && c.green() > 200 && c.blue() > 200;
+        }
+    }
+    EXPECT_TRUE(white);
+}
+
+TEST_F(QtDialog, ThePaneIsEditableAndFollowsTheEnd) {
+    CVexloDlg& dlg = dialog.Logic();
+    for (int i = 0; i < 500; ++i) dlg.AppendLog(L"line " + std::to_wstring(i), true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Pane()->verticalScrollBar()->value(), Pane()->verticalScrollBar()->maximum());
+    EXPECT_GT(Pane()->verticalScrollBar()->maximum(), 400);
+
+    // The user types, moves and deletes; the text stays until the pane is cleared.
+    Pane()->SetSelection(0, 0);
+    QTest::keyClicks(Pane(), QStringLiteral("ab"));
+    QTest::keyClick(Pane(), Qt::Key_Backspace);
+    QTest::keyClick(Pane(), Qt::Key_End);
+    QTest::keyClick(Pane(), Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(Pane(), Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_TRUE(Pane()->HasSelection());
+    QTest::keyClick(Pane(), Qt::Key_Delete);
+    EXPECT_EQ(Pane()->Text().left(12), QStringLiteral("aline\nline 1"));
+    QTest::keyClick(Pane(), Qt::Key_Down);
+    QTest::keyClick(Pane(), Qt::Key_Home);
+    QTest::keyClick(Pane(), Qt::Key_End, Qt::ShiftModifier);
+    dlg.AppendLog(L"X", false);  // replaces the selected "line 1"
+    EXPECT_EQ(Pane()->Text().left(10), QStringLiteral("aline\nX\nli"));
+    EXPECT_EQ(Pane()->Caret(), Pane()->Text().size());
 }
 
 TEST_F(QtDialog, AWholeRunWithAStandInConverter) {
@@ -152,7 +181,7 @@ for t in 1 2 3 4; do sleep 0.2; printf 'frame=%d time=00:00:0%d.00 bitrate=1\n' 
     EXPECT_FALSE(C(IDOK)->isEnabled());
     ASSERT_TRUE(WaitFor([&] { return !dialog.Logic().IsRunInProgress(); }, 10000));
     QCoreApplication::processEvents();
-    EXPECT_EQ(Pane()->toPlainText(), QStringLiteral("Conversion OK\n"));
+    EXPECT_EQ(Pane()->Text(), QStringLiteral("Conversion OK\n"));
     EXPECT_EQ(dialog.GetItemText(IDC_STATUS), L"00:00:04.00 / 00:00:04.00");
     EXPECT_EQ(dialog.ProgressUpperRaw(), 4);
     EXPECT_EQ(dialog.ProgressPosRaw(), 4);
@@ -172,7 +201,7 @@ TEST_F(QtDialog, ARealConversionOfAPathWithASpaceAndAccents) {
     QTest::mouseClick(C(IDOK), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return !dialog.Logic().IsRunInProgress(); }, 60000));
     QCoreApplication::processEvents();
-    EXPECT_EQ(Pane()->toPlainText(), QStringLiteral("Conversion OK\n"));
+    EXPECT_EQ(Pane()->Text(), QStringLiteral("Conversion OK\n"));
     const std::string probe = "ffprobe -v error -show_entries stream=codec_name:format=format_name "
                               "-of default=noprint_wrappers=1 '" + (dir / "sortie \xC3\xA9t\xC3\xA9.ts").string() + "'";
     std::string out;

@@ -1,5 +1,7 @@
 #include "ui/qt/qt_dialog.h"
 
+#include "ui/qt/log_pane.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -7,11 +9,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QTextCursor>
 #include <QTimer>
 #include <algorithm>
 
@@ -19,15 +18,6 @@ namespace vexlo {
 namespace {
 
 QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
-
-// The pane starts a new line at every carriage return and every line feed, a CR LF pair
-// counting as one.
-QString PaneText(const std::wstring& text) {
-    QString s = Q(text);
-    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return s;
-}
 
 }  // namespace
 
@@ -74,11 +64,7 @@ void QtVexloDialog::BuildControls() {
             case ControlKind::Label: w = new QLabel(text, this); break;
             case ControlKind::Edit: w = new QLineEdit(this); break;
             case ControlKind::LogPane:
-                m_pane = new QPlainTextEdit(this);
-                m_pane->setLineWrapMode(QPlainTextEdit::NoWrap);
-                m_pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-                m_pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-                m_pane->setUndoRedoEnabled(false);
+                m_pane = new LogPane(this);
                 w = m_pane;
                 break;
             case ControlKind::Progress:
@@ -143,7 +129,7 @@ std::wstring QtVexloDialog::GetItemText(int id) const {
     if (auto* label = qobject_cast<QLabel*>(w)) return label->text().toStdWString();
     if (auto* button = qobject_cast<QPushButton*>(w)) return button->text().toStdWString();
     if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText().toStdWString();
-    if (w == m_pane) return (m_pane->toPlainText() + m_pendingAppend).toStdWString();
+    if (w == m_pane) return m_pane->Text().toStdWString();
     return {};
 }
 
@@ -188,80 +174,18 @@ void QtVexloDialog::ShowProgress() {
     m_progress->setValue(std::clamp(m_progressPos, m_progressLower, upper));
 }
 
-void QtVexloDialog::SetPaneBackgroundBlack(int) {
-    QPalette palette = m_pane->palette();
-    palette.setColor(QPalette::Base, Qt::black);
-    palette.setColor(QPalette::Text, Qt::white);
-    m_pane->setPalette(palette);
-}
+void QtVexloDialog::SetPaneBackgroundBlack(int) { m_pane->SetBackground(QColor(0, 0, 0)); }
 
-void QtVexloDialog::SetSelectionColourWhite(int) {
-    m_insertFormat.setForeground(QColor(255, 255, 255));
-}
+// Only the colour changes: every text in the pane gets it, as the log's lines all do.
+void QtVexloDialog::SetSelectionColourWhite(int) { m_pane->SetTextColour(QColor(255, 255, 255)); }
 
 void QtVexloDialog::ReplaceSelection(int, const std::wstring& text) {
-    QTextCursor cursor = m_pane->textCursor();
-    if (cursor.atEnd() && !cursor.hasSelection()) {
-        if (m_pendingAppend.isEmpty()) QTimer::singleShot(0, this, [this] { FlushPane(); });
-        m_pendingAppend += PaneText(text);
-        // In pieces, so that the text waiting never costs much memory beside the pane's own.
-        constexpr qsizetype kFlushChars = 256 * 1024;
-        if (m_pendingAppend.size() >= kFlushChars) FlushPane();
-        return;
-    }
-    FlushPane();
-    cursor = m_pane->textCursor();
-    cursor.insertText(PaneText(text), m_insertFormat);
-    m_pane->setTextCursor(cursor);
+    m_pane->ReplaceSelection(Q(text));
 }
 
-void QtVexloDialog::FlushPane() {
-    if (m_pendingAppend.isEmpty()) return;
-    QTextCursor cursor(m_pane->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(m_pendingAppend, m_insertFormat);
-    m_pendingAppend.clear();
-    m_pane->setTextCursor(cursor);
-    m_pane->ensureCursorVisible();
-    if (m_selectAllPending) m_pane->selectAll();
-    m_selectAllPending = false;
-}
+void QtVexloDialog::SetSelection(int, int start, int end) { m_pane->SetSelection(start, end); }
 
-void QtVexloDialog::SetSelection(int, int start, int end) {
-    if (!m_pendingAppend.isEmpty()) {
-        // Selecting everything and then the end, as each append does, waits for the flush.
-        if (start < 0) {
-            m_selectAllPending = false;
-            return;
-        }
-        if (start == 0 && end < 0) {
-            m_selectAllPending = true;
-            return;
-        }
-    }
-    FlushPane();
-    QTextCursor cursor = m_pane->textCursor();
-    if (start < 0) {
-        cursor.movePosition(QTextCursor::End);
-        m_pane->setTextCursor(cursor);
-        m_pane->ensureCursorVisible();
-        return;
-    }
-    cursor.setPosition(start);
-    if (end < 0) {
-        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    } else {
-        cursor.setPosition(end, QTextCursor::KeepAnchor);
-    }
-    m_pane->setTextCursor(cursor);
-}
-
-void QtVexloDialog::ClearSelection(int) {
-    FlushPane();
-    QTextCursor cursor = m_pane->textCursor();
-    cursor.removeSelectedText();
-    m_pane->setTextCursor(cursor);
-}
+void QtVexloDialog::ClearSelection(int) { m_pane->ReplaceSelection(QString()); }
 
 void QtVexloDialog::SetTimer(unsigned id, unsigned milliseconds) {
     QTimer*& timer = m_timers[id];

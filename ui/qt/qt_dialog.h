@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QTextCharFormat>
 #include <map>
 #include <memory>
 
@@ -12,12 +11,13 @@
 #include "ui/vexlo_dlg.h"
 
 class QComboBox;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTimer;
 
 namespace vexlo {
+
+class LogPane;
 
 class QtVexloDialog : public QDialog, public DialogWindow {
 public:
@@ -30,8 +30,6 @@ public:
     std::int32_t ProgressUpperRaw() const { return m_progressUpper; }
     std::int32_t ProgressPosRaw() const { return m_progressPos; }
     DialogUnits Units() const { return m_units; }
-    // Puts text appended at the end into the pane now rather than at the end of the tick.
-    void FlushPane();
 
     // DialogWindow
     std::wstring GetItemText(int id) const override;
@@ -60,15 +58,10 @@ private:
 
     DialogUnits m_units{};
     std::map<int, QWidget*> m_controls;
-    QPlainTextEdit* m_pane = nullptr;
+    LogPane* m_pane = nullptr;
     QProgressBar* m_progress = nullptr;
     QComboBox* m_bitRate = nullptr;
     QPushButton* m_quit = nullptr;
-    QTextCharFormat m_insertFormat;
-    // Text appended at the end of the pane during one tick, inserted in one piece: a
-    // tick may bring 100,000 lines.
-    QString m_pendingAppend;
-    bool m_selectAllPending = false;
     std::map<unsigned, QTimer*> m_timers;
     std::int32_t m_progressLower = 0, m_progressUpper = 100, m_progressPos = 0;
     std::unique_ptr<CVexloDlg> m_dlg;
