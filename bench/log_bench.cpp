@@ -1,6 +1,7 @@
 // The log reader and the interpretation over a real file, and one tick that finds many
 // lines waiting.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include "support/dialog_fixture.h"
 #include "support/temp_dir.h"
@@ -15,6 +16,15 @@ std::string FfmpegLines(std::size_t count) {
     }
     return text;
 }
+
+// Freed memory stays with the process, so that each size pays the same for its pages:
+// on these virtual machines fresh pages cost more the more of them a process takes,
+// which would hide the work of the tick itself.
+const bool kKeepFreedMemory = [] {
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, -1);
+    return true;
+}();
 
 struct Quiet : test::DialogFixture {
     void TestBody() override {}
@@ -52,7 +62,6 @@ void BM_TickWithWaitingLines(benchmark::State& state) {
     }
     state.SetComplexityN(state.range(0));
 }
-// Sizes past the allocator's reuse of freed memory, so that each pays the same for fresh pages.
 BENCHMARK(BM_TickWithWaitingLines)->RangeMultiplier(2)->Range(25000, 200000)->Complexity()
     ->Unit(benchmark::kMillisecond);
 

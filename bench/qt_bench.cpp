@@ -1,5 +1,5 @@
 // The Qt window on the offscreen platform: start-up to a shown dialog, and one tick that
-// appends 100,000 log lines to the pane (time and memory).
+// appends many log lines to the pane (time and memory, 25,000 to 200,000 lines).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -32,9 +32,9 @@ void BM_StartUpToShownDialog(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpToShownDialog)->Unit(benchmark::kMillisecond);
 
-void BM_PaneTickWith100kLines(benchmark::State& state) {
+void BM_PaneTickWithWaitingLines(benchmark::State& state) {
     std::string text;
-    for (int i = 0; i < 100000; ++i) {
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
         text += "frame=  250 fps= 50 q=28.0 size=    1024kB time=00:00:10.00 bitrate= 838.9kbits/s\n";
     }
     long growth = 0;
@@ -62,8 +62,10 @@ void BM_PaneTickWith100kLines(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["rss_growth_MiB"] = static_cast<double>(growth) / 1024.0;
+    state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_PaneTickWith100kLines)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaneTickWithWaitingLines)->RangeMultiplier(2)->Range(25000, 200000)->Iterations(3)
+    ->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vexlo
