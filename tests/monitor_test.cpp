@@ -163,3 +163,35 @@ TEST_F(DialogFixture, AppendLogReplacesTheUsersSelectionAndReturnsToTheEnd) {
 
 }  // namespace
 }  // namespace vexlo
+
+namespace vexlo {
+namespace {
+
+// Closing the window during a run leaves the conversion alone: the converter goes on,
+// its script and log stay, and only the program's own handle on the log is closed.
+TEST(ClosingTheDialog, LeavesARunningConversionAndItsFilesAlone) {
+    ManualClock clock;
+    TimerQueue timers{clock};
+    HeadlessWindow window{timers};
+    test::MemoryFiles files;
+    test::FakeLauncher launcher;
+    {
+        CVexloDlg dlg{window, {kPosixStyle, &NativeCodec(), &files, &launcher}};
+        dlg.m_strStartDir = L"/tools";
+        dlg.OnInitDialog();
+        window.SetItemText(IDC_EDIT_SOURCE, L"/videos/clip.mp4");
+        window.SetItemText(IDC_EDIT_DEST, L"/export/clip.ts");
+        window.SetCurSel(IDC_BITRATE, 0);
+        dlg.OnBnClickedConvert();
+        files.Append(test::DialogFixture::kLog, "ffmpeg version 5.1\n");
+        dlg.OnTimer(TIMER_WAIT_LOG);
+        ASSERT_TRUE(dlg.m_logFile.IsOpen());
+    }
+    EXPECT_FALSE(launcher.state->stopped);
+    EXPECT_TRUE(files.Exists(test::DialogFixture::kLog));
+    EXPECT_TRUE(files.Exists(test::DialogFixture::kScript));
+    EXPECT_TRUE(files.removed.empty());
+}
+
+}  // namespace
+}  // namespace vexlo
