@@ -18,6 +18,9 @@ test: deps
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan
+	cmake --preset windows
+	cmake --build --preset windows
+	ctest --preset windows
 
 bench: build
 	./build/bench/vexlo_bench

@@ -5,10 +5,11 @@ set -euo pipefail
 
 packages=(
     cmake make g++ pkg-config
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev googletest
     qt6-base-dev libcli11-dev
     ffmpeg
     xvfb xauth imagemagick
+    g++-mingw-w64-x86-64-posix wine wine64
 )
 
 missing=()

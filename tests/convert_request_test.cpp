@@ -2,7 +2,6 @@
 
 #include "common/messages.h"
 #include "support/dialog_fixture.h"
-#include "support/temp_dir.h"
 
 namespace vexlo {
 namespace {
@@ -104,18 +103,6 @@ TEST_F(DialogFixture, APathTheConverterCannotBeGivenIsRefused) {
     dlg.OnBnClickedConvert();
     EXPECT_EQ(window.PaneText(), messages::CannotPassPath(unencodable) + L"\r\n");
     EXPECT_TRUE(launcher.launched.empty());
-}
-
-// Other spellings of one file, on the real file system.
-TEST(SameFile, AnotherSpellingOrALinkIsTheSameFile) {
-    test::TempDir dir;
-    test::WriteFile(dir / "clip.ts", "video");
-    std::filesystem::create_symlink(dir / "clip.ts", dir / "link.ts");
-    FileSystem& files = NativeFiles();
-    EXPECT_TRUE(files.SameFile(dir.Wide("clip.ts"), dir.Wide("./clip.ts")));
-    EXPECT_TRUE(files.SameFile(dir.Wide("clip.ts"), dir.Wide("link.ts")));
-    EXPECT_TRUE(files.SameFile(dir.Wide("clip.ts"), dir.Wide("../") + dir.path().filename().wstring() + L"/clip.ts"));
-    EXPECT_FALSE(files.SameFile(dir.Wide("clip.ts"), dir.Wide("other.ts")));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "monitor/log_reader.h"
 #include "platform/native.h"
 #include "platform/posix/native_name.h"
 #include "support/temp_dir.h"
@@ -116,6 +118,93 @@ TEST(Names, BytesThatAreNotUtf8NameTheSameFileAfterARoundTrip) {
     EXPECT_EQ(posix::EncodeName(wide), bytes);
     EXPECT_EQ(posix::DecodeName("\xC3\xA9"), L"\u00E9");
     EXPECT_FALSE(posix::EncodeName(std::wstring(1, wchar_t(0xD800))).has_value());
+}
+
+// A second process appends on command, so each read sees exactly what it has written.
+class Appender {
+public:
+    explicit Appender(const std::string& file) {
+        EXPECT_EQ(::pipe(commands_), 0);
+        EXPECT_EQ(::pipe(acks_), 0);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(commands_[1]);
+            ::close(acks_[0]);
+            const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            ::write(acks_[1], "r", 1);
+            std::uint32_t size = 0;
+            while (::read(commands_[0], &size, sizeof size) == sizeof size) {
+                std::string bytes(size, '\0');
+                std::size_t got = 0;
+                while (got < size) got += static_cast<std::size_t>(::read(commands_[0], bytes.data() + got, size - got));
+                ::write(fd, bytes.data(), size);
+                ::write(acks_[1], "k", 1);
+            }
+            ::_exit(0);
+        }
+        ::close(commands_[0]);
+        ::close(acks_[1]);
+        char ack;
+        EXPECT_EQ(::read(acks_[0], &ack, 1), 1);
+    }
+    ~Appender() {
+        ::close(commands_[1]);
+        ::waitpid(pid_, nullptr, 0);
+        ::close(acks_[0]);
+    }
+    void Append(const std::string& bytes) {
+        const auto size = static_cast<std::uint32_t>(bytes.size());
+        ASSERT_EQ(::write(commands_[1], &size, sizeof size), static_cast<ssize_t>(sizeof size));
+        ASSERT_EQ(::write(commands_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        char ack;
+        ASSERT_EQ(::read(acks_[0], &ack, 1), 1);
+    }
+
+private:
+    int commands_[2]{};
+    int acks_[2]{};
+    pid_t pid_ = -1;
+};
+
+TEST(LogReader, FollowsAFileThatAnotherProcessIsWriting) {
+    test::TempDir dir;
+    LogReader reader(NativeFiles());
+    EXPECT_FALSE(reader.Open(dir.Wide("log.txt")));
+    Appender writer((dir / "log.txt").string());
+    ASSERT_TRUE(reader.Open(dir.Wide("log.txt")));
+
+    std::wstring line;
+    EXPECT_FALSE(reader.ReadString(line));
+    writer.Append("  Dura");
+    ASSERT_TRUE(reader.ReadString(line));
+    EXPECT_EQ(line, L"  Dura");
+    EXPECT_FALSE(reader.LastLineEnded());
+    writer.Append("tion: 00:00:20.00, start\r\nframe=1 time=00:00:01.00\rframe=2 \xC3");
+    ASSERT_TRUE(reader.ReadString(line));
+    EXPECT_EQ(line, L"tion: 00:00:20.00, start");
+    ASSERT_TRUE(reader.ReadString(line));
+    EXPECT_EQ(line, L"frame=1 time=00:00:01.00\rframe=2 ");
+    EXPECT_FALSE(reader.ReadString(line));
+    writer.Append("\xA9\r\n" + std::string(300, 'x'));
+    ASSERT_TRUE(reader.ReadString(line));
+    EXPECT_EQ(line, L"\u00E9");
+    ASSERT_TRUE(reader.ReadString(line));
+    EXPECT_EQ(line, std::wstring(300, L'x'));
+    EXPECT_FALSE(reader.ReadString(line));
+    reader.Close();
+    EXPECT_FALSE(reader.IsOpen());
+}
+
+// Other spellings of one file, on the real file system.
+TEST(SameFile, AnotherSpellingOrALinkIsTheSameFile) {
+    test::TempDir dir;
+    test::WriteFile(dir / "clip.ts", "video");
+    std::filesystem::create_symlink(dir / "clip.ts", dir / "link.ts");
+    FileSystem& files = NativeFiles();
+    EXPECT_TRUE(files.SameFile(dir.Wide("clip.ts"), dir.Wide("./clip.ts")));
+    EXPECT_TRUE(files.SameFile(dir.Wide("clip.ts"), dir.Wide("link.ts")));
+    EXPECT_TRUE(files.SameFile(dir.Wide("clip.ts"), dir.Wide("../") + dir.path().filename().wstring() + L"/clip.ts"));
+    EXPECT_FALSE(files.SameFile(dir.Wide("clip.ts"), dir.Wide("other.ts")));
 }
 
 }  // namespace

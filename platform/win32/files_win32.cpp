@@ -1,0 +1,122 @@
+#include <windows.h>
+
+#include "platform/files.h"
+#include "platform/win32/win32_text.h"
+
+namespace vexlo {
+namespace {
+
+using win32::ErrorText;
+
+class Handle {
+public:
+    explicit Handle(HANDLE h) : h_(h) {}
+    ~Handle() {
+        if (valid()) CloseHandle(h_);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+    HANDLE get() const { return h_; }
+    HANDLE release() {
+        HANDLE h = h_;
+        h_ = INVALID_HANDLE_VALUE;
+        return h;
+    }
+
+private:
+    HANDLE h_;
+};
+
+class Win32ReadableFile : public ReadableFile {
+public:
+    explicit Win32ReadableFile(HANDLE h) : h_(h) {}
+    ReadChunk Read(char* buffer, std::size_t capacity) override {
+        DWORD got = 0;
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(capacity, 1u << 30));
+        if (!ReadFile(h_.get(), buffer, want, &got, nullptr)) {
+            return {ReadStatus::Failed, 0, ErrorText(GetLastError())};
+        }
+        if (got == 0) return {ReadStatus::EndOfData, 0, {}};
+        return {ReadStatus::Data, got, {}};
+    }
+
+private:
+    Handle h_;
+};
+
+class Win32FileSystem : public FileSystem {
+public:
+    // Shares reading and writing, so that ffmpeg goes on writing while the log is read.
+    std::unique_ptr<ReadableFile> OpenShared(const std::wstring& path) override {
+        Handle h(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!h.valid()) return nullptr;
+        return std::make_unique<Win32ReadableFile>(h.release());
+    }
+
+    WriteOutcome WriteNewFile(const std::wstring& path, std::string_view bytes) override {
+        Handle h(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!h.valid()) return {WriteResult::CannotCreate, ErrorText(GetLastError())};
+        DWORD error = 0;
+        while (!bytes.empty() && error == 0) {
+            DWORD written = 0;
+            if (!WriteFile(h.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+                written == 0) {
+                error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
+            }
+            bytes.remove_prefix(written);
+        }
+        if (!CloseHandle(h.release()) && error == 0) error = GetLastError();
+        if (error == 0) return {WriteResult::Written, {}};
+        DeleteFileW(path.c_str());
+        return {WriteResult::CannotWrite, ErrorText(error)};
+    }
+
+    bool Remove(const std::wstring& path) override { return DeleteFileW(path.c_str()) != 0; }
+
+    bool SameFile(const std::wstring& a, const std::wstring& b) override {
+        BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+        return Identify(a, ia) && Identify(b, ib) &&
+               ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+               ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+    }
+
+    FileHead ReadHead(const std::wstring& path, std::size_t limit) override {
+        FileHead head;
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return head;
+        head.exists = true;
+        head.size = (static_cast<std::uintmax_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        // Only a plain file is ever ours; a directory or a link is the user's.
+        if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
+            return head;
+        }
+        Handle h(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!h.valid()) return head;
+        head.bytes.resize(limit);
+        DWORD got = 0;
+        if (!ReadFile(h.get(), head.bytes.data(), static_cast<DWORD>(limit), &got, nullptr)) return head;
+        head.bytes.resize(got);
+        head.readable = true;
+        return head;
+    }
+
+private:
+    static bool Identify(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) {
+        Handle h(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        return h.valid() && GetFileInformationByHandle(h.get(), &info);
+    }
+};
+
+}  // namespace
+
+FileSystem& NativeFiles() {
+    static Win32FileSystem files;
+    return files;
+}
+
+}  // namespace vexlo

@@ -1,0 +1,135 @@
+// The Windows ports on the real system (under wine in CI): code pages, shared reading,
+// the converter's launch and a whole run with a stand-in ffmpeg.exe.
+#include <windows.h>
+// The dialog's own control ids carry these names (with the same values).
+#undef IDOK
+#undef IDCANCEL
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "common/messages.h"
+#include "support/native_run.h"
+
+namespace vexlo {
+namespace {
+
+bool UnderWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+TEST(Win32Codec, RefusesWhatTheCodePagesCannotHold) {
+    const TextCodec& codec = NativeCodec();
+    EXPECT_EQ(codec.ToEightBit(L"C:\\100% & ^ x.ts"), std::string("C:\\100% & ^ x.ts"));
+    EXPECT_FALSE(codec.ToEightBit(L"C:\\\u4E2D\u6587.ts").has_value());
+    EXPECT_FALSE(codec.ToEightBit(std::wstring(1, wchar_t(0xD800))).has_value());
+}
+
+TEST(Win32Files, ReadsALogThatAnotherHandleIsWriting) {
+    test::TempDir dir;
+    const std::wstring log = dir.Wide("log.txt");
+    HANDLE writer = CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    LogReader reader(NativeFiles());
+    ASSERT_TRUE(reader.Open(log));
+    std::wstring line;
+    EXPECT_FALSE(reader.ReadString(line));
+    DWORD written = 0;
+    WriteFile(writer, "  Dura", 6, &written, nullptr);
+    ASSERT_TRUE(reader.ReadString(line));
+    EXPECT_EQ(line, L"  Dura");
+    WriteFile(writer, "tion: 1\r\nx\n", 11, &written, nullptr);
+    ASSERT_TRUE(reader.ReadString(line));
+    EXPECT_EQ(line, L"tion: 1");
+    ASSERT_TRUE(reader.ReadString(line));
+    EXPECT_EQ(line, L"x");
+    CloseHandle(writer);
+    reader.Close();
+    EXPECT_TRUE(NativeFiles().Remove(log));
+}
+
+TEST(Win32Files, WritesScriptsAndKnowsOneFileByAnyName) {
+    test::TempDir dir;
+    const std::wstring script = dir.Wide("vexloCmd.bat");
+    EXPECT_EQ(NativeFiles().WriteNewFile(script, "abc\nexit\n").result, WriteResult::Written);
+    EXPECT_EQ(NativeFiles().WriteNewFile(script, "x\n").result, WriteResult::Written);
+    EXPECT_EQ(test::ReadFile(dir / "vexloCmd.bat"), "x\n");
+    EXPECT_EQ(NativeFiles().WriteNewFile(dir.Wide("missing\\a.bat"), "x").result,
+              WriteResult::CannotCreate);
+    EXPECT_TRUE(NativeFiles().SameFile(script, dir.wide() + L"\\.\\VEXLOCMD.BAT"));
+    EXPECT_FALSE(NativeFiles().SameFile(script, dir.Wide("other.bat")));
+    const FileHead head = NativeFiles().ReadHead(script, 10);
+    EXPECT_TRUE(head.exists && head.readable);
+    EXPECT_EQ(head.bytes, "x\n");
+}
+
+class Win32Run : public ::testing::Test {
+protected:
+    Win32Run() {
+        std::filesystem::copy_file(VEXLO_STANDIN, dir / "ffmpeg.exe");
+        test::WriteFile(dir / "clip.mp4", "video");
+    }
+    std::vector<std::string> Args() const {
+        std::ifstream in(dir / "args.txt");
+        std::vector<std::string> args;
+        for (std::string line; std::getline(in, line);) args.push_back(line);
+        return args;
+    }
+    test::TempDir dir;
+};
+
+TEST_F(Win32Run, FollowsTheConverterToConversionOk) {
+    test::NativeRun run(dir.wide());
+    run.Convert(dir.Wide("clip.mp4"), L"clip.ts", 1);
+    ASSERT_TRUE(run.dlg.LastOutcome());
+    EXPECT_EQ(run.dlg.LastOutcome()->kind, RunOutcome::Kind::Converted)
+        << test::Narrow(run.window.PaneText());
+    EXPECT_EQ(run.window.PaneText(), L"Conversion OK\r\n");
+    EXPECT_EQ(run.window.GetItemText(IDC_STATUS), L"00:00:02.00 / 00:00:02.00");
+    EXPECT_FALSE(std::filesystem::exists(dir / "log.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "vexloCmd.bat"));
+    const auto args = Args();
+    ASSERT_EQ(args.size(), 14u);
+    EXPECT_EQ(args[1], (dir / "clip.mp4").string());
+    EXPECT_EQ(args[3], "bitrate=4000:vbv-maxrate=4000:vbv-bufsize=166");
+    EXPECT_EQ(args[13], (dir / "clip.ts").string());
+}
+
+TEST_F(Win32Run, AFailureIsReportedWithItsStatus) {
+    if (UnderWine()) {
+        // Windows's cmd.exe ends a script's EXIT with the errorlevel, ffmpeg's status;
+        // wine's ends it with 0 whatever the errorlevel.
+        GTEST_SKIP() << "wine's cmd.exe does not pass the converter's status on";
+    }
+    test::WriteFile(dir / "status.txt", "1");
+    test::NativeRun run(dir.wide());
+    run.Convert(dir.Wide("clip.mp4"), L"clip.ts");
+    ASSERT_TRUE(run.dlg.LastOutcome());
+    EXPECT_EQ(run.dlg.LastOutcome()->kind, RunOutcome::Kind::Failed);
+    EXPECT_EQ(run.dlg.LastOutcome()->exit.code, 1);
+    const std::wstring pane = run.window.PaneText();
+    EXPECT_NE(pane.find(L"Duration: 00:00:02.00"), std::wstring::npos);
+    EXPECT_EQ(pane.find(L"Conversion OK"), std::wstring::npos);
+}
+
+// Percent signs, ampersands and carets are data in the batch file, not code.
+TEST_F(Win32Run, NamesWithPercentSignsReachTheConverterUnchanged) {
+    const std::string name = "a 100% %PATH% & b ^ c.mp4";
+    test::WriteFile(dir / name, "video");
+    test::NativeRun run(dir.wide());
+    run.Convert(dir.Wide(name), L"out %OS%.ts");
+    ASSERT_TRUE(run.dlg.LastOutcome());
+    EXPECT_EQ(run.dlg.LastOutcome()->kind, RunOutcome::Kind::Converted)
+        << test::Narrow(run.window.PaneText());
+    const auto args = Args();
+    ASSERT_EQ(args.size(), 14u);
+    EXPECT_EQ(args[1], (dir / name).string());
+    EXPECT_EQ(args[13], (dir / "out %OS%.ts").string());
+}
+
+}  // namespace
+}  // namespace vexlo
