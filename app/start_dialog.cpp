@@ -23,11 +23,12 @@ bool HasDisplay() {
 
 int RunDialog(int argc, char** argv) {
     if (!HasDisplay()) {
-        std::fprintf(stderr,
-                     "vexlo: no display to open the window on.\n"
-                     "Start it from a desktop session, or under a virtual display:\n"
-                     "    xvfb-run build/vexlo\n"
-                     "To convert without a window: vexlo convert SOURCE DESTINATION (see vexlo --help).\n");
+        std::fprintf(
+            stderr,
+            "vexlo: no display to open the window on.\n"
+            "Start it from a desktop session, or under a virtual display:\n"
+            "    xvfb-run build/vexlo\n"
+            "To convert without a window: vexlo convert SOURCE DESTINATION (see vexlo --help).\n");
         return 1;
     }
     QApplication app(argc, argv);

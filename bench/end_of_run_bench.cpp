@@ -11,8 +11,9 @@ namespace {
 
 void BM_ExitToConversionOk(benchmark::State& state) {
     test::TempDir dir;
-    test::InstallStandIn(dir, "printf 'frame=1 time=00:00:01.00\\n' >&2\nsleep 0.3\n"
-                              "date +%s%N > \"$(dirname \"$0\")/ended\"\n");
+    test::InstallStandIn(dir,
+                         "printf 'frame=1 time=00:00:01.00\\n' >&2\nsleep 0.3\n"
+                         "date +%s%N > \"$(dirname \"$0\")/ended\"\n");
     test::WriteFile(dir / "clip.mp4", "video");
     double worst = 0, total = 0;
     for (auto _ : state) {
@@ -24,7 +25,8 @@ void BM_ExitToConversionOk(benchmark::State& state) {
                              .count();
         });
         run.Convert(dir.Wide("clip.mp4"), dir.Wide("clip.ts"));
-        const double ms = static_cast<double>(finishedNs - std::stoll(test::ReadFile(dir / "ended"))) / 1e6;
+        const double ms =
+            static_cast<double>(finishedNs - std::stoll(test::ReadFile(dir / "ended"))) / 1e6;
         state.SetIterationTime(ms / 1000.0);
         worst = std::max(worst, ms);
         total += ms;

@@ -12,7 +12,8 @@ namespace {
 std::string FfmpegLines(std::size_t count) {
     std::string text = "  Duration: 01:00:00.00, start: 0.000000, bitrate: 1205 kb/s\n";
     for (std::size_t i = 0; i < count; ++i) {
-        text += "frame=  250 fps= 50 q=28.0 size=    1024kB time=00:00:10.00 bitrate= 838.9kbits/s\n";
+        text +=
+            "frame=  250 fps= 50 q=28.0 size=    1024kB time=00:00:10.00 bitrate= 838.9kbits/s\n";
     }
     return text;
 }
@@ -62,7 +63,10 @@ void BM_TickWithWaitingLines(benchmark::State& state) {
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_TickWithWaitingLines)->RangeMultiplier(2)->Range(25000, 200000)->Complexity()
+BENCHMARK(BM_TickWithWaitingLines)
+    ->RangeMultiplier(2)
+    ->Range(25000, 200000)
+    ->Complexity()
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

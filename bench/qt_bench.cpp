@@ -24,7 +24,8 @@ long ResidentKiB() {
 
 void BM_StartUpToShownDialog(benchmark::State& state) {
     for (auto _ : state) {
-        QtVexloDialog dialog({NativeHostStyle(), &NativeCodec(), &NativeFiles(), &NativeLauncher()}, L"/tmp");
+        QtVexloDialog dialog({NativeHostStyle(), &NativeCodec(), &NativeFiles(), &NativeLauncher()},
+                             L"/tmp");
         dialog.show();
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(dialog.isVisible());
@@ -35,7 +36,8 @@ BENCHMARK(BM_StartUpToShownDialog)->Unit(benchmark::kMillisecond);
 void BM_PaneTickWithWaitingLines(benchmark::State& state) {
     std::string text;
     for (std::int64_t i = 0; i < state.range(0); ++i) {
-        text += "frame=  250 fps= 50 q=28.0 size=    1024kB time=00:00:10.00 bitrate= 838.9kbits/s\n";
+        text +=
+            "frame=  250 fps= 50 q=28.0 size=    1024kB time=00:00:10.00 bitrate= 838.9kbits/s\n";
     }
     long growth = 0;
     for (auto _ : state) {
@@ -64,8 +66,12 @@ void BM_PaneTickWithWaitingLines(benchmark::State& state) {
     state.counters["rss_growth_MiB"] = static_cast<double>(growth) / 1024.0;
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_PaneTickWithWaitingLines)->RangeMultiplier(2)->Range(25000, 200000)->Iterations(3)
-    ->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaneTickWithWaitingLines)
+    ->RangeMultiplier(2)
+    ->Range(25000, 200000)
+    ->Iterations(3)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vexlo

@@ -12,8 +12,7 @@ inline constexpr const wchar_t* kCannotCreateScript = L"\r\nCannot create script
 inline constexpr const wchar_t* kCannotOpenLog =
     L"\n\nError during conversion\r\nCan not open log file !";
 inline constexpr const wchar_t* kNoBitRate = L"\r\nNo bit rate selected !";
-inline constexpr const wchar_t* kSameFile =
-    L"\r\nSource and destination are the same file !";
+inline constexpr const wchar_t* kSameFile = L"\r\nSource and destination are the same file !";
 inline constexpr const wchar_t* kStopped = L"\r\nConversion stopped !";
 
 std::wstring CannotWriteScript(const std::wstring& reason);

@@ -33,8 +33,8 @@ void CVexloDlg::OnBnClickedConvert() {
     const ConverterLocation ffmpeg = m_services.launcher->LocateConverter(m_strStartDir);
     if (!ffmpeg.path) return Refuse(messages::ConverterNotFound(ffmpeg.searched));
 
-    for (const std::wstring* path : {&*ffmpeg.path, &job.source, &job.destination, &job.logPath,
-                                     &job.scriptPath}) {
+    for (const std::wstring* path :
+         {&*ffmpeg.path, &job.source, &job.destination, &job.logPath, &job.scriptPath}) {
         if (!m_services.codec->ToEightBit(*path)) return Refuse(messages::CannotPassPath(*path));
     }
     if (auto refusal = CheckRequest(job.source, job.destination)) return Refuse(*refusal);

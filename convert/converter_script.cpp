@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <vector>
 
-
 namespace vexlo {
 namespace {
 
@@ -63,8 +62,7 @@ std::wstring AsFfmpegFileArgument(const std::wstring& path, HostStyle style) {
     return path;
 }
 
-std::variant<std::wstring, ScriptRefusal> BuildScriptText(const ScriptInputs& in,
-                                                          HostStyle style) {
+std::variant<std::wstring, ScriptRefusal> BuildScriptText(const ScriptInputs& in, HostStyle style) {
     std::vector<std::wstring> quoted;
     const std::wstring raw[] = {in.ffmpegPath, AsFfmpegFileArgument(in.source, style),
                                 AsFfmpegFileArgument(in.destination, style), in.logPath};
@@ -87,7 +85,8 @@ std::variant<std::wstring, ScriptRefusal> BuildScriptText(const ScriptInputs& in
 
 bool LooksLikeOwnScript(const std::string& bytes) {
     const std::string tail = "\nexit\n";
-    if (bytes.size() < tail.size() || bytes.compare(bytes.size() - tail.size(), tail.size(), tail) != 0) {
+    if (bytes.size() < tail.size() ||
+        bytes.compare(bytes.size() - tail.size(), tail.size(), tail) != 0) {
         return false;
     }
     const std::string line = bytes.substr(0, bytes.size() - tail.size());

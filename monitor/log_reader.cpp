@@ -33,11 +33,16 @@ bool ValidContinuation(unsigned char lead, int index, unsigned char byte) {
     if (byte < 0x80 || byte > 0xBF) return false;
     if (index != 1) return true;
     switch (lead) {
-        case 0xE0: return byte >= 0xA0;
-        case 0xED: return byte <= 0x9F;
-        case 0xF0: return byte >= 0x90;
-        case 0xF4: return byte <= 0x8F;
-        default: return true;
+        case 0xE0:
+            return byte >= 0xA0;
+        case 0xED:
+            return byte <= 0x9F;
+        case 0xF0:
+            return byte >= 0x90;
+        case 0xF4:
+            return byte <= 0x8F;
+        default:
+            return true;
     }
 }
 

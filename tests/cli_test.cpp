@@ -1,9 +1,8 @@
 // The command-line mode, run as the program itself from a terminal-less test.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <thread>
@@ -22,8 +21,8 @@ struct Ran {
 };
 
 // Starts the program in `cwd` with its output in files; PATH may be replaced.
-pid_t Start(const std::vector<std::string>& args, const TempDir& io, const std::filesystem::path& cwd,
-            const char* path = nullptr) {
+pid_t Start(const std::vector<std::string>& args, const TempDir& io,
+            const std::filesystem::path& cwd, const char* path = nullptr) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (::chdir(cwd.c_str()) != 0) ::_exit(99);
@@ -51,14 +50,17 @@ Ran Finish(pid_t pid, const TempDir& io) {
     return ran;
 }
 
-Ran RunVexlo(const std::vector<std::string>& args, const std::filesystem::path& cwd, const char* path = nullptr) {
+Ran RunVexlo(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+             const char* path = nullptr) {
     TempDir io;
     return Finish(Start(args, io, cwd, path), io);
 }
 
 void MakeClip(const std::filesystem::path& clip) {
-    const std::string command = "ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=2 "
-                                "-f lavfi -i sine=duration=2 -c:v mpeg4 -c:a aac '" + clip.string() + "'";
+    const std::string command =
+        "ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=2 "
+        "-f lavfi -i sine=duration=2 -c:v mpeg4 -c:a aac '" +
+        clip.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
@@ -68,7 +70,8 @@ bool ProcessGone(pid_t pid) {
         if (::kill(pid, 0) != 0) return true;
         const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
         const auto close = stat.rfind(')');
-        if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z') return true;
+        if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z')
+            return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -99,7 +102,8 @@ TEST(CommandLine, ABatchGoesOnAfterAFailedFileAndSumsUp) {
     test::WriteFile(dir / "b.mp4", "this is not a video");
     MakeClip(dir / "c.mp4");
     std::filesystem::create_directory(dir / "out");
-    const Ran ran = RunVexlo({"convert", "--out-dir", "out", "a.mp4", "b.mp4", "c.mp4"}, dir.path());
+    const Ran ran =
+        RunVexlo({"convert", "--out-dir", "out", "a.mp4", "b.mp4", "c.mp4"}, dir.path());
     EXPECT_EQ(ran.status, 1) << ran.out << ran.err;
     EXPECT_TRUE(IsTransportStream(dir / "out/a.ts"));
     EXPECT_TRUE(IsTransportStream(dir / "out/c.ts"));
@@ -131,15 +135,26 @@ TEST_P(CommandLineRefusals, RefuseWithTheDialogsMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, CommandLineRefusals,
-    ::testing::Values(
-        RefusalCase{"SameFile", [](const TempDir&) {}, {"convert", "clip.ts", "./clip.ts"}, nullptr,
-                    "Source and destination are the same file !"},
-        RefusalCase{"UsersLog", [](const TempDir& d) { test::WriteFile(d / "log.txt", "notes"); },
-                    {"convert", "clip.ts", "out.ts"}, nullptr, "Will not replace "},
-        RefusalCase{"NoFfmpeg", [](const TempDir&) {}, {"convert", "clip.ts", "out.ts"}, "/nonexistent",
-                    "ffmpeg not found (looked in "},
-        RefusalCase{"NotTs", [](const TempDir&) {}, {"convert", "clip.ts", "out.mp4"}, nullptr,
-                    "must end in .ts"}),
+    ::testing::Values(RefusalCase{"SameFile",
+                                  [](const TempDir&) {},
+                                  {"convert", "clip.ts", "./clip.ts"},
+                                  nullptr,
+                                  "Source and destination are the same file !"},
+                      RefusalCase{"UsersLog",
+                                  [](const TempDir& d) { test::WriteFile(d / "log.txt", "notes"); },
+                                  {"convert", "clip.ts", "out.ts"},
+                                  nullptr,
+                                  "Will not replace "},
+                      RefusalCase{"NoFfmpeg",
+                                  [](const TempDir&) {},
+                                  {"convert", "clip.ts", "out.ts"},
+                                  "/nonexistent",
+                                  "ffmpeg not found (looked in "},
+                      RefusalCase{"NotTs",
+                                  [](const TempDir&) {},
+                                  {"convert", "clip.ts", "out.mp4"},
+                                  nullptr,
+                                  "must end in .ts"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(CommandLine, UsageErrorsHelpAndVersion) {

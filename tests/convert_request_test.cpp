@@ -60,7 +60,8 @@ TEST_P(Refusals, ReportAndLaunchNothing) {
 
 const std::string kOwnScript =
     "\"/tools/ffmpeg\" -i \"/v/a.mp4\" -x264opts bitrate=2500:vbv-maxrate=2500:vbv-bufsize=166 "
-    "-vcodec libx264 -acodec mp2 -f mpegts -muxrate 2500K -y \"/export/a.ts\" 2> \"/export/log.txt\"\nexit\n";
+    "-vcodec libx264 -acodec mp2 -f mpegts -muxrate 2500K -y \"/export/a.ts\" 2> "
+    "\"/export/log.txt\"\nexit\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, Refusals,

@@ -54,7 +54,8 @@ TEST(ConverterScript, QuotesEveryCharacterTheInterpreterWouldTakeAsCode) {
         {L"C:\\a\nb.ts", ScriptDialect::Batch, std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(QuotePath(c.path, c.dialect), c.quoted) << std::string(c.path.begin(), c.path.end());
+        EXPECT_EQ(QuotePath(c.path, c.dialect), c.quoted)
+            << std::string(c.path.begin(), c.path.end());
     }
 }
 

@@ -32,8 +32,10 @@ void MakeClip(const std::filesystem::path& clip, int seconds) {
 }
 
 std::string Probe(const std::filesystem::path& file) {
-    return Capture("ffprobe -v error -show_entries format=format_name,bit_rate:stream=codec_name "
-                   "-of default=noprint_wrappers=1 " + Quoted(file));
+    return Capture(
+        "ffprobe -v error -show_entries format=format_name,bit_rate:stream=codec_name "
+        "-of default=noprint_wrappers=1 " +
+        Quoted(file));
 }
 
 TEST(EndToEnd, ARealConversionIsFollowedToConversionOk) {

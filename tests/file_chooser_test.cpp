@@ -15,9 +15,12 @@ struct ChoiceCase {
 
 TEST_F(DialogFixture, AChosenPathReplacesItsBoxByTheExtensionRule) {
     const ChoiceCase cases[] = {
-        {false, L"/v/movie", L"/v/movie.ts"},    {false, L"/v/movie.Ts", L"/v/movie.Ts"},
-        {false, L"/v/movie.TS", L"/v/movie.TS"}, {false, L"/v/movie.mts", L"/v/movie.mts.ts"},
-        {false, L"ts", L"ts.ts"},                {true, L"/v/clip", L"/v/clip"},
+        {false, L"/v/movie", L"/v/movie.ts"},
+        {false, L"/v/movie.Ts", L"/v/movie.Ts"},
+        {false, L"/v/movie.TS", L"/v/movie.TS"},
+        {false, L"/v/movie.mts", L"/v/movie.mts.ts"},
+        {false, L"ts", L"ts.ts"},
+        {true, L"/v/clip", L"/v/clip"},
         {true, L"/v/clip.mkv", L"/v/clip.mkv"},
     };
     for (const auto& c : cases) {

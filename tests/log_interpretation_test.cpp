@@ -35,7 +35,8 @@ struct LineCase {
     std::vector<std::wstring> calls;
 };
 
-class InterpretationCases : public Interpretation, public ::testing::WithParamInterface<LineCase> {};
+class InterpretationCases : public Interpretation,
+                            public ::testing::WithParamInterface<LineCase> {};
 
 TEST_P(InterpretationCases, StoresTheFieldsAndDrivesTheDisplay) {
     for (const auto& line : GetParam().lines) dlg.InterpretLogLine(line);
@@ -46,28 +47,51 @@ TEST_P(InterpretationCases, StoresTheFieldsAndDrivesTheDisplay) {
 
 INSTANTIATE_TEST_SUITE_P(
     EdgeCases, InterpretationCases,
-    ::testing::Values(
-        LineCase{"NeitherField", {L"", L"Stream #0:0: Video: h264", L"duration: 00:00:01.00"}, L"", L"", {}},
-        LineCase{"DurationAtTheEnd", {L"x Duration:"}, L"", L"", {L"status:00:00:00.00 / ", L"range:0,0"}},
-        LineCase{"NotAvailable",
-                 {L"  Duration: N/A, start: 0.000000, bitrate: N/A", L"time=00:00:02.00"},
-                 L"N/A, start:", L"00:00:02.00",
-                 {L"status:00:00:00.00 / N/A, start:", L"range:0,0",
-                  L"status:00:00:02.00 / N/A, start:", L"pos:2"}},
-        LineCase{"CutField", {L"size= 1kB time=00:00:1"}, L"", L"00:00:1",
-                 {L"status:00:00:1 / ", L"pos:1"}},
-        LineCase{"TwoReportsTakeTheFirst",
-                 {L"frame=1 time=00:00:01.00 x\rframe=2 time=00:00:02.00 x"}, L"", L"00:00:01.00",
-                 {L"status:00:00:01.00 / ", L"pos:1"}},
-        LineCase{"TimeInsideAWord", {L"runtime=00:01:00.00"}, L"", L"00:01:00.00",
-                 {L"status:00:01:00.00 / ", L"pos:60"}}),
+    ::testing::Values(LineCase{"NeitherField",
+                               {L"", L"Stream #0:0: Video: h264", L"duration: 00:00:01.00"},
+                               L"",
+                               L"",
+                               {}},
+                      LineCase{"DurationAtTheEnd",
+                               {L"x Duration:"},
+                               L"",
+                               L"",
+                               {L"status:00:00:00.00 / ", L"range:0,0"}},
+                      LineCase{
+                          "NotAvailable",
+                          {L"  Duration: N/A, start: 0.000000, bitrate: N/A", L"time=00:00:02.00"},
+                          L"N/A, start:",
+                          L"00:00:02.00",
+                          {L"status:00:00:00.00 / N/A, start:", L"range:0,0",
+                           L"status:00:00:02.00 / N/A, start:", L"pos:2"}},
+                      LineCase{"CutField",
+                               {L"size= 1kB time=00:00:1"},
+                               L"",
+                               L"00:00:1",
+                               {L"status:00:00:1 / ", L"pos:1"}},
+                      LineCase{"TwoReportsTakeTheFirst",
+                               {L"frame=1 time=00:00:01.00 x\rframe=2 time=00:00:02.00 x"},
+                               L"",
+                               L"00:00:01.00",
+                               {L"status:00:00:01.00 / ", L"pos:1"}},
+                      LineCase{"TimeInsideAWord",
+                               {L"runtime=00:01:00.00"},
+                               L"",
+                               L"00:01:00.00",
+                               {L"status:00:01:00.00 / ", L"pos:60"}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(ClockToSeconds, ReadsTwoCharactersPerPartAndCutsFractions) {
     const std::pair<std::wstring, std::int32_t> cases[] = {
-        {L"99:59:59.99", 359999}, {L"01:00:00.00", 3600}, {L"", 0},
-        {L"5", 18000},            {L"100:00:00.0", 36000}, {L"-1:00:00.00", -3600},
-        {L"-00:00:10.00", 0},     {L"00:01:30.04", 90},    {L"N/A, start:", 0},
+        {L"99:59:59.99", 359999},
+        {L"01:00:00.00", 3600},
+        {L"", 0},
+        {L"5", 18000},
+        {L"100:00:00.0", 36000},
+        {L"-1:00:00.00", -3600},
+        {L"-00:00:10.00", 0},
+        {L"00:01:30.04", 90},
+        {L"N/A, start:", 0},
     };
     for (const auto& [text, seconds] : cases) {
         EXPECT_EQ(ClockToSeconds(text), seconds) << std::string(text.begin(), text.end());

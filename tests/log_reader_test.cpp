@@ -45,11 +45,13 @@ const std::wstring k300(300, L'x');
 INSTANTIATE_TEST_SUITE_P(
     TextMode, ReaderCases,
     ::testing::Values(
-        ReaderCase{"CrLfLines", {{"abc\r\ndef\r\n", true, L"abc"}, {"", true, L"def"}, {"", false, L""}}},
+        ReaderCase{"CrLfLines",
+                   {{"abc\r\ndef\r\n", true, L"abc"}, {"", true, L"def"}, {"", false, L""}}},
         ReaderCase{"OnlyCrLf", {{"\r\n", true, L""}, {"", false, L""}}},
         ReaderCase{"PiecesEndingInCr", {{"a\rb\r", true, L"a\rb\r", false}, {"", false, L""}}},
         ReaderCase{"CutInTheMiddleOfAWord",
-                   {{"  Dura", true, L"  Dura", false}, {"tion: 00:00:20.00\r\n", true, L"tion: 00:00:20.00"}}},
+                   {{"  Dura", true, L"  Dura", false},
+                    {"tion: 00:00:20.00\r\n", true, L"tion: 00:00:20.00"}}},
         ReaderCase{"LineAfterNothing", {{"", false, L""}, {"x\n", true, L"x"}}},
         ReaderCase{"CrThenLaterLf", {{"a\r", true, L"a\r", false}, {"\n", true, L""}}},
         ReaderCase{"LongLineWithoutLf", {{std::string(300, 'x'), true, k300, false}}},

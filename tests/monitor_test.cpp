@@ -15,9 +15,9 @@ struct WatchCase {
 
 TEST_F(DialogFixture, InputWatchEnablesConvertOnlyForASourceAndATsDestination) {
     const WatchCase cases[] = {
-        {L"a.mp4", L"b.ts", true},  {L"a.mp4", L"b.TS", true}, {L"a.mp4", L"b.Ts", true},
-        {L"a", L".ts", true},       {L" ", L"b.ts", true},     {L"", L"b.ts", false},
-        {L"a.mp4", L"ts", false},   {L"a.mp4", L"", false},    {L"a.mp4", L"b.mts", false},
+        {L"a.mp4", L"b.ts", true},   {L"a.mp4", L"b.TS", true}, {L"a.mp4", L"b.Ts", true},
+        {L"a", L".ts", true},        {L" ", L"b.ts", true},     {L"", L"b.ts", false},
+        {L"a.mp4", L"ts", false},    {L"a.mp4", L"", false},    {L"a.mp4", L"b.mts", false},
         {L"a.mp4", L"b.ts ", false},
     };
     EXPECT_EQ(TickUntil(TIMER_WATCH), 100);
@@ -94,10 +94,13 @@ TEST_F(DialogFixture, FiveLinesInOneTickAreHandledInFileOrder) {
     StartFollowing();
     TickUntil(TIMER_READ_LOG);
     TickUntil(TIMER_READ_LOG);
-    files.Append(kLog, "  Duration: 00:00:20.00, start\nl2\ntime=00:00:03.00 a\rtime=00:00:04.00 b\nl4\nl5 cut");
+    files.Append(
+        kLog,
+        "  Duration: 00:00:20.00, start\nl2\ntime=00:00:03.00 a\rtime=00:00:04.00 b\nl4\nl5 cut");
     const long long at = TickUntil(TIMER_READ_LOG);
     EXPECT_EQ(window.PaneText(),
-              L"  Duration: 00:00:20.00, start\r\nl2\r\ntime=00:00:03.00 a\rtime=00:00:04.00 b\r\nl4\r\nl5 cut");
+              L"  Duration: 00:00:20.00, start\r\nl2\r\ntime=00:00:03.00 a\rtime=00:00:04.00 "
+              L"b\r\nl4\r\nl5 cut");
     EXPECT_EQ(dlg.m_nRetry, 0);
     EXPECT_EQ(window.GetItemText(IDC_STATUS), L"00:00:03.00 / 00:00:20.00");
     EXPECT_EQ(window.ProgressUpper(), 20);
@@ -131,7 +134,8 @@ TEST_F(DialogFixture, AReadFailureEndsTheRunWithAMessage) {
     EXPECT_FALSE(dlg.m_logFile.IsOpen());
     EXPECT_FALSE(dlg.IsRunInProgress());
     EXPECT_EQ(dlg.LastOutcome()->kind, RunOutcome::Kind::LogUnreadable);
-    EXPECT_NE(window.PaneText().find(L"Can not read log file (Input/output error)"), std::wstring::npos);
+    EXPECT_NE(window.PaneText().find(L"Can not read log file (Input/output error)"),
+              std::wstring::npos);
     TickUntil(TIMER_WATCH);
     EXPECT_TRUE(window.IsEnabled(IDCANCEL));
 }

@@ -1,12 +1,11 @@
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "monitor/log_reader.h"
 #include "platform/native.h"
@@ -47,8 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
     Scripts, Launch,
     ::testing::Values(
         ExitCase{"Success", "printf x > /dev/null\nexit\n", {ConverterExit::Kind::Exited, 0}},
-        ExitCase{"StatusOfTheLastCommand", "sh -c 'exit 3'\nexit\n", {ConverterExit::Kind::Exited, 3}},
-        ExitCase{"ConverterKilled", "sh -c 'kill -9 $$'\nexit\n", {ConverterExit::Kind::Signalled, 9}},
+        ExitCase{
+            "StatusOfTheLastCommand", "sh -c 'exit 3'\nexit\n", {ConverterExit::Kind::Exited, 3}},
+        ExitCase{
+            "ConverterKilled", "sh -c 'kill -9 $$'\nexit\n", {ConverterExit::Kind::Signalled, 9}},
         ExitCase{"ShellKilled", "kill -15 $$\n", {ConverterExit::Kind::Signalled, 15}}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -136,7 +137,9 @@ public:
             while (::read(commands_[0], &size, sizeof size) == sizeof size) {
                 std::string bytes(size, '\0');
                 std::size_t got = 0;
-                while (got < size) got += static_cast<std::size_t>(::read(commands_[0], bytes.data() + got, size - got));
+                while (got < size)
+                    got += static_cast<std::size_t>(
+                        ::read(commands_[0], bytes.data() + got, size - got));
                 ::write(fd, bytes.data(), size);
                 ::write(acks_[1], "k", 1);
             }
@@ -155,7 +158,8 @@ public:
     void Append(const std::string& bytes) {
         const auto size = static_cast<std::uint32_t>(bytes.size());
         ASSERT_EQ(::write(commands_[1], &size, sizeof size), static_cast<ssize_t>(sizeof size));
-        ASSERT_EQ(::write(commands_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ASSERT_EQ(::write(commands_[1], bytes.data(), bytes.size()),
+                  static_cast<ssize_t>(bytes.size()));
         char ack;
         ASSERT_EQ(::read(acks_[0], &ack, 1), 1);
     }
@@ -203,7 +207,8 @@ TEST(SameFile, AnotherSpellingOrALinkIsTheSameFile) {
     FileSystem& files = NativeFiles();
     EXPECT_TRUE(files.SameFile(dir.Wide("clip.ts"), dir.Wide("./clip.ts")));
     EXPECT_TRUE(files.SameFile(dir.Wide("clip.ts"), dir.Wide("link.ts")));
-    EXPECT_TRUE(files.SameFile(dir.Wide("clip.ts"), dir.Wide("../") + dir.path().filename().wstring() + L"/clip.ts"));
+    EXPECT_TRUE(files.SameFile(dir.Wide("clip.ts"),
+                               dir.Wide("../") + dir.path().filename().wstring() + L"/clip.ts"));
     EXPECT_FALSE(files.SameFile(dir.Wide("clip.ts"), dir.Wide("other.ts")));
 }
 

@@ -87,7 +87,8 @@ TEST_P(FailedRun, IsNeverReportedAsSuccess) {
 INSTANTIATE_TEST_SUITE_P(
     Endings, FailedRun,
     ::testing::Values(FailureCase{"Status1", "exit 1\n", {ConverterExit::Kind::Exited, 1}},
-                      FailureCase{"KilledBySignal", "kill -9 $$\n", {ConverterExit::Kind::Signalled, 9}}),
+                      FailureCase{
+                          "KilledBySignal", "kill -9 $$\n", {ConverterExit::Kind::Signalled, 9}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // Runs another script in place of the converter script: one that never makes the log.
@@ -116,7 +117,8 @@ TEST_F(StandInRun, AConverterThatNeverCreatesTheLogIsReported) {
 
 // File names are data: a stand-in records the arguments it was given.
 TEST_F(StandInRun, HostileFileNamesReachTheConverterUnchangedAndRunNothing) {
-    InstallStandIn(dir, "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/args.txt\"\n");
+    InstallStandIn(
+        dir, "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/args.txt\"\n");
     const std::string name = "a $(touch pwned) `touch pwned2` \" 100% \\ \xC3\xA9t\xC3\xA9 -x udp:";
     test::WriteFile(dir / (name + ".mp4"), "video");
     std::filesystem::create_directory(dir / "-out dir");

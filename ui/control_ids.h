@@ -2,7 +2,7 @@
 
 namespace vexlo {
 
-inline constexpr int IDOK = 1;  // CONVERT
+inline constexpr int IDOK = 1;      // CONVERT
 inline constexpr int IDCANCEL = 2;  // QUIT
 inline constexpr int IDC_EDIT_SOURCE = 1000;
 inline constexpr int IDC_EDIT_DEST = 1001;

@@ -26,7 +26,8 @@ inline constexpr const wchar_t* kDialogCaption = L"Vexlo 1.0.0.1";
 inline constexpr std::array<ControlTemplate, 13> kDialogControls{{
     {IDOK, ControlKind::PushButton, L"CONVERT", 209, 202, 50, 14, true, true},
     {IDCANCEL, ControlKind::DefaultButton, L"QUIT", 263, 202, 50, 14, true, false},
-    {IDC_STATIC_SOURCE, ControlKind::Label, L"Source (*.avi; *.mp4...) :", 7, 4, 84, 8, false, false},
+    {IDC_STATIC_SOURCE, ControlKind::Label, L"Source (*.avi; *.mp4...) :", 7, 4, 84, 8, false,
+     false},
     {IDC_EDIT_SOURCE, ControlKind::Edit, L"", 6, 15, 182, 14, true, false},
     {IDC_STATIC_DEST, ControlKind::Label, L"Destination (*.ts) :", 7, 33, 122, 8, false, false},
     {IDC_EDIT_DEST, ControlKind::Edit, L"", 5, 44, 183, 14, true, false},

@@ -55,7 +55,8 @@ void HeadlessWindow::SetSelection(int, int start, int end) {
         return;
     }
     selStart_ = std::min<std::size_t>(static_cast<std::size_t>(start), size);
-    selEnd_ = end < 0 ? size : std::clamp<std::size_t>(static_cast<std::size_t>(end), selStart_, size);
+    selEnd_ =
+        end < 0 ? size : std::clamp<std::size_t>(static_cast<std::size_t>(end), selStart_, size);
 }
 
 std::wstring HeadlessWindow::RunFileChooser(const ChooserRequest& request) {

@@ -141,13 +141,15 @@ int ConvertAll(const std::vector<Job>& jobs, int selection, bool verbose) {
 }  // namespace
 
 int RunCommandLine(int argc, char** argv) {
-    CLI::App app{"Vexlo turns video files into MPEG transport streams (.ts) with ffmpeg.\n"
-                 "Without arguments it opens its window.",
-                 "vexlo"};
+    CLI::App app{
+        "Vexlo turns video files into MPEG transport streams (.ts) with ffmpeg.\n"
+        "Without arguments it opens its window.",
+        "vexlo"};
     app.set_version_flag("--version", std::string("vexlo 1.0.0.1"));
     app.require_subcommand(1);
 
-    auto* convert = app.add_subcommand("convert", "Convert SOURCE into DESTINATION, or each SOURCE into --out-dir");
+    auto* convert = app.add_subcommand(
+        "convert", "Convert SOURCE into DESTINATION, or each SOURCE into --out-dir");
     int rate = 2500;
     std::string outDir;
     bool verbose = false;
@@ -174,13 +176,15 @@ int RunCommandLine(int argc, char** argv) {
     std::vector<Job> jobs;
     if (!outDir.empty()) {
         for (const auto& source : files) {
-            jobs.push_back({FromArgument(source), DestinationIn(FromArgument(outDir), FromArgument(source))});
+            jobs.push_back(
+                {FromArgument(source), DestinationIn(FromArgument(outDir), FromArgument(source))});
         }
     } else if (files.size() == 2) {
         jobs.push_back({FromArgument(files[0]), FromArgument(files[1])});
     } else {
-        std::fprintf(stderr, "convert: give SOURCE and DESTINATION, or --out-dir DIR and SOURCE...\n"
-                             "Run with --help for more information.\n");
+        std::fprintf(stderr,
+                     "convert: give SOURCE and DESTINATION, or --out-dir DIR and SOURCE...\n"
+                     "Run with --help for more information.\n");
         return kExitUsage;
     }
     return ConvertAll(jobs, rate == 4000 ? 1 : 0, verbose);

@@ -56,8 +56,9 @@ public:
 
     WriteOutcome WriteNewFile(const std::wstring& path, std::string_view bytes) override {
         const std::string name = NativeName(path);
-        const int fd =
-            name.empty() ? -1 : ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int fd = name.empty()
+                           ? -1
+                           : ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0) return {WriteResult::CannotCreate, ErrorText(name.empty() ? EINVAL : errno)};
         bool ok = WriteAll(fd, bytes);
         int error = ok ? 0 : errno;
@@ -76,7 +77,8 @@ public:
     }
 
     bool SameFile(const std::wstring& a, const std::wstring& b) override {
-        struct stat sa {}, sb {};
+        struct stat sa {
+        }, sb{};
         const std::string na = NativeName(a), nb = NativeName(b);
         if (na.empty() || nb.empty()) return false;
         if (::stat(na.c_str(), &sa) != 0 || ::stat(nb.c_str(), &sb) != 0) return false;

@@ -55,7 +55,9 @@ public:
                 r = ::waitpid(pid_, &status, WNOHANG);
             } while (r < 0 && errno == EINTR);
             if (r == pid_) exit_ = ExitFromStatus(status);
-            if (r < 0) exit_ = ConverterExit{ConverterExit::Kind::Exited, 127};  // lost: never ours to wait for
+            if (r < 0)
+                exit_ = ConverterExit{ConverterExit::Kind::Exited,
+                                      127};  // lost: never ours to wait for
         }
         return exit_;
     }
@@ -100,7 +102,8 @@ public:
             if (end == std::string::npos) end = path.size();
             std::string dir = path.substr(begin, end - begin);
             begin = end + 1;
-            if (dir.empty()) continue;  // an empty entry would mean wherever the program was started
+            if (dir.empty())
+                continue;  // an empty entry would mean wherever the program was started
             std::wstring candidate = posix::DecodeName(dir) + L"/ffmpeg";
             if (candidate.front() != L'/') candidate = cwd + L"/" + candidate;
             if (IsExecutableFile(posix::NativeName(candidate))) {
@@ -129,8 +132,8 @@ public:
         for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGCHLD}) sigaddset(&defaults, s);
         posix_spawnattr_setsigmask(&attributes, &none);
         posix_spawnattr_setsigdefault(&attributes, &defaults);
-        posix_spawnattr_setflags(&attributes,
-                                 POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        posix_spawnattr_setflags(
+            &attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
         // The script is an argument, never part of a command line.
         std::string sh = "sh", dashes = "--";

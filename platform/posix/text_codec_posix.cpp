@@ -53,9 +53,12 @@ std::wstring DecodeName(std::string_view bytes) {
             ++i;
             continue;
         }
-        if (b >= 0xC2 && b <= 0xDF) need = 1, cp = b & 0x1F;
-        else if (b >= 0xE0 && b <= 0xEF) need = 2, cp = b & 0x0F;
-        else if (b >= 0xF0 && b <= 0xF4) need = 3, cp = b & 0x07;
+        if (b >= 0xC2 && b <= 0xDF)
+            need = 1, cp = b & 0x1F;
+        else if (b >= 0xE0 && b <= 0xEF)
+            need = 2, cp = b & 0x0F;
+        else if (b >= 0xF0 && b <= 0xF4)
+            need = 3, cp = b & 0x07;
         bool ok = need > 0 && i + static_cast<std::size_t>(need) < n;
         for (int k = 1; ok && k <= need; ++k) {
             ok = IsContinuation(in[i + k]);

@@ -49,8 +49,8 @@ class Win32FileSystem : public FileSystem {
 public:
     // Shares reading and writing, so that ffmpeg goes on writing while the log is read.
     std::unique_ptr<ReadableFile> OpenShared(const std::wstring& path) override {
-        Handle h(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        Handle h(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!h.valid()) return nullptr;
         return std::make_unique<Win32ReadableFile>(h.release());
     }
@@ -62,7 +62,8 @@ public:
         DWORD error = 0;
         while (!bytes.empty() && error == 0) {
             DWORD written = 0;
-            if (!WriteFile(h.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+            if (!WriteFile(h.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                           nullptr) ||
                 written == 0) {
                 error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
             }
@@ -93,12 +94,13 @@ public:
         if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
             return head;
         }
-        Handle h(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        Handle h(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!h.valid()) return head;
         head.bytes.resize(limit);
         DWORD got = 0;
-        if (!ReadFile(h.get(), head.bytes.data(), static_cast<DWORD>(limit), &got, nullptr)) return head;
+        if (!ReadFile(h.get(), head.bytes.data(), static_cast<DWORD>(limit), &got, nullptr))
+            return head;
         head.bytes.resize(got);
         head.readable = true;
         return head;
@@ -106,8 +108,9 @@ public:
 
 private:
     static bool Identify(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) {
-        Handle h(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        Handle h(CreateFileW(path.c_str(), 0,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         return h.valid() && GetFileInformationByHandle(h.get(), &info);
     }
 };

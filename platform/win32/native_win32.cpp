@@ -55,7 +55,8 @@ private:
             // A UTF-8 code page takes neither flag nor default character.
             flags = WC_ERR_INVALID_CHARS;
             used = nullptr;
-            n = WideCharToMultiByte(codePage, flags, text.data(), length, nullptr, 0, nullptr, nullptr);
+            n = WideCharToMultiByte(codePage, flags, text.data(), length, nullptr, 0, nullptr,
+                                    nullptr);
         }
         if (n == 0 || usedDefault) return std::nullopt;
         std::string out(static_cast<std::size_t>(n), '\0');

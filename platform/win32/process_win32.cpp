@@ -12,7 +12,8 @@ namespace {
 std::wstring Interpreter() {
     wchar_t buffer[MAX_PATH];
     const DWORD n = GetEnvironmentVariableW(L"COMSPEC", buffer, MAX_PATH);
-    if (n > 0 && n < MAX_PATH && GetFileAttributesW(buffer) != INVALID_FILE_ATTRIBUTES) return buffer;
+    if (n > 0 && n < MAX_PATH && GetFileAttributesW(buffer) != INVALID_FILE_ATTRIBUTES)
+        return buffer;
     const DWORD m = SearchPathW(nullptr, L"cmd.exe", nullptr, MAX_PATH, buffer, nullptr);
     return m > 0 && m < MAX_PATH ? std::wstring(buffer) : std::wstring(L"cmd.exe");
 }
@@ -36,8 +37,10 @@ public:
 
     void Stop() override {
         if (Poll()) return;
-        if (job_) TerminateJobObject(job_, 1);
-        else TerminateProcess(process_, 1);
+        if (job_)
+            TerminateJobObject(job_, 1);
+        else
+            TerminateProcess(process_, 1);
         WaitForSingleObject(process_, 5000);
     }
 

@@ -1,4 +1,6 @@
 // The Qt window on Qt's offscreen platform: layout, keys, the log pane and whole runs.
+#include "ui/qt/qt_dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,7 +15,6 @@
 #include "support/native_run.h"
 #include "support/temp_dir.h"
 #include "ui/qt/log_pane.h"
-#include "ui/qt/qt_dialog.h"
 
 namespace vexlo {
 namespace {
@@ -31,7 +32,9 @@ protected:
     QWidget* C(int id) { return dialog.Control(id); }
     QLineEdit* Edit(int id) { return static_cast<QLineEdit*>(C(id)); }
     LogPane* Pane() { return static_cast<LogPane*>(C(IDC_LOG)); }
-    bool WaitFor(const std::function<bool()>& condition, int ms) { return QTest::qWaitFor(condition, ms); }
+    bool WaitFor(const std::function<bool()>& condition, int ms) {
+        return QTest::qWaitFor(condition, ms);
+    }
 
     test::TempDir dir;
     QtVexloDialog dialog;
@@ -64,8 +67,9 @@ TEST_F(QtDialog, StartsWithConvertDisabledQuitDefaultAndTheTabOrderOfTheTemplate
     EXPECT_TRUE(static_cast<QPushButton*>(C(IDCANCEL))->isDefault());
     EXPECT_EQ(QApplication::focusWidget(), C(IDCANCEL));
     C(IDOK)->setEnabled(true);
-    const int order[] = {IDOK, IDCANCEL, IDC_EDIT_SOURCE, IDC_EDIT_DEST, IDC_BROWSE_SOURCE,
-                         IDC_BROWSE_DEST, IDC_LOG, IDC_BITRATE, IDOK};
+    const int order[] = {IDOK,          IDCANCEL,          IDC_EDIT_SOURCE,
+                         IDC_EDIT_DEST, IDC_BROWSE_SOURCE, IDC_BROWSE_DEST,
+                         IDC_LOG,       IDC_BITRATE,       IDOK};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         QWidget* next = C(order[i])->nextInFocusChain();
         while (next->focusPolicy() == Qt::NoFocus || !next->isEnabled() ||
@@ -192,8 +196,10 @@ for t in 1 2 3 4; do sleep 0.2; printf 'frame=%d time=00:00:0%d.00 bitrate=1\n' 
 
 TEST_F(QtDialog, ARealConversionOfAPathWithASpaceAndAccents) {
     const std::filesystem::path clip = dir / "my clip \xC3\xA9t\xC3\xA9.mp4";
-    const std::string make = "ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=3 "
-                             "-f lavfi -i sine=duration=3 -c:v mpeg4 -c:a aac '" + clip.string() + "'";
+    const std::string make =
+        "ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=3 "
+        "-f lavfi -i sine=duration=3 -c:v mpeg4 -c:a aac '" +
+        clip.string() + "'";
     ASSERT_EQ(std::system(make.c_str()), 0);
     Edit(IDC_EDIT_SOURCE)->setText(QString::fromStdWString(test::Widen(clip.string())));
     Edit(IDC_EDIT_DEST)->setText(QString::fromStdWString(dir.Wide("sortie \xC3\xA9t\xC3\xA9.ts")));
@@ -202,8 +208,10 @@ TEST_F(QtDialog, ARealConversionOfAPathWithASpaceAndAccents) {
     ASSERT_TRUE(WaitFor([&] { return !dialog.Logic().IsRunInProgress(); }, 60000));
     QCoreApplication::processEvents();
     EXPECT_EQ(Pane()->Text(), QStringLiteral("Conversion OK\n"));
-    const std::string probe = "ffprobe -v error -show_entries stream=codec_name:format=format_name "
-                              "-of default=noprint_wrappers=1 '" + (dir / "sortie \xC3\xA9t\xC3\xA9.ts").string() + "'";
+    const std::string probe =
+        "ffprobe -v error -show_entries stream=codec_name:format=format_name "
+        "-of default=noprint_wrappers=1 '" +
+        (dir / "sortie \xC3\xA9t\xC3\xA9.ts").string() + "'";
     std::string out;
     FILE* pipe = ::popen(probe.c_str(), "r");
     char buffer[256];

@@ -1,8 +1,8 @@
 // Takes the README's picture: the dialog after a real conversion of a short clip.
 // Usage: vexlo_screenshot OUTPUT.png WORKDIR   (WORKDIR holds clip.mp4)
 #include <QApplication>
-#include <QTest>
 #include <QLineEdit>
+#include <QTest>
 
 #include "platform/native.h"
 #include "ui/qt/qt_dialog.h"
@@ -11,8 +11,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 3) return 2;
     const QString work = QString::fromLocal8Bit(argv[2]);
-    vexlo::QtVexloDialog dialog({vexlo::NativeHostStyle(), &vexlo::NativeCodec(), &vexlo::NativeFiles(),
-                                 &vexlo::NativeLauncher()},
+    vexlo::QtVexloDialog dialog({vexlo::NativeHostStyle(), &vexlo::NativeCodec(),
+                                 &vexlo::NativeFiles(), &vexlo::NativeLauncher()},
                                 work.toStdWString());
     dialog.show();
     static_cast<QLineEdit*>(dialog.Control(vexlo::IDC_EDIT_SOURCE))->setText(work + "/clip.mp4");

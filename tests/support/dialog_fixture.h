@@ -50,7 +50,9 @@ public:
         files.Append(kLog, initial);
         TickUntil(TIMER_WAIT_LOG);
     }
-    void ConverterEnds(int code) { launcher.state->exit = ConverterExit{ConverterExit::Kind::Exited, code}; }
+    void ConverterEnds(int code) {
+        launcher.state->exit = ConverterExit{ConverterExit::Kind::Exited, code};
+    }
 
     ManualClock clock;
     TimerQueue timers{clock};

@@ -5,7 +5,8 @@ namespace {
 
 class MemoryReadable : public ReadableFile {
 public:
-    MemoryReadable(std::shared_ptr<std::string> data, const bool& fail) : data_(std::move(data)), fail_(fail) {}
+    MemoryReadable(std::shared_ptr<std::string> data, const bool& fail)
+        : data_(std::move(data)), fail_(fail) {}
     ReadChunk Read(char* buffer, std::size_t capacity) override {
         if (fail_) return {ReadStatus::Failed, 0, L"Input/output error"};
         const std::size_t n = std::min(capacity, data_->size() - pos_);

@@ -23,7 +23,8 @@ private:
     std::filesystem::path path_;
 };
 
-void WriteFile(const std::filesystem::path& file, const std::string& bytes, bool executable = false);
+void WriteFile(const std::filesystem::path& file, const std::string& bytes,
+               bool executable = false);
 std::string ReadFile(const std::filesystem::path& file);
 std::wstring Widen(const std::string& utf8);
 std::string Narrow(const std::wstring& text);

@@ -2,6 +2,7 @@
 // writes a short converter log to its standard error and ends with the status found in
 // status.txt beside itself (0 when there is none).
 #include <windows.h>
+// shellapi.h needs the types windows.h declares.
 #include <shellapi.h>
 
 #include <cstdio>

@@ -27,8 +27,10 @@ LogPane::LogPane(QWidget* parent) : QAbstractScrollArea(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(),
+            qOverload<>(&QWidget::update));
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(),
+            qOverload<>(&QWidget::update));
 }
 
 void LogPane::SetBackground(const QColor& colour) {
@@ -106,9 +108,9 @@ int LogPane::VisibleLines() const {
 }
 
 int LogPane::PositionAt(const QPoint& point) const {
-    const int line = std::clamp(verticalScrollBar()->value() +
-                                    (point.y() - kMargin) / fontMetrics().lineSpacing(),
-                                0, LineCount() - 1);
+    const int line = std::clamp(
+        verticalScrollBar()->value() + (point.y() - kMargin) / fontMetrics().lineSpacing(), 0,
+        LineCount() - 1);
     const QString text = LineText(line);
     const int x = point.x() - kMargin + horizontalScrollBar()->value();
     int column = 0;
@@ -179,7 +181,8 @@ void LogPane::paintEvent(QPaintEvent*) {
             const int x1 = metrics.horizontalAdvance(text.left(a));
             int x2 = metrics.horizontalAdvance(text.left(b));
             if (selTo > end) x2 += metrics.horizontalAdvance(QLatin1Char(' '));  // the line break
-            painter.fillRect(QRect(dx + x1, y, x2 - x1, lineHeight), palette().color(QPalette::Highlight));
+            painter.fillRect(QRect(dx + x1, y, x2 - x1, lineHeight),
+                             palette().color(QPalette::Highlight));
         }
         painter.setPen(textColour_);
         painter.drawText(dx, y + metrics.ascent(), text);
@@ -222,9 +225,13 @@ void LogPane::keyPressEvent(QKeyEvent* event) {
     } else if (event->key() == Qt::Key_PageDown) {
         toLine(line + VisibleLines());
     } else if (event->key() == Qt::Key_Home) {
-        MoveCaret(event->modifiers() & Qt::ControlModifier ? 0 : starts_[static_cast<std::size_t>(line)], shift);
+        MoveCaret(
+            event->modifiers() & Qt::ControlModifier ? 0 : starts_[static_cast<std::size_t>(line)],
+            shift);
     } else if (event->key() == Qt::Key_End) {
-        MoveCaret(event->modifiers() & Qt::ControlModifier ? static_cast<int>(text_.size()) : LineEnd(line), shift);
+        MoveCaret(event->modifiers() & Qt::ControlModifier ? static_cast<int>(text_.size())
+                                                           : LineEnd(line),
+                  shift);
     } else if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
         if (!HasSelection()) {
             MoveCaret(caret_ + (event->key() == Qt::Key_Delete ? 1 : -1), true);

@@ -1,7 +1,5 @@
 #include "ui/qt/qt_dialog.h"
 
-#include "ui/qt/log_pane.h"
-
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -13,6 +11,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+
+#include "ui/qt/log_pane.h"
 
 namespace vexlo {
 namespace {
@@ -61,8 +61,12 @@ void QtVexloDialog::BuildControls() {
                 w = button;
                 break;
             }
-            case ControlKind::Label: w = new QLabel(text, this); break;
-            case ControlKind::Edit: w = new QLineEdit(this); break;
+            case ControlKind::Label:
+                w = new QLabel(text, this);
+                break;
+            case ControlKind::Edit:
+                w = new QLineEdit(this);
+                break;
             case ControlKind::LogPane:
                 m_pane = new LogPane(this);
                 w = m_pane;
