@@ -1,5 +1,5 @@
 // Vexlo: with arguments it converts from the command line, without them it opens the window.
-#include "app/cli/command_line.h"
+#include "frontends/cli/command_line.h"
 #include "app/start_dialog.h"
 
 int main(int argc, char** argv) {

@@ -2,27 +2,16 @@
 
 #include <QApplication>
 #include <cstdio>
-#include <cstdlib>
 
+#include "core/common/version.h"
 #include "platform/native.h"
 #include "platform/startup.h"
-#include "ui/qt/qt_dialog.h"
+#include "platform/terminal.h"
+#include "frontends/qt/qt_dialog.h"
 
 namespace vexlo {
-namespace {
-
-bool HasDisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 int RunDialog(int argc, char** argv) {
-    if (!HasDisplay()) {
+    if (!terminal::HasDisplay()) {
         std::fprintf(
             stderr,
             "vexlo: no display to open the window on.\n"
@@ -33,14 +22,14 @@ int RunDialog(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vexlo"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.0.1"));
+    QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
     QApplication::setDesktopFileName(QStringLiteral("vexlo"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/vexlo.svg")));
 
     // Recorded before the dialog runs: ffmpeg is looked for there, and it is the work
     // directory when no path names one.
     const std::wstring startDir = CurrentDirectory();
-    QtVexloDialog dialog({NativeHostStyle(), &NativeCodec(), &NativeFiles(), &NativeLauncher()},
+    QtVexloDialog dialog(NativeServices(),
                          startDir);
     dialog.exec();
     return 0;

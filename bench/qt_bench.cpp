@@ -9,7 +9,7 @@
 
 #include "platform/native.h"
 #include "support/fakes.h"
-#include "ui/qt/qt_dialog.h"
+#include "frontends/qt/qt_dialog.h"
 
 namespace vexlo {
 namespace {
@@ -24,7 +24,7 @@ long ResidentKiB() {
 
 void BM_StartUpToShownDialog(benchmark::State& state) {
     for (auto _ : state) {
-        QtVexloDialog dialog({NativeHostStyle(), &NativeCodec(), &NativeFiles(), &NativeLauncher()},
+        QtVexloDialog dialog(NativeServices(),
                              L"/tmp");
         dialog.show();
         QCoreApplication::processEvents();
@@ -45,7 +45,7 @@ void BM_PaneTickWithWaitingLines(benchmark::State& state) {
         test::MemoryFiles files;
         test::FakeLauncher launcher;
         auto dialog = std::make_unique<QtVexloDialog>(
-            Services{kPosixStyle, &NativeCodec(), &files, &launcher}, L"/tools");
+            Services{kPosixStyle, NativeCodec(), files, launcher}, L"/tools");
         dialog->show();
         dialog->SetItemText(IDC_EDIT_SOURCE, L"/v/a.mp4");
         dialog->SetItemText(IDC_EDIT_DEST, L"/e/a.ts");

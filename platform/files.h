@@ -52,7 +52,8 @@ public:
     // closing fails the partly written file is removed again.
     virtual WriteOutcome WriteNewFile(const std::wstring& path, std::string_view bytes) = 0;
 
-    virtual bool Remove(const std::wstring& path) = 0;
+    // False when the file is still there afterwards.
+    [[nodiscard]] virtual bool Remove(const std::wstring& path) = 0;
 
     // True when both names lead to one existing file, whatever their spelling or links.
     virtual bool SameFile(const std::wstring& a, const std::wstring& b) = 0;

@@ -2,9 +2,10 @@
 // that run against the real system.
 #pragma once
 
-#include "convert/host_style.h"
 #include "platform/files.h"
+#include "platform/host_style.h"
 #include "platform/process.h"
+#include "platform/services.h"
 #include "platform/text_codec.h"
 
 namespace vexlo {
@@ -13,5 +14,10 @@ TextCodec& NativeCodec();
 FileSystem& NativeFiles();
 ProcessLauncher& NativeLauncher();
 HostStyle NativeHostStyle();
+
+// All of the above; a test may start the converter its own way.
+inline Services NativeServices(ProcessLauncher& launcher = NativeLauncher()) {
+    return {NativeHostStyle(), NativeCodec(), NativeFiles(), launcher};
+}
 
 }  // namespace vexlo

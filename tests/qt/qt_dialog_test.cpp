@@ -1,5 +1,5 @@
 // The Qt window on Qt's offscreen platform: layout, keys, the log pane and whole runs.
-#include "ui/qt/qt_dialog.h"
+#include "frontends/qt/qt_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,12 @@
 
 #include "support/native_run.h"
 #include "support/temp_dir.h"
-#include "ui/qt/log_pane.h"
+#include "frontends/qt/log_pane.h"
 
 namespace vexlo {
 namespace {
 
-Services Native() { return {NativeHostStyle(), &NativeCodec(), &NativeFiles(), &NativeLauncher()}; }
+Services Native() { return NativeServices(); }
 
 class QtDialog : public ::testing::Test {
 protected:

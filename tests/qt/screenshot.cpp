@@ -5,15 +5,13 @@
 #include <QTest>
 
 #include "platform/native.h"
-#include "ui/qt/qt_dialog.h"
+#include "frontends/qt/qt_dialog.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 3) return 2;
     const QString work = QString::fromLocal8Bit(argv[2]);
-    vexlo::QtVexloDialog dialog({vexlo::NativeHostStyle(), &vexlo::NativeCodec(),
-                                 &vexlo::NativeFiles(), &vexlo::NativeLauncher()},
-                                work.toStdWString());
+    vexlo::QtVexloDialog dialog(vexlo::NativeServices(), work.toStdWString());
     dialog.show();
     static_cast<QLineEdit*>(dialog.Control(vexlo::IDC_EDIT_SOURCE))->setText(work + "/clip.mp4");
     static_cast<QLineEdit*>(dialog.Control(vexlo::IDC_EDIT_DEST))->setText(work + "/clip.ts");

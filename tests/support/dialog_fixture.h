@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "monitor/timer_queue.h"
+#include "core/monitor/timer_queue.h"
 #include "platform/native.h"
 #include "support/fakes.h"
-#include "ui/headless_window.h"
-#include "ui/vexlo_dlg.h"
+#include "support/recording_window.h"
+#include "core/dialog/vexlo_dlg.h"
 
 namespace vexlo::test {
 
@@ -56,10 +56,10 @@ public:
 
     ManualClock clock;
     TimerQueue timers{clock};
-    HeadlessWindow window{timers};
+    RecordingWindow window{timers};
     MemoryFiles files;
     FakeLauncher launcher;
-    CVexloDlg dlg{window, {kPosixStyle, &NativeCodec(), &files, &launcher}};
+    CVexloDlg dlg{window, {kPosixStyle, NativeCodec(), files, launcher}};
 };
 
 }  // namespace vexlo::test

@@ -5,18 +5,18 @@
 #include <memory>
 #include <string>
 
-#include "monitor/follow_run.h"
-#include "monitor/timer_queue.h"
+#include "core/dialog/follow_run.h"
+#include "core/monitor/timer_queue.h"
 #include "platform/native.h"
 #include "support/temp_dir.h"
-#include "ui/headless_window.h"
-#include "ui/vexlo_dlg.h"
+#include "support/recording_window.h"
+#include "core/dialog/vexlo_dlg.h"
 
 namespace vexlo::test {
 
 struct NativeRun {
     explicit NativeRun(const std::wstring& startDir, ProcessLauncher& launcher = NativeLauncher())
-        : dlg(window, {NativeHostStyle(), &NativeCodec(), &NativeFiles(), &launcher}) {
+        : dlg(window, NativeServices(launcher)) {
         dlg.m_strStartDir = startDir;
         dlg.OnInitDialog();
     }
@@ -31,7 +31,7 @@ struct NativeRun {
 
     SteadyClock clock;
     TimerQueue timers{clock};
-    HeadlessWindow window{timers};
+    RecordingWindow window{timers};
     CVexloDlg dlg;
 };
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "common/messages.h"
+#include "core/common/messages.h"
 #include "support/native_run.h"
 
 namespace vexlo {

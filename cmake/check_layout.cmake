@@ -1,0 +1,88 @@
+# The components and the includes each may make. A file belongs to the component whose
+# folder holds it (the longest match); tests and benchmarks may include anything.
+#
+#   platform headers <- core/common <- core/convert, core/monitor <- core/dialog
+#                    <- frontends <- app
+#
+# Platform implementations include only platform headers. The core and the port headers
+# include only the standard library; front ends add their toolkit.
+set(VEXLO_COMPONENTS
+  platform/posix platform/win32 platform
+  core/common core/convert core/monitor core/dialog
+  frontends/qt frontends/cli frontends/win32 app)
+
+set(VEXLO_CORE core/common core/convert core/monitor core/dialog)
+set(VEXLO_ALLOW_platform platform)
+set(VEXLO_ALLOW_platform/posix platform platform/posix)
+set(VEXLO_ALLOW_platform/win32 platform platform/win32)
+set(VEXLO_ALLOW_core/common platform core/common)
+set(VEXLO_ALLOW_core/convert platform core/common core/convert)
+set(VEXLO_ALLOW_core/monitor platform core/common core/monitor)
+set(VEXLO_ALLOW_core/dialog platform ${VEXLO_CORE})
+set(VEXLO_ALLOW_frontends/qt platform ${VEXLO_CORE} frontends/qt)
+set(VEXLO_ALLOW_frontends/cli platform ${VEXLO_CORE} frontends/cli)
+set(VEXLO_ALLOW_frontends/win32 platform ${VEXLO_CORE} frontends/cli frontends/win32)
+set(VEXLO_ALLOW_app platform ${VEXLO_CORE} frontends/qt frontends/cli frontends/win32 app)
+
+# System headers: the standard library's names are lower-case words without a dot or a
+# folder. Components not listed here may include any system header.
+set(VEXLO_SYSTEM_platform "^[a-z_]+$")
+set(VEXLO_SYSTEM_core/common "^[a-z_]+$")
+set(VEXLO_SYSTEM_core/convert "^[a-z_]+$")
+set(VEXLO_SYSTEM_core/monitor "^[a-z_]+$")
+set(VEXLO_SYSTEM_core/dialog "^[a-z_]+$")
+set(VEXLO_SYSTEM_frontends/cli "^([a-z_]+|CLI/CLI\\.hpp)$")
+set(VEXLO_SYSTEM_frontends/qt "^([a-z_]+|Q[A-Za-z]*)$")
+
+function(vexlo_component_of path out)
+  set(found "")
+  foreach(component IN LISTS VEXLO_COMPONENTS)
+    string(LENGTH "${component}/" length)
+    string(SUBSTRING "${path}" 0 ${length} head)
+    if(head STREQUAL "${component}/")
+      set(found "${component}")
+      break()
+    endif()
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+function(vexlo_check_layout root)
+  set(problems "")
+  set(globs "")
+  foreach(component IN LISTS VEXLO_COMPONENTS)
+    list(APPEND globs "${root}/${component}/*.h" "${root}/${component}/*.cpp")
+  endforeach()
+  file(GLOB_RECURSE sources LIST_DIRECTORIES false ${globs})
+  list(REMOVE_DUPLICATES sources)
+  foreach(file IN LISTS sources)
+    file(RELATIVE_PATH relative "${root}" "${file}")
+    vexlo_component_of("${relative}" owner)
+    file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
+        set(target "${CMAKE_MATCH_1}")
+        vexlo_component_of("${target}" used)
+        if(used STREQUAL "")
+          list(APPEND problems "${relative}: \"${target}\" is no component's header")
+        elseif(NOT used IN_LIST VEXLO_ALLOW_${owner})
+          list(APPEND problems "${relative}: ${owner} may not include ${used} (\"${target}\")")
+        endif()
+      elseif(line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
+        set(header "${CMAKE_MATCH_1}")
+        # Port headers follow the platform folder's rule, implementations are free.
+        set(rule_owner "${owner}")
+        if(owner STREQUAL "platform/posix" OR owner STREQUAL "platform/win32")
+          set(rule_owner "")
+        endif()
+        if(DEFINED VEXLO_SYSTEM_${rule_owner} AND NOT header MATCHES "${VEXLO_SYSTEM_${rule_owner}}")
+          list(APPEND problems "${relative}: ${owner} may not include <${header}>")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  if(problems)
+    list(JOIN problems "\n  " text)
+    message(FATAL_ERROR "Includes against the layout's direction:\n  ${text}")
+  endif()
+endfunction()

@@ -1,0 +1,34 @@
+// How one conversion ended, with the message the user sees for it.
+#pragma once
+
+#include <string>
+
+#include "platform/process.h"
+
+namespace vexlo {
+
+struct RunOutcome {
+    enum class Kind {
+        Converted,      // the converter ended with status 0
+        Failed,         // it ended with another status, or was killed by a signal
+        Refused,        // nothing was started: the request cannot be carried out safely
+        CouldNotStart,  // the script could not be written or the system would not run it
+        LogUnreadable,  // the converter log could not be read; the converter was left alone
+        Stopped,        // the user interrupted the run
+    };
+
+    Kind kind = Kind::Converted;
+    ConverterExit exit;    // for Failed
+    std::wstring message;  // as it reaches the log pane
+    // ffmpeg's last lines, one per line, for a failure: its final messages say why.
+    std::wstring converterTail;
+
+    static RunOutcome Converted();
+    static RunOutcome Failed(ConverterExit exit);
+    static RunOutcome Refused(std::wstring message);
+    static RunOutcome CouldNotStart(std::wstring message);
+    static RunOutcome LogUnreadable(std::wstring message);
+    static RunOutcome Stopped();
+};
+
+}  // namespace vexlo

@@ -1,0 +1,47 @@
+// The converter script: one ffmpeg command line with its standard error sent to the
+// converter log, then "exit". File names in it are data: each is quoted so that the
+// interpreter hands ffmpeg exactly the name the job paths formed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "platform/host_style.h"
+
+namespace vexlo {
+
+inline constexpr const wchar_t* kScriptTemplate =
+    L"%s -i %s -x264opts bitrate=%d:vbv-maxrate=%d:vbv-bufsize=166 -vcodec libx264 "
+    L"-acodec mp2 -f mpegts -muxrate %dK -y %s 2> \"%s\"\nexit\n";
+
+// The path between double quotes, escaped for the dialect; empty when the dialect cannot
+// carry it faithfully (a double quote or a control character in a batch file).
+std::optional<std::wstring> QuotePath(const std::wstring& path, ScriptDialect dialect);
+
+// Inside the quotes the interpreter strips its escapes; this is what it gives ffmpeg back.
+// A name that ffmpeg would read as an option ("-x.ts") or a protocol ("udp:x") gets the
+// current-directory prefix, which names the same file.
+std::wstring AsFfmpegFileArgument(const std::wstring& path, HostStyle style);
+
+struct ScriptRefusal {
+    std::wstring path;  // the path that cannot be written into the script
+};
+
+struct ScriptInputs {
+    std::int32_t rateKbps = 0;
+    std::wstring ffmpegPath;
+    std::wstring source;
+    std::wstring destination;
+    std::wstring logPath;
+};
+
+std::variant<std::wstring, ScriptRefusal> BuildScriptText(const ScriptInputs& inputs,
+                                                          HostStyle style);
+
+// Whether a file's first bytes are a converter script of this program's own form, so
+// that replacing it loses nothing of the user's.
+bool LooksLikeOwnScript(const std::string& bytes);
+
+}  // namespace vexlo

@@ -1,0 +1,42 @@
+#include "core/convert/job_paths.h"
+
+namespace vexlo {
+
+std::optional<std::int32_t> RateForSelection(int selection) {
+    if (selection < 0 || static_cast<std::size_t>(selection) >= BITRATE_KBPS.size()) {
+        return std::nullopt;
+    }
+    return BITRATE_KBPS[static_cast<std::size_t>(selection)];
+}
+
+std::wstring DirectoryPart(std::wstring path, HostStyle style) {
+    const auto last = path.rfind(style.separator);
+    if (last == std::wstring::npos) return {};
+    if (last == 0) {
+        return style.rootNamesDirectory ? std::wstring(1, style.separator) : std::wstring();
+    }
+    return path.substr(0, last);
+}
+
+JobPaths FormJobPaths(const std::wstring& sourceText, const std::wstring& destinationText,
+                      const std::wstring& startDir, HostStyle style) {
+    const std::wstring sep(1, style.separator);
+    JobPaths job;
+    job.source = sourceText;
+    job.destination = destinationText;
+
+    job.workDirectory = DirectoryPart(destinationText, style);
+    if (job.workDirectory.empty()) {
+        job.workDirectory = DirectoryPart(sourceText, style);
+        job.destination = DirectoryPart(sourceText, style) + sep + destinationText;
+    }
+    if (job.workDirectory.empty()) {
+        job.workDirectory = startDir;
+        job.destination = startDir + sep + destinationText;
+    }
+    job.scriptPath = job.workDirectory + sep + kScriptName;
+    job.logPath = job.workDirectory + sep + kLogName;
+    return job;
+}
+
+}  // namespace vexlo

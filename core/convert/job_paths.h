@@ -1,0 +1,41 @@
+// From the dialog's inputs to the paths of one conversion: the work directory, the
+// converter script, the converter log and the destination ffmpeg writes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/host_style.h"
+
+namespace vexlo {
+
+// Indexed by the bit-rate list's selection; the entry's text is never parsed.
+inline constexpr std::array<std::int32_t, 2> BITRATE_KBPS{2500, 4000};
+
+// The rate for a list selection, or nothing when no entry is selected.
+std::optional<std::int32_t> RateForSelection(int selection);
+
+// Everything before the last separator, or the empty text when there is none. In the
+// POSIX style a path directly under the root gives the root itself.
+std::wstring DirectoryPart(std::wstring path, HostStyle style);
+
+struct JobPaths {
+    std::wstring workDirectory;
+    std::wstring scriptPath;   // work directory + "vexloCmd.bat"
+    std::wstring logPath;      // work directory + "log.txt"
+    std::wstring source;       // as typed or chosen
+    std::wstring destination;  // moved into the work directory when it names none
+};
+
+inline constexpr const wchar_t* kScriptName = L"vexloCmd.bat";
+inline constexpr const wchar_t* kLogName = L"log.txt";
+
+// Paths are joined with exactly one separator and never normalised. When neither text
+// names a directory, the destination goes into the work directory (the start-up
+// directory), not to the root.
+JobPaths FormJobPaths(const std::wstring& sourceText, const std::wstring& destinationText,
+                      const std::wstring& startDir, HostStyle style);
+
+}  // namespace vexlo

@@ -1,0 +1,71 @@
+// The main dialog's template: every control with its id, text and place in dialog units,
+// in template order, which is also the tab order. Each front end builds its window from it.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "core/common/version.h"
+#include "core/dialog/control_ids.h"
+
+namespace vexlo {
+
+enum class ControlKind { PushButton, DefaultButton, Label, Edit, LogPane, Progress, ComboBox };
+
+struct ControlTemplate {
+    int id;
+    ControlKind kind;
+    const wchar_t* text;
+    int x, y, width, height;
+    bool tabStop;
+    bool startsDisabled;
+};
+
+inline constexpr int kDialogWidthDu = 320;
+inline constexpr int kDialogHeightDu = 222;
+// The caption that the dialog shows once initialised: the name and the version.
+inline std::wstring DialogCaption() { return std::wstring(L"Vexlo ") + kVersionWide; }
+
+inline constexpr std::array<ControlTemplate, 13> kDialogControls{{
+    {IDOK, ControlKind::PushButton, L"CONVERT", 209, 202, 50, 14, true, true},
+    {IDCANCEL, ControlKind::DefaultButton, L"QUIT", 263, 202, 50, 14, true, false},
+    {IDC_STATIC_SOURCE, ControlKind::Label, L"Source (*.avi; *.mp4...) :", 7, 4, 84, 8, false,
+     false},
+    {IDC_EDIT_SOURCE, ControlKind::Edit, L"", 6, 15, 182, 14, true, false},
+    {IDC_STATIC_DEST, ControlKind::Label, L"Destination (*.ts) :", 7, 33, 122, 8, false, false},
+    {IDC_EDIT_DEST, ControlKind::Edit, L"", 5, 44, 183, 14, true, false},
+    {IDC_BROWSE_SOURCE, ControlKind::PushButton, L"...", 191, 14, 18, 15, true, false},
+    {IDC_BROWSE_DEST, ControlKind::PushButton, L"...", 191, 43, 18, 15, true, false},
+    {IDC_LOG, ControlKind::LogPane, L"", 5, 66, 308, 107, true, false},
+    {IDC_PROGRESS, ControlKind::Progress, L"", 6, 175, 306, 11, false, false},
+    {IDC_STATUS, ControlKind::Label, L"", 7, 186, 305, 8, false, false},
+    // The height includes the opened list; the closed box is as tall as an edit field.
+    {IDC_BITRATE, ControlKind::ComboBox, L"", 218, 44, 93, 30, true, false},
+    {IDC_STATIC, ControlKind::Label, L"Bit rate :", 219, 33, 29, 8, false, false},
+}};
+
+inline constexpr std::array<const wchar_t*, 2> kBitRateEntries{L"2500 Kb/s", L"4000 Kb/s"};
+
+// Dialog units to pixels for a font: a horizontal unit is a quarter of the average
+// character width, a vertical unit an eighth of the character height; rounded as the
+// platform's MulDiv rounds.
+struct DialogUnits {
+    int averageCharWidth;
+    int charHeight;
+
+    int X(int du) const { return MulDiv(du, averageCharWidth, 4); }
+    int Y(int du) const { return MulDiv(du, charHeight, 8); }
+
+    static int MulDiv(int value, int numerator, int denominator) {
+        const long long product = static_cast<long long>(value) * numerator;
+        const long long half = denominator / 2;
+        return static_cast<int>(product >= 0 ? (product + half) / denominator
+                                             : (product - half) / denominator);
+    }
+};
+
+// The average width the way the platform measures it: the 52 letters' width over 26,
+// then halved and rounded up.
+inline int AverageCharWidth(int widthOf52Letters) { return (widthOf52Letters / 26 + 1) / 2; }
+
+}  // namespace vexlo

@@ -1,0 +1,44 @@
+#include "core/dialog/vexlo_dlg.h"
+
+#include "core/common/text.h"
+
+namespace vexlo {
+
+CVexloDlg::CVexloDlg(DialogWindow& window, Services services)
+    : m_logFile(services.files), m_window(window), m_services(services) {}
+
+// Closing the dialog closes the log but leaves a running converter alone: the
+// conversion goes on, and its script and log stay where they are.
+CVexloDlg::~CVexloDlg() { m_logFile.Close(); }
+
+bool CVexloDlg::OnInitDialog() {
+    m_window.SetTimer(TIMER_WATCH, kFirstWatchMs);
+    m_window.SetPaneBackgroundBlack(IDC_LOG);
+    m_window.SetCurSel(IDC_BITRATE, 0);
+    return true;
+}
+
+void CVexloDlg::AppendLog(std::wstring text, bool newLine) {
+    m_window.SetSelectionColourWhite(IDC_LOG);
+    m_window.ReplaceSelection(IDC_LOG, text);
+    if (newLine) m_window.ReplaceSelection(IDC_LOG, L"\r\n");
+    m_window.SetFocusTo(IDC_LOG);
+    m_window.SetSelection(IDC_LOG, 0, -1);
+    m_window.SetSelection(IDC_LOG, -1, -1);
+}
+
+void CVexloDlg::BrowseFile(bool source) {
+    ChooserRequest request;
+    request.save = !source;
+    request.title = source ? L"Source" : L"Destination";
+    request.filterName = source ? L"source" : L"destination";
+    request.filterPattern = source ? L"*.*" : L"*.ts";
+    request.confirmOverwrite = true;
+
+    std::wstring path = m_window.RunFileChooser(request);
+    if (path.empty()) return;
+    if (!source && !HasTsExtension(path)) path += L".ts";
+    m_window.SetItemText(source ? IDC_EDIT_SOURCE : IDC_EDIT_DEST, path);
+}
+
+}  // namespace vexlo

@@ -1,0 +1,63 @@
+// A window with no window system: the controls' state held in memory, the timers on a
+// TimerQueue. The command-line mode runs the dialog's logic in it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "core/dialog/dialog_window.h"
+#include "core/monitor/timer_queue.h"
+
+namespace vexlo {
+
+class MemoryWindow : public DialogWindow {
+public:
+    explicit MemoryWindow(TimerQueue& timers) : timers_(timers) {}
+
+    std::wstring GetItemText(int id) const override;
+    void SetItemText(int id, const std::wstring& text) override;
+    void EnableItem(int id, bool enable) override { enabled_[id] = enable; }
+    void SetFocusTo(int id) override { focus_ = id; }
+    int GetCurSel(int id) const override;
+    void SetCurSel(int id, int index) override { selection_[id] = index; }
+    void SetProgressRange(int id, std::int32_t lower, std::int32_t upper) override;
+    void SetProgressPos(int id, std::int32_t position) override;
+    void SetPaneBackgroundBlack(int) override { paneBlack_ = true; }
+    void SetSelectionColourWhite(int) override {}  // the pane here holds text without colours
+    void ReplaceSelection(int id, const std::wstring& text) override;
+    void SetSelection(int id, int start, int end) override;
+    void ClearSelection(int id) override { ReplaceSelection(id, L""); }
+    void SetTimer(unsigned id, unsigned milliseconds) override { timers_.Set(id, milliseconds); }
+    void KillTimer(unsigned id) override { timers_.Kill(id); }
+    // There is no one to ask: every chooser is cancelled.
+    std::wstring RunFileChooser(const ChooserRequest&) override { return {}; }
+
+    bool IsEnabled(int id) const;
+    int Focus() const { return focus_; }
+    const std::wstring& PaneText() const { return pane_; }
+    std::size_t CaretStart() const { return selStart_; }
+    std::size_t CaretEnd() const { return selEnd_; }
+    bool PaneBlack() const { return paneBlack_; }
+    std::int32_t ProgressLower() const { return progressLower_; }
+    std::int32_t ProgressUpper() const { return progressUpper_; }
+    std::int32_t ProgressPos() const { return progressPos_; }
+
+protected:
+    // For views that show the state as it changes.
+    virtual void OnStatusChanged() {}
+    virtual void OnProgressChanged() {}
+
+private:
+    TimerQueue& timers_;
+    std::map<int, std::wstring> texts_;
+    std::map<int, bool> enabled_;
+    std::map<int, int> selection_;
+    int focus_ = 0;
+    std::wstring pane_;
+    std::size_t selStart_ = 0, selEnd_ = 0;
+    bool paneBlack_ = false;
+    std::int32_t progressLower_ = 0, progressUpper_ = 100, progressPos_ = 0;
+};
+
+}  // namespace vexlo

@@ -1,0 +1,97 @@
+// The main dialog's logic: CONVERT, the monitor's timers, the log pane's append and the
+// file choosers, over a DialogWindow that each front end provides. Its bodies live in
+// this folder, one file per behaviour: dlg_startup.cpp (start-up, the pane's append, the
+// choosers), dlg_convert.cpp (the conversion request), dlg_monitor.cpp (the monitor's
+// timers) and dlg_progress.cpp (the progress display).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/common/outcome.h"
+#include "core/convert/replace_guard.h"
+#include "core/dialog/control_ids.h"
+#include "core/dialog/dialog_window.h"
+#include "core/monitor/log_fields.h"
+#include "core/monitor/log_reader.h"
+#include "platform/services.h"
+
+namespace vexlo {
+
+class CVexloDlg {
+public:
+    CVexloDlg(DialogWindow& window, Services services);
+    ~CVexloDlg();
+    CVexloDlg(const CVexloDlg&) = delete;
+    CVexloDlg& operator=(const CVexloDlg&) = delete;
+
+    // After the front end has created the controls and filled the bit-rate list.
+    bool OnInitDialog();
+
+    void OnBnClickedConvert();
+    void OnBnClickedBrowseSource() { BrowseFile(true); }
+    void OnBnClickedBrowseDest() { BrowseFile(false); }
+    void OnTimer(unsigned id);
+
+    void AppendLog(std::wstring text, bool newLine);
+    void InterpretLogLine(const std::wstring& line);
+    void ShowProgressPosition();
+    void UpdateConvertButton();
+    void BrowseFile(bool source);
+
+    // The input watch's rule: a source is named and the destination ends in ".ts".
+    bool InputsQualify() const;
+
+    // From CONVERT's launch until the converter has ended and its log has been read.
+    bool IsRunInProgress() const { return m_converter != nullptr; }
+    // How the last CONVERT ended; empty while a run is in progress or before the first.
+    const std::optional<RunOutcome>& LastOutcome() const { return m_lastOutcome; }
+    void SetRunEndedCallback(std::function<void(const RunOutcome&)> callback) {
+        m_onRunEnded = std::move(callback);
+    }
+    // Stops a run in progress and removes what it leaves unfinished: the converter
+    // script, the converter log and the partial output. For an interrupted batch run.
+    void StopRun();
+
+    // State shared by the behaviours, named as the rest of the program knows it.
+    std::wstring m_strStartDir;
+    std::wstring m_strLogPath;
+    std::wstring m_strScriptPath;
+    std::wstring m_strDuration;
+    std::wstring m_strTime;
+    LogReader m_logFile;
+    std::int32_t m_nRetry = 0;
+    // The destination ffmpeg writes, as the job paths formed it.
+    std::wstring m_strOutputPath;
+
+private:
+    // The checks that keep a click from losing anything of the user's: the refusal, if any.
+    std::optional<RunOutcome> CheckRequest(const std::wstring& source, const std::wstring& output);
+    std::optional<RunOutcome> CheckReplaceable(const std::wstring& path, ReplacedFile kind);
+    void Refuse(const std::wstring& message);
+
+    void OnWatchTick();
+    void OnWaitLogTick();
+    void OnReadLogTick();
+    void KeepTail(const std::wstring& line, bool ended);
+    void Finish(const ConverterExit& exit);
+    void EndRun(RunOutcome outcome);
+    void ClearLogPane();
+    // The run's own files go; a file that cannot be removed stays and is not reported.
+    void RemoveRunFiles();
+
+    DialogWindow& m_window;
+    Services m_services;
+    std::unique_ptr<ConverterRun> m_converter;
+    std::optional<RunOutcome> m_lastOutcome;
+    std::function<void(const RunOutcome&)> m_onRunEnded;
+    // ffmpeg's last lines in this run, for the outcome of a failure.
+    std::deque<std::wstring> m_tail;
+    bool m_tailLineOpen = false;
+};
+
+}  // namespace vexlo

@@ -1,0 +1,32 @@
+#include "core/monitor/log_fields.h"
+
+#include "core/common/text.h"
+
+namespace vexlo {
+namespace {
+
+constexpr std::wstring_view kDuration = L"Duration:";
+constexpr std::wstring_view kTime = L"time=";
+constexpr std::size_t kClockLength = 11;
+
+}  // namespace
+
+LogFields FieldsOf(std::wstring_view report) {
+    LogFields fields;
+    if (const auto p = report.find(kDuration); p != std::wstring_view::npos) {
+        fields.duration = Mid(report, p + kDuration.size() + 1, kClockLength);
+    }
+    if (const auto q = report.find(kTime); q != std::wstring_view::npos) {
+        fields.time = Mid(report, q + kTime.size(), kClockLength);
+    }
+    return fields;
+}
+
+std::int32_t ClockToSeconds(std::wstring text) {
+    const std::int32_t hours = ReadLong(Mid(text, 0, 2));
+    const std::int32_t minutes = ReadLong(Mid(text, 3, 2));
+    const std::int32_t seconds = ReadLong(Mid(text, 6, 2));
+    return hours * 3600 + minutes * 60 + seconds;
+}
+
+}  // namespace vexlo

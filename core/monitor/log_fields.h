@@ -1,0 +1,26 @@
+// The two fields of ffmpeg's messages that the progress display reads: the source's
+// duration ("Duration: hh:mm:ss.cc") and the media time reached ("time=hh:mm:ss.cc").
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vexlo {
+
+struct LogFields {
+    std::optional<std::wstring> duration;  // at most 11 characters, as they stand
+    std::optional<std::wstring> time;      // at most 11 characters, as they stand
+};
+
+// The first "Duration:" and the first "time=" of one progress report. The character after
+// "Duration:" (a blank in ffmpeg's output) is skipped whatever it is; nothing is trimmed
+// or checked.
+LogFields FieldsOf(std::wstring_view report);
+
+// Seconds of ffmpeg's clock text hh:mm:ss.cc; the fraction is cut off. Each part is read
+// as _wtol reads it, so short or odd texts give small numbers, never a failure.
+std::int32_t ClockToSeconds(std::wstring text);
+
+}  // namespace vexlo

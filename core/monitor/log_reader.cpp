@@ -1,0 +1,88 @@
+#include "core/monitor/log_reader.h"
+
+#include <cstring>
+
+#include "core/monitor/utf8.h"
+
+namespace vexlo {
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+}  // namespace
+
+bool LogReader::Open(const std::wstring& path) {
+    Close();
+    file_ = files_.OpenShared(path);
+    return file_ != nullptr;
+}
+
+void LogReader::Close() {
+    file_.reset();
+    buffer_.clear();
+    carry_.clear();
+    pos_ = 0;
+    lastEnded_ = false;
+}
+
+bool LogReader::Fill(std::wstring& failure) {
+    buffer_.resize(kBufferSize);
+    pos_ = 0;
+    const ReadChunk chunk = file_->Read(buffer_.data(), buffer_.size());
+    if (chunk.status == ReadStatus::Failed) {
+        buffer_.clear();
+        failure = chunk.error.empty() ? L"read failed" : chunk.error;
+        return false;
+    }
+    buffer_.resize(chunk.status == ReadStatus::Data ? chunk.bytes : 0);
+    return !buffer_.empty();
+}
+
+LineRead LogReader::ReadString(std::wstring& line) {
+    line.clear();
+    lastEnded_ = false;
+    if (!file_) return {};
+
+    std::string pending = std::move(carry_);
+    carry_.clear();
+    for (;;) {
+        std::wstring failure;
+        if (pos_ >= buffer_.size() && !Fill(failure)) {
+            if (failure.empty()) break;
+            // What was read before the failure is kept for the next attempt.
+            carry_ = std::move(pending);
+            return {LineRead::Status::Failed, std::move(failure)};
+        }
+        const char* start = buffer_.data() + pos_;
+        const std::size_t available = buffer_.size() - pos_;
+        const auto* lf = static_cast<const char*>(std::memchr(start, '\n', available));
+        if (lf == nullptr) {
+            pending.append(start, available);
+            pos_ = buffer_.size();
+            continue;
+        }
+        const auto length = static_cast<std::size_t>(lf - start);
+        pos_ += length + 1;
+        lastEnded_ = true;
+        if (pending.empty()) {  // the whole line lies in the buffer
+            const bool cr = length > 0 && start[length - 1] == '\r';
+            DecodeLogBytes(start, length - (cr ? 1 : 0), line);
+            return {LineRead::Status::Line, {}};
+        }
+        pending.append(start, length);
+        if (pending.back() == '\r') pending.pop_back();
+        DecodeLogBytes(pending.data(), pending.size(), line);
+        return {LineRead::Status::Line, {}};
+    }
+
+    // The end of the data for now: hand out what is there, but keep a cut UTF-8
+    // sequence until its rest arrives.
+    const std::size_t cut = UnfinishedUtf8Tail(pending);
+    carry_.assign(pending, pending.size() - cut, cut);
+    pending.resize(pending.size() - cut);
+    if (pending.empty()) return {};
+    DecodeLogBytes(pending.data(), pending.size(), line);
+    return {LineRead::Status::Line, {}};
+}
+
+}  // namespace vexlo

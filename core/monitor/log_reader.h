@@ -1,0 +1,56 @@
+// Reads the converter log line by line while ffmpeg is still writing it. Each read
+// continues where the last one stopped; the end of the data is never final.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/files.h"
+
+namespace vexlo {
+
+// What one ReadString found: a line, nothing for now, or a read that failed.
+struct LineRead {
+    enum class Status { Line, NoData, Failed };
+    Status status = Status::NoData;
+    std::wstring error;  // the system's words, for Failed
+
+    explicit operator bool() const { return status == Status::Line; }
+    bool Failed() const { return status == Status::Failed; }
+};
+
+class LogReader {
+public:
+    explicit LogReader(FileSystem& files) : files_(files) {}
+    LogReader(const LogReader&) = delete;
+    LogReader& operator=(const LogReader&) = delete;
+
+    // Opens an existing log, sharing it with its writer; false when it is not there yet.
+    bool Open(const std::wstring& path);
+    bool IsOpen() const { return file_ != nullptr; }
+
+    // The next line without its line feed; a CR LF pair reads as a line feed. Returns
+    // false, with an empty line, when not one character is available now. A line that
+    // ends at the end of the data comes back with what has been written so far, except a
+    // UTF-8 sequence cut by it, which waits for its rest. A failed read is reported, not
+    // thrown; the reader stays open.
+    LineRead ReadString(std::wstring& line);
+
+    // Whether the line last returned was ended by a line feed.
+    bool LastLineEnded() const { return lastEnded_; }
+
+    void Close();
+
+private:
+    // Refills the buffer; false at the end of the data or on a failure, kept in `failure`.
+    bool Fill(std::wstring& failure);
+
+    FileSystem& files_;
+    std::unique_ptr<ReadableFile> file_;
+    std::string buffer_;
+    std::size_t pos_ = 0;
+    std::string carry_;  // the start of a UTF-8 sequence cut by the end of the data
+    bool lastEnded_ = false;
+};
+
+}  // namespace vexlo

@@ -1,0 +1,220 @@
+#include "frontends/qt/qt_dialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+
+#include "core/monitor/timer_queue.h"
+#include "frontends/qt/log_pane.h"
+
+namespace vexlo {
+namespace {
+
+QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
+
+}  // namespace
+
+QtVexloDialog::QtVexloDialog(Services services, std::wstring startDir) {
+    setWindowTitle(Q(DialogCaption()));
+    setWindowIcon(QIcon(QStringLiteral(":/vexlo.svg")));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    const QFontMetrics metrics(font());
+    m_units = {AverageCharWidth(metrics.horizontalAdvance(
+                   QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"))),
+               metrics.height()};
+    setFixedSize(m_units.X(kDialogWidthDu), m_units.Y(kDialogHeightDu));
+    BuildControls();
+
+    m_dlg = std::make_unique<CVexloDlg>(*this, services);
+    m_dlg->m_strStartDir = std::move(startDir);
+    m_dlg->OnInitDialog();
+    // The result of initialisation: focus to the first enabled tab stop, QUIT.
+    m_quit->setFocus();
+}
+
+QtVexloDialog::~QtVexloDialog() {
+    for (auto& [id, timer] : m_timers) timer->stop();
+}
+
+void QtVexloDialog::BuildControls() {
+    QWidget* previous = nullptr;
+    for (const ControlTemplate& c : kDialogControls) {
+        QWidget* w = nullptr;
+        const QString text = Q(c.text);
+        switch (c.kind) {
+            case ControlKind::PushButton:
+            case ControlKind::DefaultButton: {
+                auto* button = new QPushButton(text, this);
+                button->setAutoDefault(true);
+                if (c.kind == ControlKind::DefaultButton) {
+                    button->setDefault(true);
+                    m_quit = button;
+                }
+                w = button;
+                break;
+            }
+            case ControlKind::Label:
+                w = new QLabel(text, this);
+                break;
+            case ControlKind::Edit:
+                w = new QLineEdit(this);
+                break;
+            case ControlKind::LogPane:
+                m_pane = new LogPane(this);
+                w = m_pane;
+                break;
+            case ControlKind::Progress:
+                m_progress = new QProgressBar(this);
+                m_progress->setTextVisible(false);
+                m_progress->setRange(0, 100);
+                m_progress->setValue(0);
+                w = m_progress;
+                break;
+            case ControlKind::ComboBox:
+                m_bitRate = new QComboBox(this);
+                m_bitRate->setEditable(true);
+                m_bitRate->setInsertPolicy(QComboBox::NoInsert);
+                for (const wchar_t* entry : kBitRateEntries) m_bitRate->addItem(Q(entry));
+                m_bitRate->setCurrentIndex(-1);
+                m_bitRate->lineEdit()->installEventFilter(this);
+                w = m_bitRate;
+                break;
+        }
+        const int height = c.kind == ControlKind::ComboBox ? m_units.Y(14) : m_units.Y(c.height);
+        w->setGeometry(m_units.X(c.x), m_units.Y(c.y), m_units.X(c.width), height);
+        w->setFocusPolicy(c.tabStop ? Qt::StrongFocus : Qt::NoFocus);
+        w->setEnabled(!c.startsDisabled);
+        w->installEventFilter(this);
+        if (c.tabStop) {
+            if (previous) QWidget::setTabOrder(previous, w);
+            previous = w;
+        }
+        if (c.id != IDC_STATIC) m_controls[c.id] = w;
+    }
+    connect(static_cast<QPushButton*>(Control(IDOK)), &QPushButton::clicked, this,
+            [this] { m_dlg->OnBnClickedConvert(); });
+    connect(m_quit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(static_cast<QPushButton*>(Control(IDC_BROWSE_SOURCE)), &QPushButton::clicked, this,
+            [this] { m_dlg->OnBnClickedBrowseSource(); });
+    connect(static_cast<QPushButton*>(Control(IDC_BROWSE_DEST)), &QPushButton::clicked, this,
+            [this] { m_dlg->OnBnClickedBrowseDest(); });
+}
+
+// Enter in an edit box, the log pane or the bit-rate field is a click on the default
+// button, QUIT, while it is enabled; it never starts a conversion.
+bool QtVexloDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && !qobject_cast<QPushButton*>(watched)) {
+            if (m_quit->isEnabled()) m_quit->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QWidget* QtVexloDialog::Control(int id) const {
+    const auto it = m_controls.find(id);
+    return it == m_controls.end() ? nullptr : it->second;
+}
+
+std::wstring QtVexloDialog::GetItemText(int id) const {
+    QWidget* w = Control(id);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text().toStdWString();
+    if (auto* label = qobject_cast<QLabel*>(w)) return label->text().toStdWString();
+    if (auto* button = qobject_cast<QPushButton*>(w)) return button->text().toStdWString();
+    if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText().toStdWString();
+    if (w == m_pane) return m_pane->Text().toStdWString();
+    return {};
+}
+
+void QtVexloDialog::SetItemText(int id, const std::wstring& text) {
+    QWidget* w = Control(id);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setText(Q(text));
+    if (auto* label = qobject_cast<QLabel*>(w)) label->setText(Q(text));
+}
+
+void QtVexloDialog::EnableItem(int id, bool enable) {
+    if (QWidget* w = Control(id)) w->setEnabled(enable);
+}
+
+void QtVexloDialog::SetFocusTo(int id) {
+    if (QWidget* w = Control(id)) w->setFocus();
+}
+
+// Typing into the field leaves no entry selected, as the list's own selection would.
+int QtVexloDialog::GetCurSel(int) const {
+    const int index = m_bitRate->currentIndex();
+    if (index < 0 || m_bitRate->currentText() != m_bitRate->itemText(index)) return -1;
+    return index;
+}
+
+void QtVexloDialog::SetCurSel(int, int index) { m_bitRate->setCurrentIndex(index); }
+
+void QtVexloDialog::SetProgressRange(int, std::int32_t lower, std::int32_t upper) {
+    m_progressLower = lower;
+    m_progressUpper = upper;
+    ShowProgress();
+}
+
+void QtVexloDialog::SetProgressPos(int, std::int32_t position) {
+    m_progressPos = position;
+    ShowProgress();
+}
+
+// Any values pass through the logic; only the drawing clamps them.
+void QtVexloDialog::ShowProgress() {
+    const int upper = std::max(m_progressLower, m_progressUpper);
+    m_progress->setRange(m_progressLower, upper);
+    m_progress->setValue(std::clamp(m_progressPos, m_progressLower, upper));
+}
+
+void QtVexloDialog::SetPaneBackgroundBlack(int) { m_pane->SetBackground(QColor(0, 0, 0)); }
+
+// Only the colour changes: every text in the pane gets it, as the log's lines all do.
+void QtVexloDialog::SetSelectionColourWhite(int) { m_pane->SetTextColour(QColor(255, 255, 255)); }
+
+void QtVexloDialog::ReplaceSelection(int, const std::wstring& text) {
+    m_pane->ReplaceSelection(Q(text));
+}
+
+void QtVexloDialog::SetSelection(int, int start, int end) { m_pane->SetSelection(start, end); }
+
+void QtVexloDialog::ClearSelection(int) { m_pane->ReplaceSelection(QString()); }
+
+void QtVexloDialog::SetTimer(unsigned id, unsigned milliseconds) {
+    QTimer*& timer = m_timers[id];
+    if (!timer) {
+        timer = new QTimer(this);
+        timer->setTimerType(Qt::PreciseTimer);
+        connect(timer, &QTimer::timeout, this, [this, id] { m_dlg->OnTimer(id); });
+    }
+    timer->start(static_cast<int>(TimerIntervalMs(milliseconds)));
+}
+
+void QtVexloDialog::KillTimer(unsigned id) {
+    if (auto it = m_timers.find(id); it != m_timers.end()) it->second->stop();
+}
+
+std::wstring QtVexloDialog::RunFileChooser(const ChooserRequest& request) {
+    QFileDialog chooser(this, Q(request.title), QString(),
+                        Q(request.filterName) + QStringLiteral(" (") + Q(request.filterPattern) +
+                            QStringLiteral(")"));
+    chooser.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    chooser.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    chooser.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return {};
+    return chooser.selectedFiles().front().toStdWString();
+}
+
+}  // namespace vexlo

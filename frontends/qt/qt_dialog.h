@@ -1,0 +1,70 @@
+// The main dialog on Qt: builds the controls from the template and forwards clicks and
+// timer ticks to the dialog's logic, which reaches the controls back through DialogWindow.
+#pragma once
+
+#include <QDialog>
+#include <map>
+#include <memory>
+
+#include "core/dialog/dialog_template.h"
+#include "core/dialog/dialog_window.h"
+#include "core/dialog/vexlo_dlg.h"
+
+class QComboBox;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace vexlo {
+
+class LogPane;
+
+class QtVexloDialog : public QDialog, public DialogWindow {
+public:
+    QtVexloDialog(Services services, std::wstring startDir);
+    ~QtVexloDialog() override;
+
+    CVexloDlg& Logic() { return *m_dlg; }
+    QWidget* Control(int id) const;
+    // The values the logic last gave the progress bar, before any clamping for drawing.
+    std::int32_t ProgressUpperRaw() const { return m_progressUpper; }
+    std::int32_t ProgressPosRaw() const { return m_progressPos; }
+    DialogUnits Units() const { return m_units; }
+
+    // DialogWindow
+    std::wstring GetItemText(int id) const override;
+    void SetItemText(int id, const std::wstring& text) override;
+    void EnableItem(int id, bool enable) override;
+    void SetFocusTo(int id) override;
+    int GetCurSel(int id) const override;
+    void SetCurSel(int id, int index) override;
+    void SetProgressRange(int id, std::int32_t lower, std::int32_t upper) override;
+    void SetProgressPos(int id, std::int32_t position) override;
+    void SetPaneBackgroundBlack(int id) override;
+    void SetSelectionColourWhite(int id) override;
+    void ReplaceSelection(int id, const std::wstring& text) override;
+    void SetSelection(int id, int start, int end) override;
+    void ClearSelection(int id) override;
+    void SetTimer(unsigned id, unsigned milliseconds) override;
+    void KillTimer(unsigned id) override;
+    std::wstring RunFileChooser(const ChooserRequest& request) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildControls();
+    void ShowProgress();
+
+    DialogUnits m_units{};
+    std::map<int, QWidget*> m_controls;
+    LogPane* m_pane = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QComboBox* m_bitRate = nullptr;
+    QPushButton* m_quit = nullptr;
+    std::map<unsigned, QTimer*> m_timers;
+    std::int32_t m_progressLower = 0, m_progressUpper = 100, m_progressPos = 0;
+    std::unique_ptr<CVexloDlg> m_dlg;
+};
+
+}  // namespace vexlo

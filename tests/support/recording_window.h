@@ -1,0 +1,37 @@
+// The in-memory window with what tests look at: the display operations in the order
+// they happened, and answers for the file choosers.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "core/dialog/memory_window.h"
+
+namespace vexlo::test {
+
+class RecordingWindow : public MemoryWindow {
+public:
+    using MemoryWindow::MemoryWindow;
+
+    void SetItemText(int id, const std::wstring& text) override;
+    void SetProgressRange(int id, std::int32_t lower, std::int32_t upper) override;
+    void SetProgressPos(int id, std::int32_t position) override;
+    std::wstring RunFileChooser(const ChooserRequest& request) override;
+
+    // The display operations as "status:...", "range:lo,hi" and "pos:n"; only kept while
+    // recording is on.
+    void RecordDisplay(bool on) { recording_ = on; }
+    const std::vector<std::wstring>& DisplayCalls() const { return displayCalls_; }
+    // Answers for the next file choosers; an empty answer is a cancelled chooser.
+    void QueueChooserAnswer(std::wstring path) { chooserAnswers_.push_back(std::move(path)); }
+    const std::vector<ChooserRequest>& ChooserRequests() const { return chooserRequests_; }
+
+private:
+    bool recording_ = false;
+    std::vector<std::wstring> displayCalls_;
+    std::deque<std::wstring> chooserAnswers_;
+    std::vector<ChooserRequest> chooserRequests_;
+};
+
+}  // namespace vexlo::test

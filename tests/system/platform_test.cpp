@@ -1,0 +1,216 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <thread>
+
+#include "core/monitor/log_reader.h"
+#include "platform/native.h"
+#include "platform/posix/native_name.h"
+#include "support/temp_dir.h"
+
+namespace vexlo {
+namespace {
+
+ConverterExit WaitFor(ConverterRun& run) {
+    for (int i = 0; i < 1000; ++i) {
+        if (auto exit = run.Poll()) return *exit;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "the script did not end";
+    return {};
+}
+
+struct ExitCase {
+    const char* name;
+    std::string script;
+    ConverterExit expected;
+};
+
+class Launch : public ::testing::TestWithParam<ExitCase> {};
+
+TEST_P(Launch, TheHandleReportsHowTheScriptEnded) {
+    test::TempDir dir;
+    test::WriteFile(dir / "vexloCmd.bat", GetParam().script);
+    LaunchResult launched = NativeLauncher().Launch(dir.Wide("vexloCmd.bat"));
+    ASSERT_TRUE(launched.run) << test::Narrow(launched.error);
+    const ConverterExit exit = WaitFor(*launched.run);
+    EXPECT_EQ(exit.kind, GetParam().expected.kind);
+    EXPECT_EQ(exit.code, GetParam().expected.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, Launch,
+    ::testing::Values(
+        ExitCase{"Success", "printf x > /dev/null\nexit\n", {ConverterExit::Kind::Exited, 0}},
+        ExitCase{
+            "StatusOfTheLastCommand", "sh -c 'exit 3'\nexit\n", {ConverterExit::Kind::Exited, 3}},
+        ExitCase{
+            "ConverterKilled", "sh -c 'kill -9 $$'\nexit\n", {ConverterExit::Kind::Signalled, 9}},
+        ExitCase{"ShellKilled", "kill -15 $$\n", {ConverterExit::Kind::Signalled, 15}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Launch, TheClickNeverWaitsAndStopEndsTheWholeGroup) {
+    test::TempDir dir;
+    test::WriteFile(dir / "vexloCmd.bat", "sleep 30 & sleep 30\nexit\n");
+    const auto start = std::chrono::steady_clock::now();
+    LaunchResult launched = NativeLauncher().Launch(dir.Wide("vexloCmd.bat"));
+    ASSERT_TRUE(launched.run);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_FALSE(launched.run->Poll().has_value());
+    launched.run->Stop();
+    EXPECT_TRUE(launched.run->Poll().has_value());
+}
+
+TEST(LocateConverter, PrefersTheStartDirectoryThenThePath) {
+    test::TempDir dir;
+    ConverterLocation none = NativeLauncher().LocateConverter(dir.wide());
+    ASSERT_TRUE(none.path.has_value());  // ffmpeg is installed on the PATH
+    EXPECT_EQ(none.path->front(), L'/');
+    EXPECT_NE(*none.path, dir.wide() + L"/ffmpeg");
+
+    test::WriteFile(dir / "ffmpeg", "#!/bin/sh\n", false);  // not executable: not taken
+    EXPECT_NE(*NativeLauncher().LocateConverter(dir.wide()).path, dir.wide() + L"/ffmpeg");
+    test::WriteFile(dir / "ffmpeg", "#!/bin/sh\n", true);
+    EXPECT_EQ(*NativeLauncher().LocateConverter(dir.wide()).path, dir.wide() + L"/ffmpeg");
+}
+
+TEST(LocateConverter, SaysWhereItLookedWhenThereIsNone) {
+    test::TempDir dir;
+    const char* saved = std::getenv("PATH");
+    const std::string path = saved ? saved : "";
+    ::setenv("PATH", dir.path().c_str(), 1);
+    const ConverterLocation where = NativeLauncher().LocateConverter(dir.wide());
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_FALSE(where.path.has_value());
+    EXPECT_NE(where.searched.find(dir.wide()), std::wstring::npos);
+}
+
+// A full disk, made real with a file size limit in a child process.
+TEST(WriteNewFile, AFailedWriteLeavesNoPartialFile) {
+    test::TempDir dir;
+    const std::wstring script = dir.Wide("vexloCmd.bat");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{100, 100};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const WriteOutcome outcome = NativeFiles().WriteNewFile(script, std::string(212, 'x'));
+        ::_exit(outcome.result == WriteResult::CannotWrite ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "vexloCmd.bat"));
+
+    EXPECT_EQ(NativeFiles().WriteNewFile(dir.Wide("missing/vexloCmd.bat"), "x").result,
+              WriteResult::CannotCreate);
+    EXPECT_EQ(NativeFiles().WriteNewFile(script, "abc\nexit\n").result, WriteResult::Written);
+    EXPECT_EQ(test::ReadFile(dir / "vexloCmd.bat"), "abc\nexit\n");
+}
+
+TEST(Names, BytesThatAreNotUtf8NameTheSameFileAfterARoundTrip) {
+    const std::string bytes = "/tmp/caf\xE9-\xC3\xA9-\xFF.ts";
+    const std::wstring wide = posix::DecodeName(bytes);
+    EXPECT_EQ(wide.substr(0, 8), L"/tmp/caf");
+    EXPECT_EQ(posix::EncodeName(wide), bytes);
+    EXPECT_EQ(posix::DecodeName("\xC3\xA9"), L"\u00E9");
+    EXPECT_FALSE(posix::EncodeName(std::wstring(1, wchar_t(0xD800))).has_value());
+}
+
+// A second process appends on command, so each read sees exactly what it has written.
+class Appender {
+public:
+    explicit Appender(const std::string& file) {
+        EXPECT_EQ(::pipe(commands_), 0);
+        EXPECT_EQ(::pipe(acks_), 0);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(commands_[1]);
+            ::close(acks_[0]);
+            const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            ::write(acks_[1], "r", 1);
+            std::uint32_t size = 0;
+            while (::read(commands_[0], &size, sizeof size) == sizeof size) {
+                std::string bytes(size, '\0');
+                std::size_t got = 0;
+                while (got < size)
+                    got += static_cast<std::size_t>(
+                        ::read(commands_[0], bytes.data() + got, size - got));
+                ::write(fd, bytes.data(), size);
+                ::write(acks_[1], "k", 1);
+            }
+            ::_exit(0);
+        }
+        ::close(commands_[0]);
+        ::close(acks_[1]);
+        char ack;
+        EXPECT_EQ(::read(acks_[0], &ack, 1), 1);
+    }
+    ~Appender() {
+        ::close(commands_[1]);
+        ::waitpid(pid_, nullptr, 0);
+        ::close(acks_[0]);
+    }
+    void Append(const std::string& bytes) {
+        const auto size = static_cast<std::uint32_t>(bytes.size());
+        ASSERT_EQ(::write(commands_[1], &size, sizeof size), static_cast<ssize_t>(sizeof size));
+        ASSERT_EQ(::write(commands_[1], bytes.data(), bytes.size()),
+                  static_cast<ssize_t>(bytes.size()));
+        char ack;
+        ASSERT_EQ(::read(acks_[0], &ack, 1), 1);
+    }
+
+private:
+    int commands_[2]{};
+    int acks_[2]{};
+    pid_t pid_ = -1;
+};
+
+TEST(LogReader, FollowsAFileThatAnotherProcessIsWriting) {
+    test::TempDir dir;
+    LogReader reader(NativeFiles());
+    EXPECT_FALSE(reader.Open(dir.Wide("log.txt")));
+    Appender writer((dir / "log.txt").string());
+    ASSERT_TRUE(reader.Open(dir.Wide("log.txt")));
+
+    std::wstring line;
+    EXPECT_FALSE(reader.ReadString(line));
+    writer.Append("  Dura");
+    ASSERT_TRUE(reader.ReadString(line));
+    EXPECT_EQ(line, L"  Dura");
+    EXPECT_FALSE(reader.LastLineEnded());
+    writer.Append("tion: 00:00:20.00, start\r\nframe=1 time=00:00:01.00\rframe=2 \xC3");
+    ASSERT_TRUE(reader.ReadString(line));
+    EXPECT_EQ(line, L"tion: 00:00:20.00, start");
+    ASSERT_TRUE(reader.ReadString(line));
+    EXPECT_EQ(line, L"frame=1 time=00:00:01.00\rframe=2 ");
+    EXPECT_FALSE(reader.ReadString(line));
+    writer.Append("\xA9\r\n" + std::string(300, 'x'));
+    ASSERT_TRUE(reader.ReadString(line));
+    EXPECT_EQ(line, L"\u00E9");
+    ASSERT_TRUE(reader.ReadString(line));
+    EXPECT_EQ(line, std::wstring(300, L'x'));
+    EXPECT_FALSE(reader.ReadString(line));
+    reader.Close();
+    EXPECT_FALSE(reader.IsOpen());
+}
+
+// Other spellings of one file, on the real file system.
+TEST(SameFile, AnotherSpellingOrALinkIsTheSameFile) {
+    test::TempDir dir;
+    test::WriteFile(dir / "clip.ts", "video");
+    std::filesystem::create_symlink(dir / "clip.ts", dir / "link.ts");
+    FileSystem& files = NativeFiles();
+    EXPECT_TRUE(files.SameFile(dir.Wide("clip.ts"), dir.Wide("./clip.ts")));
+    EXPECT_TRUE(files.SameFile(dir.Wide("clip.ts"), dir.Wide("link.ts")));
+    EXPECT_TRUE(files.SameFile(dir.Wide("clip.ts"),
+                               dir.Wide("../") + dir.path().filename().wstring() + L"/clip.ts"));
+    EXPECT_FALSE(files.SameFile(dir.Wide("clip.ts"), dir.Wide("other.ts")));
+}
+
+}  // namespace
+}  // namespace vexlo

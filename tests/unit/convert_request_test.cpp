@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "core/common/messages.h"
+#include "support/dialog_fixture.h"
+
+namespace vexlo {
+namespace {
+
+using test::DialogFixture;
+
+TEST_F(DialogFixture, ConvertWritesTheScriptStartsItAndWaitsForTheLog) {
+    window.SetCurSel(IDC_BITRATE, 1);
+    dlg.m_nRetry = 5;
+    dlg.OnBnClickedConvert();
+    EXPECT_EQ(files.Contents(kScript),
+              "\"/tools/ffmpeg\" -i \"/videos/clip.mp4\" -x264opts "
+              "bitrate=4000:vbv-maxrate=4000:vbv-bufsize=166 -vcodec libx264 -acodec mp2 -f mpegts "
+              "-muxrate 4000K -y \"/export/clip.ts\" 2> \"/export/log.txt\"\nexit\n");
+    EXPECT_EQ(launcher.launched, std::vector<std::wstring>{kScript});
+    EXPECT_EQ(dlg.m_nRetry, 0);
+    EXPECT_EQ(dlg.m_strLogPath, kLog);
+    EXPECT_EQ(dlg.m_strScriptPath, kScript);
+    EXPECT_TRUE(dlg.IsRunInProgress());
+    EXPECT_EQ(window.GetItemText(IDC_EDIT_DEST), L"/export/clip.ts");
+    EXPECT_EQ(TickUntil(TIMER_WAIT_LOG), 200);
+}
+
+TEST_F(DialogFixture, ASecondClickWhileARunStartsOrRunsDoesNothing) {
+    dlg.OnBnClickedConvert();
+    dlg.OnBnClickedConvert();
+    files.Append(kLog, "");
+    TickUntil(TIMER_WAIT_LOG);
+    dlg.OnBnClickedConvert();
+    EXPECT_EQ(launcher.launched.size(), 1u);
+    EXPECT_EQ(window.PaneText(), L"");
+}
+
+// Each refusal: a clear message in the pane, nothing launched, no timer armed.
+struct RefusalCase {
+    const char* name;
+    std::function<void(test::DialogFixture&)> arrange;
+    std::wstring message;
+    bool scriptLeft;
+};
+
+class Refusals : public DialogFixture, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(Refusals, ReportAndLaunchNothing) {
+    const auto& c = GetParam();
+    c.arrange(*this);
+    dlg.OnBnClickedConvert();
+    EXPECT_EQ(window.PaneText(), c.message + L"\r\n");
+    EXPECT_TRUE(launcher.launched.empty());
+    EXPECT_FALSE(timers.IsArmed(TIMER_WAIT_LOG));
+    EXPECT_FALSE(dlg.IsRunInProgress());
+    EXPECT_EQ(files.Exists(kScript), c.scriptLeft);
+    ASSERT_TRUE(dlg.LastOutcome());
+    EXPECT_EQ(dlg.LastOutcome()->message, c.message);
+}
+
+const std::string kOwnScript =
+    "\"/tools/ffmpeg\" -i \"/v/a.mp4\" -x264opts bitrate=2500:vbv-maxrate=2500:vbv-bufsize=166 "
+    "-vcodec libx264 -acodec mp2 -f mpegts -muxrate 2500K -y \"/export/a.ts\" 2> "
+    "\"/export/log.txt\"\nexit\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, Refusals,
+    ::testing::Values(
+        RefusalCase{"NoBitRate", [](auto& f) { f.window.SetCurSel(IDC_BITRATE, -1); },
+                    messages::kNoBitRate, false},
+        RefusalCase{"NoFfmpeg", [](auto& f) { f.launcher.converterPresent = false; },
+                    messages::ConverterNotFound(L"/tools and on the PATH"), false},
+        RefusalCase{"CannotCreate", [](auto& f) { f.files.failCreate = true; },
+                    messages::kCannotCreateScript, false},
+        RefusalCase{"DiskFull", [](auto& f) { f.files.failWrite = true; },
+                    messages::CannotWriteScript(L"No space left on device"), false},
+        RefusalCase{"SameFile",
+                    [](auto& f) {
+                        f.window.SetItemText(IDC_EDIT_DEST, L"/videos/clip.ts");
+                        f.window.SetItemText(IDC_EDIT_SOURCE, L"/videos/clip.ts");
+                        f.files.Append(L"/videos/clip.ts", "video");
+                    },
+                    messages::kSameFile, false},
+        RefusalCase{"UsersLog", [](auto& f) { f.files.Append(DialogFixture::kLog, "my diary"); },
+                    messages::NotOurFile(DialogFixture::kLog), false},
+        RefusalCase{"UsersScript",
+                    [](auto& f) { f.files.Append(DialogFixture::kScript, "@echo my own\n"); },
+                    messages::NotOurFile(DialogFixture::kScript), true},
+        RefusalCase{"CannotLaunch", [](auto& f) { f.launcher.failLaunch = true; },
+                    messages::CannotStartConverter(L"Resource temporarily unavailable"), false}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(DialogFixture, ReplacesOnlyEmptyFilesOwnScriptsAndFfmpegLogs) {
+    files.Append(kLog, "ffmpeg version 5.1.9 Copyright (c) 2000-2026\n");
+    files.Append(kScript, kOwnScript);
+    dlg.OnBnClickedConvert();
+    EXPECT_EQ(launcher.launched.size(), 1u);
+    EXPECT_EQ(window.PaneText(), L"");
+}
+
+TEST_F(DialogFixture, APathTheConverterCannotBeGivenIsRefused) {
+    const std::wstring unencodable = std::wstring(L"/videos/a") + wchar_t(0xD800) + L".mp4";
+    window.SetItemText(IDC_EDIT_SOURCE, unencodable);
+    dlg.OnBnClickedConvert();
+    EXPECT_EQ(window.PaneText(), messages::CannotPassPath(unencodable) + L"\r\n");
+    EXPECT_TRUE(launcher.launched.empty());
+}
+
+}  // namespace
+}  // namespace vexlo

@@ -1,0 +1,95 @@
+#include "core/convert/job_paths.h"
+
+#include <gtest/gtest.h>
+
+namespace vexlo {
+namespace {
+
+struct PathCase {
+    const char* name;
+    std::wstring source, destination;
+    std::wstring workDir, destinationAfter;
+};
+
+// The worked examples in the Windows form: start-up directory C:\Tools.
+class WindowsPaths : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(WindowsPaths, FormsWorkDirectoryScriptLogAndDestination) {
+    const auto& c = GetParam();
+    const JobPaths job = FormJobPaths(c.source, c.destination, L"C:\\Tools", kWindowsStyle);
+    EXPECT_EQ(job.workDirectory, c.workDir);
+    EXPECT_EQ(job.destination, c.destinationAfter);
+    EXPECT_EQ(job.scriptPath, c.workDir + L"\\vexloCmd.bat");
+    EXPECT_EQ(job.logPath, c.workDir + L"\\log.txt");
+    EXPECT_EQ(job.source, c.source);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, WindowsPaths,
+    ::testing::Values(
+        PathCase{"A", L"C:\\Videos\\holiday.avi", L"D:\\Export\\holiday.ts", L"D:\\Export",
+                 L"D:\\Export\\holiday.ts"},
+        PathCase{"B", L"C:\\Videos\\holiday.avi", L"holiday.ts", L"C:\\Videos",
+                 L"C:\\Videos\\holiday.ts"},
+        // Neither names a directory: the output goes into the start-up directory, not to
+        // the root of the current drive.
+        PathCase{"C", L"holiday.avi", L"holiday.ts", L"C:\\Tools", L"C:\\Tools\\holiday.ts"},
+        PathCase{"D", L"C:\\Videos\\holiday.avi", L"D:\\holiday.ts", L"D:", L"D:\\holiday.ts"},
+        PathCase{"E", L"C:\\Videos\\holiday.avi", L"D:/Export/holiday.ts", L"C:\\Videos",
+                 L"C:\\Videos\\D:/Export/holiday.ts"},
+        PathCase{"LeadingBackslash", L"C:\\Videos\\holiday.avi", L"\\holiday.ts", L"C:\\Videos",
+                 L"C:\\Videos\\\\holiday.ts"},
+        PathCase{"Relative", L"C:\\Videos\\a.avi", L"out\\holiday.ts", L"out", L"out\\holiday.ts"},
+        PathCase{"BlanksKept", L" C:\\V\\a.avi ", L" x.ts ", L" C:\\V", L" C:\\V\\ x.ts "}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// The same examples with slashes, on Linux; start-up directory /tools.
+class PosixPaths : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(PosixPaths, FormsWorkDirectoryScriptLogAndDestination) {
+    const auto& c = GetParam();
+    const JobPaths job = FormJobPaths(c.source, c.destination, L"/tools", kPosixStyle);
+    EXPECT_EQ(job.workDirectory, c.workDir);
+    EXPECT_EQ(job.destination, c.destinationAfter);
+    EXPECT_EQ(job.scriptPath, c.workDir + L"/vexloCmd.bat");
+    EXPECT_EQ(job.logPath, c.workDir + L"/log.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, PosixPaths,
+    ::testing::Values(
+        PathCase{"A", L"/videos/holiday.avi", L"/export/holiday.ts", L"/export",
+                 L"/export/holiday.ts"},
+        PathCase{"B", L"/videos/holiday.avi", L"holiday.ts", L"/videos", L"/videos/holiday.ts"},
+        PathCase{"C", L"holiday.avi", L"holiday.ts", L"/tools", L"/tools/holiday.ts"},
+        // Directly under the root: the root is the directory.
+        PathCase{"UnderRoot", L"/videos/holiday.avi", L"/holiday.ts", L"/", L"/holiday.ts"},
+        PathCase{"Backslash", L"/videos/a.avi", L"x\\y.ts", L"/videos", L"/videos/x\\y.ts"},
+        PathCase{"Relative", L"a.avi", L"out/holiday.ts", L"out", L"out/holiday.ts"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(DirectoryPart, TakesEverythingBeforeTheLastSeparator) {
+    EXPECT_EQ(DirectoryPart(L"C:\\a\\b\\c.ts", kWindowsStyle), L"C:\\a\\b");
+    EXPECT_EQ(DirectoryPart(L"c.ts", kWindowsStyle), L"");
+    EXPECT_EQ(DirectoryPart(L"\\c.ts", kWindowsStyle), L"");
+    EXPECT_EQ(DirectoryPart(L"", kWindowsStyle), L"");
+    EXPECT_EQ(DirectoryPart(L"C:\\a\\", kWindowsStyle), L"C:\\a");
+    EXPECT_EQ(DirectoryPart(L"/c.ts", kPosixStyle), L"/");
+    EXPECT_EQ(DirectoryPart(L"a/b/", kPosixStyle), L"a/b");
+}
+
+TEST(JobPaths, StartDirectoryAtADriveRootDoublesTheBackslash) {
+    const JobPaths job = FormJobPaths(L"a.avi", L"b.ts", L"C:\\", kWindowsStyle);
+    EXPECT_EQ(job.scriptPath, L"C:\\\\vexloCmd.bat");
+    EXPECT_EQ(job.logPath, L"C:\\\\log.txt");
+}
+
+TEST(BitRate, SelectionPicksTheTableEntryAndNoSelectionPicksNone) {
+    EXPECT_EQ(RateForSelection(0), 2500);
+    EXPECT_EQ(RateForSelection(1), 4000);
+    EXPECT_FALSE(RateForSelection(-1).has_value());
+    EXPECT_FALSE(RateForSelection(2).has_value());
+}
+
+}  // namespace
+}  // namespace vexlo

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include "core/common/messages.h"
+#include "support/dialog_fixture.h"
+
+namespace vexlo {
+namespace {
+
+using test::DialogFixture;
+
+struct WatchCase {
+    std::wstring source, destination;
+    bool enabled;
+};
+
+TEST_F(DialogFixture, InputWatchEnablesConvertOnlyForASourceAndATsDestination) {
+    const WatchCase cases[] = {
+        {L"a.mp4", L"b.ts", true},   {L"a.mp4", L"b.TS", true}, {L"a.mp4", L"b.Ts", true},
+        {L"a", L".ts", true},        {L" ", L"b.ts", true},     {L"", L"b.ts", false},
+        {L"a.mp4", L"ts", false},    {L"a.mp4", L"", false},    {L"a.mp4", L"b.mts", false},
+        {L"a.mp4", L"b.ts ", false},
+    };
+    EXPECT_EQ(TickUntil(TIMER_WATCH), 100);
+    for (const auto& c : cases) {
+        window.SetItemText(IDC_EDIT_SOURCE, c.source);
+        window.SetItemText(IDC_EDIT_DEST, c.destination);
+        window.EnableItem(IDCANCEL, false);
+        const long long before = clock.Elapsed().count();
+        EXPECT_EQ(TickUntil(TIMER_WATCH), before + 250);
+        EXPECT_EQ(window.IsEnabled(IDOK), c.enabled);
+        EXPECT_TRUE(window.IsEnabled(IDCANCEL));
+    }
+}
+
+TEST_F(DialogFixture, WaitsForTheLogWhileTheConverterRunsThenFollowsIt) {
+    Tick();  // the first input watch
+    dlg.OnBnClickedConvert();
+    std::vector<long long> attempts;
+    for (int i = 0; i < 13; ++i) attempts.push_back(TickUntil(TIMER_WAIT_LOG));
+    // Eleven quick attempts, from 200 ms after CONVERT at the 10 ms floor, then every 250 ms.
+    EXPECT_EQ(attempts[0], 300);
+    EXPECT_EQ(attempts[10], 400);
+    EXPECT_EQ(attempts[11], 650);
+    EXPECT_EQ(attempts[12], 900);
+    EXPECT_FALSE(window.IsEnabled(IDOK));
+    EXPECT_FALSE(window.IsEnabled(IDCANCEL));
+    EXPECT_FALSE(timers.IsArmed(TIMER_WATCH));
+
+    files.Append(kLog, "ffmpeg version 5.1\n");
+    EXPECT_EQ(TickUntil(TIMER_READ_LOG), 1160);
+    EXPECT_EQ(window.PaneText(), L"ffmpeg version 5.1\r\n");
+}
+
+TEST_F(DialogFixture, AConverterThatEndsWithoutALogIsReportedAndItsScriptRemoved) {
+    dlg.OnBnClickedConvert();
+    TickUntil(TIMER_WAIT_LOG);
+    ConverterEnds(1);
+    TickUntil(TIMER_WAIT_LOG);
+    EXPECT_EQ(window.PaneText(), std::wstring(messages::kCannotOpenLog) + L"\r\n");
+    EXPECT_FALSE(files.Exists(kScript));
+    ASSERT_TRUE(dlg.LastOutcome());
+    EXPECT_EQ(dlg.LastOutcome()->kind, RunOutcome::Kind::Failed);
+    EXPECT_FALSE(dlg.IsRunInProgress());
+    TickUntil(TIMER_WATCH);
+    EXPECT_TRUE(window.IsEnabled(IDCANCEL));
+    EXPECT_TRUE(window.IsEnabled(IDOK));
+}
+
+TEST_F(DialogFixture, QuietTicksNeverEndARunWhileTheConverterIsRunning) {
+    StartFollowing();
+    for (int i = 0; i < 10; ++i) TickUntil(TIMER_READ_LOG);
+    EXPECT_EQ(dlg.m_nRetry, 10);
+    files.Append(kLog, "frame=1 time=00:00:01.00\n");
+    TickUntil(TIMER_READ_LOG);
+    EXPECT_EQ(dlg.m_nRetry, 0);
+    for (int i = 0; i < 30; ++i) TickUntil(TIMER_READ_LOG);  // 7.5 s of silence
+    EXPECT_TRUE(dlg.IsRunInProgress());
+    files.Append(kLog, "frame=2 time=00:00:02.00\n");
+    TickUntil(TIMER_READ_LOG);
+    EXPECT_EQ(dlg.m_strTime, L"00:00:02.00");
+
+    ConverterEnds(0);
+    const long long exitAt = clock.Elapsed().count();
+    EXPECT_LE(TickUntil(TIMER_READ_LOG) - exitAt, 250);
+    EXPECT_FALSE(dlg.IsRunInProgress());
+    EXPECT_EQ(window.PaneText(), L"Conversion OK\r\n");
+    EXPECT_EQ(window.ProgressPos(), 2);
+    EXPECT_FALSE(files.Exists(kLog));
+    EXPECT_FALSE(files.Exists(kScript));
+    EXPECT_EQ(dlg.LastOutcome()->kind, RunOutcome::Kind::Converted);
+}
+
+TEST_F(DialogFixture, FiveLinesInOneTickAreHandledInFileOrder) {
+    StartFollowing();
+    TickUntil(TIMER_READ_LOG);
+    TickUntil(TIMER_READ_LOG);
+    files.Append(
+        kLog,
+        "  Duration: 00:00:20.00, start\nl2\ntime=00:00:03.00 a\rtime=00:00:04.00 b\nl4\nl5 cut");
+    const long long at = TickUntil(TIMER_READ_LOG);
+    EXPECT_EQ(window.PaneText(),
+              L"  Duration: 00:00:20.00, start\r\nl2\r\ntime=00:00:03.00 a\rtime=00:00:04.00 "
+              L"b\r\nl4\r\nl5 cut");
+    EXPECT_EQ(dlg.m_nRetry, 0);
+    EXPECT_EQ(window.GetItemText(IDC_STATUS), L"00:00:03.00 / 00:00:20.00");
+    EXPECT_EQ(window.ProgressUpper(), 20);
+    EXPECT_EQ(window.ProgressPos(), 3);
+    EXPECT_EQ(TickUntil(TIMER_READ_LOG), at + 250);
+    // The rest of a cut line continues its pane line.
+    files.Append(kLog, " rest\n");
+    TickUntil(TIMER_READ_LOG);
+    EXPECT_EQ(window.PaneText().substr(window.PaneText().size() - 13), L"l5 cut rest\r\n");
+}
+
+TEST_F(DialogFixture, AFailedConversionKeepsFfmpegsMessagesAndSaysSo) {
+    StartFollowing("clip.mp4: No such file or directory\n");
+    ConverterEnds(1);
+    TickUntil(TIMER_READ_LOG);
+    EXPECT_FALSE(dlg.IsRunInProgress());
+    EXPECT_EQ(window.PaneText(), L"clip.mp4: No such file or directory\r\n" +
+                                     messages::ConversionFailed({ConverterExit::Kind::Exited, 1}) +
+                                     L"\r\n");
+    EXPECT_EQ(window.PaneText().find(L"Conversion OK"), std::wstring::npos);
+    EXPECT_EQ(dlg.LastOutcome()->kind, RunOutcome::Kind::Failed);
+    EXPECT_EQ(dlg.LastOutcome()->exit.code, 1);
+    EXPECT_FALSE(files.Exists(kLog));
+    EXPECT_FALSE(files.Exists(kScript));
+}
+
+TEST_F(DialogFixture, AReadFailureEndsTheRunWithAMessage) {
+    StartFollowing();
+    files.failRead = true;
+    TickUntil(TIMER_READ_LOG);
+    EXPECT_FALSE(dlg.m_logFile.IsOpen());
+    EXPECT_FALSE(dlg.IsRunInProgress());
+    EXPECT_EQ(dlg.LastOutcome()->kind, RunOutcome::Kind::LogUnreadable);
+    EXPECT_NE(window.PaneText().find(L"Can not read log file (Input/output error)"),
+              std::wstring::npos);
+    TickUntil(TIMER_WATCH);
+    EXPECT_TRUE(window.IsEnabled(IDCANCEL));
+}
+
+TEST_F(DialogFixture, ATickOfAnUnknownTimerOnlyStopsThatTimer) {
+    window.SetTimer(7, 50);
+    const auto before = window.PaneText();
+    EXPECT_EQ(TickUntil(7), 50);
+    EXPECT_FALSE(timers.IsArmed(7));
+    EXPECT_TRUE(timers.IsArmed(TIMER_WATCH));
+    EXPECT_EQ(window.PaneText(), before);
+}
+
+TEST_F(DialogFixture, AppendLogReplacesTheUsersSelectionAndReturnsToTheEnd) {
+    dlg.AppendLog(L"ab", false);
+    dlg.AppendLog(L"cd", false);
+    EXPECT_EQ(window.PaneText(), L"abcd");
+    dlg.AppendLog(L"ef", true);
+    dlg.AppendLog(L"gh", false);
+    EXPECT_EQ(window.PaneText(), L"abcdef\r\ngh");
+    window.SetSelection(IDC_LOG, 1, 3);  // the user selects "bc"
+    dlg.AppendLog(L"X", false);
+    dlg.AppendLog(L"Y", false);
+    EXPECT_EQ(window.PaneText(), L"aXdef\r\nghY");
+    EXPECT_EQ(window.Focus(), IDC_LOG);
+    EXPECT_EQ(window.CaretStart(), window.PaneText().size());
+    EXPECT_EQ(window.CaretEnd(), window.PaneText().size());
+}
+
+}  // namespace
+}  // namespace vexlo
+
+namespace vexlo {
+namespace {
+
+// Closing the window during a run leaves the conversion alone: the converter goes on,
+// its script and log stay, and only the program's own handle on the log is closed.
+TEST(ClosingTheDialog, LeavesARunningConversionAndItsFilesAlone) {
+    ManualClock clock;
+    TimerQueue timers{clock};
+    test::RecordingWindow window{timers};
+    test::MemoryFiles files;
+    test::FakeLauncher launcher;
+    {
+        CVexloDlg dlg{window, {kPosixStyle, NativeCodec(), files, launcher}};
+        dlg.m_strStartDir = L"/tools";
+        dlg.OnInitDialog();
+        window.SetItemText(IDC_EDIT_SOURCE, L"/videos/clip.mp4");
+        window.SetItemText(IDC_EDIT_DEST, L"/export/clip.ts");
+        window.SetCurSel(IDC_BITRATE, 0);
+        dlg.OnBnClickedConvert();
+        files.Append(test::DialogFixture::kLog, "ffmpeg version 5.1\n");
+        dlg.OnTimer(TIMER_WAIT_LOG);
+        ASSERT_TRUE(dlg.m_logFile.IsOpen());
+    }
+    EXPECT_FALSE(launcher.state->stopped);
+    EXPECT_TRUE(files.Exists(test::DialogFixture::kLog));
+    EXPECT_TRUE(files.Exists(test::DialogFixture::kScript));
+    EXPECT_TRUE(files.removed.empty());
+}
+
+}  // namespace
+}  // namespace vexlo
