@@ -1,5 +1,5 @@
 # The two set-up commands of the README. Both install what is missing first.
-.PHONY: run test deps build screenshot bench
+.PHONY: run test deps build screenshot bench style
 
 deps:
 	@bash scripts/install-deps.sh
@@ -14,6 +14,7 @@ run: build
 test: deps
 	cmake --preset default
 	cmake --build --preset default
+	bash scripts/check-style.sh
 	ctest --preset default
 	cmake --preset asan
 	cmake --build --preset asan
@@ -27,3 +28,6 @@ bench: build
 
 screenshot: build
 	bash scripts/screenshot.sh
+
+style: build
+	bash scripts/check-style.sh

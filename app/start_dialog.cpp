@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "core/common/version.h"
+#include "frontends/qt/qt_dialog.h"
 #include "platform/native.h"
 #include "platform/startup.h"
 #include "platform/terminal.h"
-#include "frontends/qt/qt_dialog.h"
 
 namespace vexlo {
 int RunDialog(int argc, char** argv) {
@@ -29,8 +29,7 @@ int RunDialog(int argc, char** argv) {
     // Recorded before the dialog runs: ffmpeg is looked for there, and it is the work
     // directory when no path names one.
     const std::wstring startDir = CurrentDirectory();
-    QtVexloDialog dialog(NativeServices(),
-                         startDir);
+    QtVexloDialog dialog(NativeServices(), startDir);
     dialog.exec();
     return 0;
 }

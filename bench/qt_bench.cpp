@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <fstream>
 
+#include "frontends/qt/qt_dialog.h"
 #include "platform/native.h"
 #include "support/fakes.h"
-#include "frontends/qt/qt_dialog.h"
 
 namespace vexlo {
 namespace {
@@ -24,8 +24,7 @@ long ResidentKiB() {
 
 void BM_StartUpToShownDialog(benchmark::State& state) {
     for (auto _ : state) {
-        QtVexloDialog dialog(NativeServices(),
-                             L"/tmp");
+        QtVexloDialog dialog(NativeServices(), L"/tmp");
         dialog.show();
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(dialog.isVisible());

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    cmake make g++ pkg-config
+    cmake make g++ pkg-config clang-format clang-tidy
     libgtest-dev libgmock-dev libbenchmark-dev googletest
     qt6-base-dev libcli11-dev
     ffmpeg

@@ -1,6 +1,5 @@
 #include "core/common/messages.h"
 
-
 namespace vexlo {
 namespace messages {
 

@@ -9,7 +9,7 @@ std::optional<std::int32_t> RateForSelection(int selection) {
     return BITRATE_KBPS[static_cast<std::size_t>(selection)];
 }
 
-std::wstring DirectoryPart(std::wstring path, HostStyle style) {
+std::wstring DirectoryPart(const std::wstring& path, HostStyle style) {
     const auto last = path.rfind(style.separator);
     if (last == std::wstring::npos) return {};
     if (last == 0) {

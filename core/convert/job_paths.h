@@ -19,7 +19,7 @@ std::optional<std::int32_t> RateForSelection(int selection);
 
 // Everything before the last separator, or the empty text when there is none. In the
 // POSIX style a path directly under the root gives the root itself.
-std::wstring DirectoryPart(std::wstring path, HostStyle style);
+std::wstring DirectoryPart(const std::wstring& path, HostStyle style);
 
 struct JobPaths {
     std::wstring workDirectory;

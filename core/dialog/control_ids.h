@@ -29,8 +29,8 @@ inline constexpr unsigned TIMER_WAIT_LOG = 1;
 inline constexpr unsigned TIMER_READ_LOG = 2;
 
 // The monitor's cadence, in milliseconds.
-inline constexpr unsigned kFirstWatchMs = 100;    // from the dialog's start to the first input watch
-inline constexpr unsigned kWatchMs = 250;         // the input watch
+inline constexpr unsigned kFirstWatchMs = 100;  // from the dialog's start to the first input watch
+inline constexpr unsigned kWatchMs = 250;       // the input watch
 inline constexpr unsigned kFirstWaitLogMs = 200;  // from CONVERT to the first look for the log
 inline constexpr unsigned kSoonestMs = 1;         // the next tick as soon as the timers allow
 inline constexpr unsigned kSlowWaitLogMs = 250;   // looking for a log that is slow to appear

@@ -24,10 +24,17 @@ void CountUp(std::int32_t& counter) {
 void CVexloDlg::OnTimer(unsigned id) {
     m_window.KillTimer(id);
     switch (id) {
-        case TIMER_WATCH: OnWatchTick(); break;
-        case TIMER_WAIT_LOG: OnWaitLogTick(); break;
-        case TIMER_READ_LOG: OnReadLogTick(); break;
-        default: break;
+        case TIMER_WATCH:
+            OnWatchTick();
+            break;
+        case TIMER_WAIT_LOG:
+            OnWaitLogTick();
+            break;
+        case TIMER_READ_LOG:
+            OnReadLogTick();
+            break;
+        default:
+            break;
     }
 }
 

@@ -1,6 +1,5 @@
-#include "core/dialog/vexlo_dlg.h"
-
 #include "core/common/text.h"
+#include "core/dialog/vexlo_dlg.h"
 
 namespace vexlo {
 
@@ -18,7 +17,7 @@ bool CVexloDlg::OnInitDialog() {
     return true;
 }
 
-void CVexloDlg::AppendLog(std::wstring text, bool newLine) {
+void CVexloDlg::AppendLog(const std::wstring& text, bool newLine) {
     m_window.SetSelectionColourWhite(IDC_LOG);
     m_window.ReplaceSelection(IDC_LOG, text);
     if (newLine) m_window.ReplaceSelection(IDC_LOG, L"\r\n");

@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "core/monitor/timer_queue.h"
 #include "core/dialog/vexlo_dlg.h"
+#include "core/monitor/timer_queue.h"
 
 namespace vexlo {
 

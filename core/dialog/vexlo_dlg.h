@@ -37,7 +37,7 @@ public:
     void OnBnClickedBrowseDest() { BrowseFile(false); }
     void OnTimer(unsigned id);
 
-    void AppendLog(std::wstring text, bool newLine);
+    void AppendLog(const std::wstring& text, bool newLine);
     void InterpretLogLine(const std::wstring& line);
     void ShowProgressPosition();
     void UpdateConvertButton();

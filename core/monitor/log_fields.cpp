@@ -22,7 +22,7 @@ LogFields FieldsOf(std::wstring_view report) {
     return fields;
 }
 
-std::int32_t ClockToSeconds(std::wstring text) {
+std::int32_t ClockToSeconds(const std::wstring& text) {
     const std::int32_t hours = ReadLong(Mid(text, 0, 2));
     const std::int32_t minutes = ReadLong(Mid(text, 3, 2));
     const std::int32_t seconds = ReadLong(Mid(text, 6, 2));

@@ -21,6 +21,6 @@ LogFields FieldsOf(std::wstring_view report);
 
 // Seconds of ffmpeg's clock text hh:mm:ss.cc; the fraction is cut off. Each part is read
 // as _wtol reads it, so short or odd texts give small numbers, never a failure.
-std::int32_t ClockToSeconds(std::wstring text);
+std::int32_t ClockToSeconds(const std::wstring& text);
 
 }  // namespace vexlo

@@ -7,7 +7,7 @@
 namespace vexlo {
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 
 }  // namespace
 
@@ -55,6 +55,8 @@ LineRead LogReader::ReadString(std::wstring& line) {
         }
         const char* start = buffer_.data() + pos_;
         const std::size_t available = buffer_.size() - pos_;
+        // A search for a byte in a buffer, not in a string: no terminator is involved.
+        // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
         const auto* lf = static_cast<const char*>(std::memchr(start, '\n', available));
         if (lf == nullptr) {
             pending.append(start, available);

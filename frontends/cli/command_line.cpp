@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "frontends/cli/terminal_window.h"
 #include "core/common/text.h"
 #include "core/common/version.h"
 #include "core/dialog/follow_run.h"
+#include "core/dialog/vexlo_dlg.h"
+#include "frontends/cli/terminal_window.h"
 #include "platform/native.h"
 #include "platform/startup.h"
 #include "platform/terminal.h"
-#include "core/dialog/vexlo_dlg.h"
 
 namespace vexlo {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/native.h"
 #include "core/dialog/control_ids.h"
+#include "platform/native.h"
 
 namespace vexlo {
 

@@ -104,8 +104,9 @@ public:
             begin = end + 1;
             if (dir.empty())
                 continue;  // an empty entry would mean wherever the program was started
-            std::wstring candidate = posix::DecodeName(dir) + L"/ffmpeg";
-            if (candidate.front() != L'/') candidate = cwd + L"/" + candidate;
+            std::wstring candidate = posix::DecodeName(dir);
+            candidate += L"/ffmpeg";
+            if (candidate.front() != L'/') candidate.insert(0, cwd + L"/");
             if (IsExecutableFile(posix::NativeName(candidate))) {
                 where.path = candidate;
                 return where;

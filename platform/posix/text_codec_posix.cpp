@@ -16,7 +16,8 @@ std::optional<std::string> EncodeName(std::wstring_view text) {
     std::string out;
     out.reserve(text.size());
     for (wchar_t wc : text) {
-        const auto cp = static_cast<std::uint32_t>(wc);
+        // A wide character is a code point here, never a signed byte.
+        const auto cp = static_cast<std::uint32_t>(wc);  // NOLINT(bugprone-signed-char-misuse)
         if (cp >= kEscapeBase + 0x80 && cp <= kEscapeBase + 0xFF) {
             out.push_back(static_cast<char>(cp - kEscapeBase));
         } else if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <thread>
 
+#include "support/named_case.h"
 #include "support/temp_dir.h"
 
 namespace vexlo {
@@ -119,6 +120,7 @@ struct RefusalCase {
     const char* path;
     std::string message;
 };
+VEXLO_PRINT_CASE_AS_NAME(RefusalCase)
 
 class CommandLineRefusals : public ::testing::TestWithParam<RefusalCase> {};
 

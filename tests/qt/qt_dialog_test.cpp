@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "frontends/qt/log_pane.h"
 #include "support/native_run.h"
 #include "support/temp_dir.h"
-#include "frontends/qt/log_pane.h"
 
 namespace vexlo {
 namespace {

@@ -4,8 +4,8 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "platform/native.h"
 #include "frontends/qt/qt_dialog.h"
+#include "platform/native.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

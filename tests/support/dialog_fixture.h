@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/dialog/vexlo_dlg.h"
 #include "core/monitor/timer_queue.h"
 #include "platform/native.h"
 #include "support/fakes.h"
 #include "support/recording_window.h"
-#include "core/dialog/vexlo_dlg.h"
 
 namespace vexlo::test {
 

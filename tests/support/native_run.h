@@ -6,11 +6,11 @@
 #include <string>
 
 #include "core/dialog/follow_run.h"
+#include "core/dialog/vexlo_dlg.h"
 #include "core/monitor/timer_queue.h"
 #include "platform/native.h"
-#include "support/temp_dir.h"
 #include "support/recording_window.h"
-#include "core/dialog/vexlo_dlg.h"
+#include "support/temp_dir.h"
 
 namespace vexlo::test {
 

@@ -10,6 +10,7 @@
 #include "core/monitor/log_reader.h"
 #include "platform/native.h"
 #include "platform/posix/native_name.h"
+#include "support/named_case.h"
 #include "support/temp_dir.h"
 
 namespace vexlo {
@@ -29,6 +30,7 @@ struct ExitCase {
     std::string script;
     ConverterExit expected;
 };
+VEXLO_PRINT_CASE_AS_NAME(ExitCase)
 
 class Launch : public ::testing::TestWithParam<ExitCase> {};
 

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "core/common/messages.h"
+#include "support/named_case.h"
 #include "support/native_run.h"
 
 namespace vexlo {
@@ -62,6 +63,7 @@ struct FailureCase {
     std::string ending;
     ConverterExit exit;
 };
+VEXLO_PRINT_CASE_AS_NAME(FailureCase)
 
 class FailedRun : public StandInRun, public ::testing::WithParamInterface<FailureCase> {};
 

@@ -2,6 +2,7 @@
 
 #include "core/common/messages.h"
 #include "support/dialog_fixture.h"
+#include "support/named_case.h"
 
 namespace vexlo {
 namespace {
@@ -42,6 +43,7 @@ struct RefusalCase {
     std::wstring message;
     bool scriptLeft;
 };
+VEXLO_PRINT_CASE_AS_NAME(RefusalCase)
 
 class Refusals : public DialogFixture, public ::testing::WithParamInterface<RefusalCase> {};
 

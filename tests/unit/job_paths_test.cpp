@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/named_case.h"
+
 namespace vexlo {
 namespace {
 
@@ -10,6 +12,7 @@ struct PathCase {
     std::wstring source, destination;
     std::wstring workDir, destinationAfter;
 };
+VEXLO_PRINT_CASE_AS_NAME(PathCase)
 
 // The worked examples in the Windows form: start-up directory C:\Tools.
 class WindowsPaths : public ::testing::TestWithParam<PathCase> {};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/dialog_fixture.h"
+#include "support/named_case.h"
 
 namespace vexlo {
 namespace {
@@ -34,6 +35,7 @@ struct LineCase {
     std::wstring duration, time;
     std::vector<std::wstring> calls;
 };
+VEXLO_PRINT_CASE_AS_NAME(LineCase)
 
 class InterpretationCases : public Interpretation,
                             public ::testing::WithParamInterface<LineCase> {};

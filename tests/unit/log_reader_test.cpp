@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fakes.h"
+#include "support/named_case.h"
 
 namespace vexlo {
 namespace {
@@ -19,6 +20,7 @@ struct ReaderCase {
     const char* name;
     std::vector<Step> steps;
 };
+VEXLO_PRINT_CASE_AS_NAME(ReaderCase)
 
 class ReaderCases : public ::testing::TestWithParam<ReaderCase> {};
 
