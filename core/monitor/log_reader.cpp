@@ -25,17 +25,17 @@ void LogReader::Close() {
     lastEnded_ = false;
 }
 
-bool LogReader::Fill(std::wstring& failure) {
+ReadStatus LogReader::Fill(std::wstring& failure) {
     buffer_.resize(kBufferSize);
     pos_ = 0;
-    const ReadChunk chunk = file_->Read(buffer_.data(), buffer_.size());
+    ReadChunk chunk = file_->Read(buffer_.data(), buffer_.size());
     if (chunk.status == ReadStatus::Failed) {
         buffer_.clear();
-        failure = chunk.error.empty() ? L"read failed" : chunk.error;
-        return false;
+        failure = chunk.error.empty() ? L"read failed" : std::move(chunk.error);
+        return ReadStatus::Failed;
     }
     buffer_.resize(chunk.status == ReadStatus::Data ? chunk.bytes : 0);
-    return !buffer_.empty();
+    return buffer_.empty() ? ReadStatus::EndOfData : ReadStatus::Data;
 }
 
 LineRead LogReader::ReadString(std::wstring& line) {
@@ -46,12 +46,15 @@ LineRead LogReader::ReadString(std::wstring& line) {
     std::string pending = std::move(carry_);
     carry_.clear();
     for (;;) {
-        std::wstring failure;
-        if (pos_ >= buffer_.size() && !Fill(failure)) {
-            if (failure.empty()) break;
-            // What was read before the failure is kept for the next attempt.
-            carry_ = std::move(pending);
-            return {LineRead::Status::Failed, std::move(failure)};
+        if (pos_ >= buffer_.size()) {
+            std::wstring failure;
+            const ReadStatus filled = Fill(failure);
+            if (filled == ReadStatus::EndOfData) break;
+            if (filled == ReadStatus::Failed) {
+                // What was read before the failure is kept for the next attempt.
+                carry_ = std::move(pending);
+                return {LineRead::Status::Failed, std::move(failure)};
+            }
         }
         const char* start = buffer_.data() + pos_;
         const std::size_t available = buffer_.size() - pos_;

@@ -42,8 +42,8 @@ public:
     void Close();
 
 private:
-    // Refills the buffer; false at the end of the data or on a failure, kept in `failure`.
-    bool Fill(std::wstring& failure);
+    // Refills the buffer from the file; a failure's words go into `failure`.
+    ReadStatus Fill(std::wstring& failure);
 
     FileSystem& files_;
     std::unique_ptr<ReadableFile> file_;
