@@ -1,5 +1,5 @@
 # The two set-up commands of the README. Both install what is missing first.
-.PHONY: run test deps build screenshot bench style
+.PHONY: run test deps build screenshot bench style package
 
 deps:
 	@bash scripts/install-deps.sh
@@ -31,3 +31,7 @@ screenshot: build
 
 style: build
 	bash scripts/check-style.sh
+
+# The Debian package in build/ (vexlo_VERSION_amd64.deb).
+package: build
+	cd build && cpack -G DEB

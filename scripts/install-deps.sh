@@ -9,6 +9,7 @@ packages=(
     qt6-base-dev libcli11-dev
     ffmpeg
     xvfb xauth imagemagick
+    dpkg-dev lintian man-db
     g++-mingw-w64-x86-64-posix wine wine64
 )
 

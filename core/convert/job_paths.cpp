@@ -18,6 +18,15 @@ std::wstring DirectoryPart(const std::wstring& path, HostStyle style) {
     return path.substr(0, last);
 }
 
+std::wstring TsPathBeside(const std::wstring& source, HostStyle style) {
+    const auto last = source.rfind(style.separator);
+    const std::size_t nameStart = last == std::wstring::npos ? 0 : last + 1;
+    const auto dot = source.rfind(L'.');
+    // A leading point names a hidden file, not an extension.
+    const bool hasExtension = dot != std::wstring::npos && dot > nameStart;
+    return source.substr(0, hasExtension ? dot : source.size()) + L".ts";
+}
+
 JobPaths FormJobPaths(const std::wstring& sourceText, const std::wstring& destinationText,
                       const std::wstring& startDir, HostStyle style) {
     const std::wstring sep(1, style.separator);

@@ -21,6 +21,10 @@ std::optional<std::int32_t> RateForSelection(int selection);
 // POSIX style a path directly under the root gives the root itself.
 std::wstring DirectoryPart(const std::wstring& path, HostStyle style);
 
+// The same path with its file name's extension replaced by ".ts" (added when it has none),
+// as a destination beside the source.
+std::wstring TsPathBeside(const std::wstring& source, HostStyle style);
+
 struct JobPaths {
     std::wstring workDirectory;
     std::wstring scriptPath;   // work directory + "vexloCmd.bat"

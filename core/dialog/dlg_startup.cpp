@@ -1,4 +1,5 @@
 #include "core/common/text.h"
+#include "core/convert/job_paths.h"
 #include "core/dialog/vexlo_dlg.h"
 
 namespace vexlo {
@@ -38,6 +39,18 @@ void CVexloDlg::BrowseFile(bool source) {
     if (path.empty()) return;
     if (!source && !HasTsExtension(path)) path += L".ts";
     m_window.SetItemText(source ? IDC_EDIT_SOURCE : IDC_EDIT_DEST, path);
+}
+
+void CVexloDlg::OpenWith(const std::wstring& source) {
+    if (source.empty()) return;
+    m_window.SetItemText(IDC_EDIT_SOURCE, source);
+    m_window.SetItemText(IDC_EDIT_DEST, TsPathBeside(source, m_services.style));
+}
+
+void CVexloDlg::OnDropFile(int controlId, const std::wstring& path) {
+    if (path.empty()) return;
+    if (controlId != IDC_EDIT_DEST) return m_window.SetItemText(IDC_EDIT_SOURCE, path);
+    m_window.SetItemText(IDC_EDIT_DEST, HasTsExtension(path) ? path : path + L".ts");
 }
 
 }  // namespace vexlo

@@ -43,6 +43,13 @@ public:
     void UpdateConvertButton();
     void BrowseFile(bool source);
 
+    // A file given to the program to open ("Open with"): the source, with a destination
+    // of the same name and ".ts" beside it.
+    void OpenWith(const std::wstring& source);
+    // A file dropped on the window: onto the destination box it becomes the destination
+    // (".ts" appended as the chooser does), anywhere else the source.
+    void OnDropFile(int controlId, const std::wstring& path);
+
     // The input watch's rule: a source is named and the destination ends in ".ts".
     bool InputsQualify() const;
 
