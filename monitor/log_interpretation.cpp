@@ -17,14 +17,28 @@ void CVexloDlg::ShowProgressPosition() {
 }
 
 void CVexloDlg::InterpretLogLine(const std::wstring& line) {
+    // ffmpeg writes its progress reports on one line, each ended by a carriage return,
+    // and a read may deliver several of them at once: they are taken in turn, so that
+    // what stays shown is the latest report ffmpeg wrote.
+    const std::wstring_view whole(line);
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t end = whole.find(L'\r', begin);
+        InterpretReport(whole.substr(begin, end == std::wstring_view::npos ? end : end - begin));
+        if (end == std::wstring_view::npos) break;
+        begin = end + 1;
+    }
+}
+
+void CVexloDlg::InterpretReport(std::wstring_view report) {
     // The character after "Duration:" (a blank in ffmpeg's output) is skipped, whatever it is.
-    if (const auto p = line.find(L"Duration:"); p != std::wstring::npos) {
-        m_strDuration = Mid(line, p + 10, 11);
+    if (const auto p = report.find(L"Duration:"); p != std::wstring_view::npos) {
+        m_strDuration = Mid(report, p + 10, 11);
         m_window.SetItemText(IDC_STATUS, L"00:00:00.00 / " + m_strDuration);
         m_window.SetProgressRange(IDC_PROGRESS, 0, ClockToSeconds(m_strDuration));
     }
-    if (const auto q = line.find(L"time="); q != std::wstring::npos) {
-        m_strTime = Mid(line, q + 5, 11);
+    if (const auto q = report.find(L"time="); q != std::wstring_view::npos) {
+        m_strTime = Mid(report, q + 5, 11);
         m_window.SetItemText(IDC_STATUS, m_strTime + L" / " + m_strDuration);
         ShowProgressPosition();
     }

@@ -102,9 +102,10 @@ TEST_F(DialogFixture, FiveLinesInOneTickAreHandledInFileOrder) {
               L"  Duration: 00:00:20.00, start\r\nl2\r\ntime=00:00:03.00 a\rtime=00:00:04.00 "
               L"b\r\nl4\r\nl5 cut");
     EXPECT_EQ(dlg.m_nRetry, 0);
-    EXPECT_EQ(window.GetItemText(IDC_STATUS), L"00:00:03.00 / 00:00:20.00");
+    // The latest report of the line is what stays shown.
+    EXPECT_EQ(window.GetItemText(IDC_STATUS), L"00:00:04.00 / 00:00:20.00");
     EXPECT_EQ(window.ProgressUpper(), 20);
-    EXPECT_EQ(window.ProgressPos(), 3);
+    EXPECT_EQ(window.ProgressPos(), 4);
     EXPECT_EQ(TickUntil(TIMER_READ_LOG), at + 250);
     // The rest of a cut line continues its pane line.
     files.Append(kLog, " rest\n");

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/outcome.h"
 #include "common/services.h"
@@ -67,6 +68,8 @@ private:
     std::optional<std::wstring> CheckReplaceable(const std::wstring& path, bool script);
     void Refuse(const std::wstring& message);
 
+    // One progress report: the part of a log line up to a carriage return.
+    void InterpretReport(std::wstring_view report);
     void OnWatchTick();
     void OnWaitLogTick();
     void OnReadLogTick();
