@@ -10,6 +10,7 @@
 #include "monitor/log_reader.h"
 #include "platform/native.h"
 #include "platform/posix/native_name.h"
+#include "support/process_gone.h"
 #include "support/temp_dir.h"
 
 namespace vexlo {
@@ -64,6 +65,56 @@ TEST(Launch, TheClickNeverWaitsAndStopEndsTheWholeGroup) {
     launched.run->Stop();
     EXPECT_TRUE(launched.run->Poll().has_value());
 }
+
+// A pid that a process wrote itself, read once it is all there.
+pid_t WrittenPid(const std::filesystem::path& file) {
+    for (int i = 0; i < 1000; ++i) {
+        const std::string text = test::ReadFile(file);
+        if (!text.empty() && text.back() == '\n') return std::stoi(text);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "no pid in " << file;
+    return 0;
+}
+
+struct StopCase {
+    const char* name;
+    std::string trap;   // the script's own answer to the polite signal
+    std::string child;  // a process the converter leaves running in the background
+};
+
+class StopRun : public ::testing::TestWithParam<StopCase> {};
+
+// A conversion that would run for 30 s: its processes write their pids, and the file
+// "finished" would show that Stop waited for the script's end instead of ending it.
+TEST_P(StopRun, EndsTheConverterAndEverythingItStartedAtOnce) {
+    test::TempDir dir;
+    test::WriteFile(dir / "vexloCmd.bat", GetParam().trap + "cd \"$(dirname \"$0\")\"\n" +
+                                              GetParam().child + " &\necho $$ > shell.pid\n" +
+                                              "sleep 30\necho > finished\nexit\n");
+    LaunchResult launched = NativeLauncher().Launch(dir.Wide("vexloCmd.bat"));
+    ASSERT_TRUE(launched.run) << test::Narrow(launched.error);
+    const pid_t pids[] = {WrittenPid(dir / "shell.pid"), WrittenPid(dir / "child.pid")};
+    EXPECT_FALSE(launched.run->Poll().has_value());
+
+    launched.run->Stop();
+    EXPECT_TRUE(launched.run->Poll().has_value());
+    EXPECT_FALSE(std::filesystem::exists(dir / "finished")) << "Stop waited for the conversion";
+    for (const pid_t pid : pids) {
+        if (pid <= 0 || test::ProcessGone(pid)) continue;
+        ADD_FAILURE() << "process " << pid << " outlived Stop";
+        ::kill(pid, SIGKILL);  // still ours: nothing has collected it
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Converters, StopRun,
+    ::testing::Values(StopCase{"Polite", "", "sh -c 'echo $$ > child.pid; exec sleep 600'"},
+                      StopCase{"IgnoringThePoliteSignal", "trap '' TERM\n",
+                               "sh -c 'echo $$ > child.pid; exec sleep 600'"},
+                      StopCase{"WithAChildIgnoringThePoliteSignal", "",
+                               "sh -c 'trap \"\" TERM; echo $$ > child.pid; exec sleep 600'"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(LocateConverter, PrefersTheStartDirectoryThenThePath) {
     test::TempDir dir;
