@@ -172,6 +172,30 @@ TEST(Names, BytesThatAreNotUtf8NameTheSameFileAfterARoundTrip) {
     EXPECT_FALSE(posix::EncodeName(std::wstring(1, wchar_t(0xD800))).has_value());
 }
 
+// A lax decoder reads an overlong form as the short character it spells, such as "/":
+// a name would then lead into another directory. Every byte of a sequence that is not
+// the one valid spelling of a character stays its own escape, and names the same file.
+TEST(Names, OverlongAndOtherInvalidSequencesNeverDecodeIntoCharacters) {
+    const std::string sequences[] = {
+        "\xC0\xAF",          // "/" in two bytes
+        "\xE0\x80\xAF",      // "/" in three
+        "\xF0\x80\x80\xAF",  // "/" in four
+        "\xC1\xBF",          // U+007F in two
+        "\xE0\x9F\xBF",      // U+07FF in three
+        "\xF0\x8F\xBF\xBF",  // U+FFFF in four
+        "\xED\xA0\x80",      // a surrogate
+        "\xF4\x90\x80\x80",  // past U+10FFFF
+    };
+    for (const std::string& sequence : sequences) {
+        const std::string name = "/tmp/a" + sequence + "b.ts";
+        std::wstring escapes;
+        for (const char b : sequence) escapes += wchar_t(0xDC00 + static_cast<unsigned char>(b));
+        const std::wstring decoded = NativeCodec().FromEightBit(name);
+        EXPECT_EQ(decoded, L"/tmp/a" + escapes + L"b.ts") << name;
+        EXPECT_EQ(NativeCodec().ToEightBit(decoded), name) << name;
+    }
+}
+
 // A second process appends on command, so each read sees exactly what it has written.
 class Appender {
 public:
