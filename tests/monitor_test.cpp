@@ -128,6 +128,25 @@ TEST_F(DialogFixture, AFailedConversionKeepsFfmpegsMessagesAndSaysSo) {
     EXPECT_FALSE(files.Exists(kScript));
 }
 
+// ffmpeg writes its last lines and exits just after a tick has read to the end of the
+// log: the exit is learned only at the next tick, whose read still finds those lines.
+TEST_F(DialogFixture, LinesWrittenJustBeforeTheConverterExitsAreStillRead) {
+    StartFollowing("  Duration: 00:00:20.00, start\n");
+    files.atEndOfData = [this] {
+        files.Append(kLog, "frame=500 time=00:00:19.96\nclip.ts: No space left on device\n");
+        ConverterEnds(1);
+    };
+    TickUntil(TIMER_READ_LOG);
+    EXPECT_TRUE(dlg.IsRunInProgress());
+    TickUntil(TIMER_READ_LOG);
+    EXPECT_FALSE(dlg.IsRunInProgress());
+    EXPECT_EQ(window.PaneText(),
+              L"  Duration: 00:00:20.00, start\r\nframe=500 time=00:00:19.96\r\n"
+              L"clip.ts: No space left on device\r\n" +
+                  messages::ConversionFailed({ConverterExit::Kind::Exited, 1}) + L"\r\n");
+    EXPECT_EQ(window.ProgressPos(), 19);
+}
+
 TEST_F(DialogFixture, AReadFailureEndsTheRunWithAMessage) {
     StartFollowing();
     files.failRead = true;
