@@ -10,7 +10,21 @@ void CVexloDlg::ShowProgressPosition() {
 }
 
 void CVexloDlg::InterpretLogLine(const std::wstring& line) {
-    const LogFields fields = FieldsOf(line);
+    // ffmpeg writes its progress reports on one line, each ended by a carriage return,
+    // and a read may deliver several of them at once: they are taken in turn, so that
+    // what stays shown is the latest report ffmpeg wrote.
+    const std::wstring_view whole(line);
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t end = whole.find(L'\r', begin);
+        InterpretReport(whole.substr(begin, end == std::wstring_view::npos ? end : end - begin));
+        if (end == std::wstring_view::npos) break;
+        begin = end + 1;
+    }
+}
+
+void CVexloDlg::InterpretReport(std::wstring_view report) {
+    const LogFields fields = FieldsOf(report);
     if (fields.duration) {
         m_strDuration = *fields.duration;
         m_window.SetItemText(IDC_STATUS, L"00:00:00.00 / " + m_strDuration);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/common/outcome.h"
 #include "core/convert/replace_guard.h"
@@ -81,6 +82,8 @@ private:
     std::optional<RunOutcome> CheckReplaceable(const std::wstring& path, ReplacedFile kind);
     void Refuse(const std::wstring& message);
 
+    // One progress report: the part of a log line up to a carriage return.
+    void InterpretReport(std::wstring_view report);
     void OnWatchTick();
     void OnWaitLogTick();
     void OnReadLogTick();

@@ -8,11 +8,13 @@
 #include <thread>
 
 #include "support/named_case.h"
+#include "support/process_gone.h"
 #include "support/temp_dir.h"
 
 namespace vexlo {
 namespace {
 
+using test::ProcessGone;
 using test::ReadFile;
 using test::TempDir;
 
@@ -63,19 +65,6 @@ void MakeClip(const std::filesystem::path& clip) {
         "-f lavfi -i sine=duration=2 -c:v mpeg4 -c:a aac '" +
         clip.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
-}
-
-// Gone, or a zombie waiting for whoever adopted it to collect it.
-bool ProcessGone(pid_t pid) {
-    for (int i = 0; i < 300; ++i) {
-        if (::kill(pid, 0) != 0) return true;
-        const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-        const auto close = stat.rfind(')');
-        if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z')
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
 }
 
 bool IsTransportStream(const std::filesystem::path& file) {

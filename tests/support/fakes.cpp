@@ -1,16 +1,22 @@
 #include "support/fakes.h"
 
+#include <utility>
+
 namespace vexlo::test {
 namespace {
 
 class MemoryReadable : public ReadableFile {
 public:
-    MemoryReadable(std::shared_ptr<std::string> data, const bool& fail)
-        : data_(std::move(data)), fail_(fail) {}
+    MemoryReadable(std::shared_ptr<std::string> data, const bool& fail,
+                   std::function<void()>& atEnd)
+        : data_(std::move(data)), fail_(fail), atEnd_(atEnd) {}
     ReadChunk Read(char* buffer, std::size_t capacity) override {
         if (fail_) return {ReadStatus::Failed, 0, L"Input/output error"};
         const std::size_t n = std::min(capacity, data_->size() - pos_);
-        if (n == 0) return {ReadStatus::EndOfData, 0, {}};
+        if (n == 0) {
+            if (atEnd_) std::exchange(atEnd_, nullptr)();
+            return {ReadStatus::EndOfData, 0, {}};
+        }
         data_->copy(buffer, n, pos_);
         pos_ += n;
         return {ReadStatus::Data, n, {}};
@@ -19,6 +25,7 @@ public:
 private:
     std::shared_ptr<std::string> data_;
     const bool& fail_;
+    std::function<void()>& atEnd_;
     std::size_t pos_ = 0;
 };
 
@@ -40,7 +47,7 @@ private:
 std::unique_ptr<ReadableFile> MemoryFiles::OpenShared(const std::wstring& path) {
     const auto it = files_.find(path);
     if (it == files_.end()) return nullptr;
-    return std::make_unique<MemoryReadable>(it->second, failRead);
+    return std::make_unique<MemoryReadable>(it->second, failRead, atEndOfData);
 }
 
 WriteOutcome MemoryFiles::WriteNewFile(const std::wstring& path, std::string_view bytes) {

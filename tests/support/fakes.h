@@ -2,6 +2,7 @@
 // files kept in memory with failures on demand, and a converter whose end the test decides.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,6 +29,9 @@ public:
     bool failCreate = false;
     bool failWrite = false;  // as on a full disk: the file is created, the write fails
     bool failRead = false;
+    // Runs once, when a read next finds no more data: what it appends comes after that
+    // read, as a writer's lines do that arrive just after the reader has looked.
+    std::function<void()> atEndOfData;
     std::vector<std::wstring> removed;
 
 private:

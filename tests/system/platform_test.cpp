@@ -11,6 +11,7 @@
 #include "platform/native.h"
 #include "platform/posix/native_name.h"
 #include "support/named_case.h"
+#include "support/process_gone.h"
 #include "support/temp_dir.h"
 
 namespace vexlo {
@@ -67,6 +68,56 @@ TEST(Launch, TheClickNeverWaitsAndStopEndsTheWholeGroup) {
     EXPECT_TRUE(launched.run->Poll().has_value());
 }
 
+// A pid that a process wrote itself, read once it is all there.
+pid_t WrittenPid(const std::filesystem::path& file) {
+    for (int i = 0; i < 1000; ++i) {
+        const std::string text = test::ReadFile(file);
+        if (!text.empty() && text.back() == '\n') return std::stoi(text);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "no pid in " << file;
+    return 0;
+}
+
+struct StopCase {
+    const char* name;
+    std::string trap;   // the script's own answer to the polite signal
+    std::string child;  // a process the converter leaves running in the background
+};
+
+class StopRun : public ::testing::TestWithParam<StopCase> {};
+
+// A conversion that would run for 30 s: its processes write their pids, and the file
+// "finished" would show that Stop waited for the script's end instead of ending it.
+TEST_P(StopRun, EndsTheConverterAndEverythingItStartedAtOnce) {
+    test::TempDir dir;
+    test::WriteFile(dir / "vexloCmd.bat", GetParam().trap + "cd \"$(dirname \"$0\")\"\n" +
+                                              GetParam().child + " &\necho $$ > shell.pid\n" +
+                                              "sleep 30\necho > finished\nexit\n");
+    LaunchResult launched = NativeLauncher().Launch(dir.Wide("vexloCmd.bat"));
+    ASSERT_TRUE(launched.run) << test::Narrow(launched.error);
+    const pid_t pids[] = {WrittenPid(dir / "shell.pid"), WrittenPid(dir / "child.pid")};
+    EXPECT_FALSE(launched.run->Poll().has_value());
+
+    launched.run->Stop();
+    EXPECT_TRUE(launched.run->Poll().has_value());
+    EXPECT_FALSE(std::filesystem::exists(dir / "finished")) << "Stop waited for the conversion";
+    for (const pid_t pid : pids) {
+        if (pid <= 0 || test::ProcessGone(pid)) continue;
+        ADD_FAILURE() << "process " << pid << " outlived Stop";
+        ::kill(pid, SIGKILL);  // still ours: nothing has collected it
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Converters, StopRun,
+    ::testing::Values(StopCase{"Polite", "", "sh -c 'echo $$ > child.pid; exec sleep 600'"},
+                      StopCase{"IgnoringThePoliteSignal", "trap '' TERM\n",
+                               "sh -c 'echo $$ > child.pid; exec sleep 600'"},
+                      StopCase{"WithAChildIgnoringThePoliteSignal", "",
+                               "sh -c 'trap \"\" TERM; echo $$ > child.pid; exec sleep 600'"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 TEST(LocateConverter, PrefersTheStartDirectoryThenThePath) {
     test::TempDir dir;
     ConverterLocation none = NativeLauncher().LocateConverter(dir.wide());
@@ -121,6 +172,30 @@ TEST(Names, BytesThatAreNotUtf8NameTheSameFileAfterARoundTrip) {
     EXPECT_EQ(posix::EncodeName(wide), bytes);
     EXPECT_EQ(posix::DecodeName("\xC3\xA9"), L"\u00E9");
     EXPECT_FALSE(posix::EncodeName(std::wstring(1, wchar_t(0xD800))).has_value());
+}
+
+// A lax decoder reads an overlong form as the short character it spells, such as "/":
+// a name would then lead into another directory. Every byte of a sequence that is not
+// the one valid spelling of a character stays its own escape, and names the same file.
+TEST(Names, OverlongAndOtherInvalidSequencesNeverDecodeIntoCharacters) {
+    const std::string sequences[] = {
+        "\xC0\xAF",          // "/" in two bytes
+        "\xE0\x80\xAF",      // "/" in three
+        "\xF0\x80\x80\xAF",  // "/" in four
+        "\xC1\xBF",          // U+007F in two
+        "\xE0\x9F\xBF",      // U+07FF in three
+        "\xF0\x8F\xBF\xBF",  // U+FFFF in four
+        "\xED\xA0\x80",      // a surrogate
+        "\xF4\x90\x80\x80",  // past U+10FFFF
+    };
+    for (const std::string& sequence : sequences) {
+        const std::string name = "/tmp/a" + sequence + "b.ts";
+        std::wstring escapes;
+        for (const char b : sequence) escapes += wchar_t(0xDC00 + static_cast<unsigned char>(b));
+        const std::wstring decoded = NativeCodec().FromEightBit(name);
+        EXPECT_EQ(decoded, L"/tmp/a" + escapes + L"b.ts") << name;
+        EXPECT_EQ(NativeCodec().ToEightBit(decoded), name) << name;
+    }
 }
 
 // A second process appends on command, so each read sees exactly what it has written.

@@ -20,14 +20,23 @@ printf '  Duration: 00:00:04.00, start: 0.000000, bitrate: 1 kb/s\n' >&2
 for t in 1 2 3 4; do sleep 0.2; printf 'frame=%d size=1kB time=00:00:0%d.00 bitrate=1\n' $t $t >&2; done
 )";
 
+// The converter starts where the test process stands, so each test stands in its own
+// directory: whatever a run makes under a relative name goes away with it.
 class StandInRun : public ::testing::Test {
 protected:
-    StandInRun() { test::WriteFile(dir / "clip.mp4", "video"); }
+    StandInRun() {
+        test::WriteFile(dir / "clip.mp4", "video");
+        std::filesystem::current_path(dir.path());
+    }
+    ~StandInRun() override { std::filesystem::current_path(previous_); }
     std::wstring Source() const { return dir.Wide("clip.mp4"); }
     std::wstring Destination() const { return dir.Wide("clip.ts"); }
     bool Exists(const char* name) const { return std::filesystem::exists(dir / name); }
 
     TempDir dir;
+
+private:
+    std::filesystem::path previous_ = std::filesystem::current_path();
 };
 
 TEST_F(StandInRun, ASlowWriterIsFollowedToConversionOk) {
@@ -137,10 +146,8 @@ TEST_F(StandInRun, HostileFileNamesReachTheConverterUnchangedAndRunNothing) {
     EXPECT_EQ(args[0], "-i");
     EXPECT_EQ(args[1], (dir / (name + ".mp4")).string());
     EXPECT_EQ(args[args.size() - 1], (dir / ("-out dir/" + name + ".ts")).string());
-    for (const char* marker : {"pwned", "pwned2"}) {
-        EXPECT_FALSE(std::filesystem::exists(dir / marker));
-        EXPECT_FALSE(std::filesystem::exists(marker));
-    }
+    // An injected command would have run in the test's directory.
+    for (const char* marker : {"pwned", "pwned2"}) EXPECT_FALSE(Exists(marker)) << marker;
 }
 
 }  // namespace

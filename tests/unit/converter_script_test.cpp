@@ -77,12 +77,17 @@ TEST(ConverterScript, RefusesAPathTheBatchFileCannotCarry) {
 }
 
 TEST(ConverterScript, RecognisesOnlyItsOwnScripts) {
+    const std::string ours =
+        "\"f\" -i \"a\" -x264opts bitrate=1 -vcodec libx264 -acodec mp2 -f mpegts -muxrate 1K "
+        "-y \"b\" 2> \"l\"";
+    EXPECT_TRUE(LooksLikeOwnScript(ours + "\nexit\n"));
     EXPECT_FALSE(LooksLikeOwnScript("my notes\nexit\n"));
     EXPECT_FALSE(LooksLikeOwnScript("\nexit\n"));
     EXPECT_FALSE(LooksLikeOwnScript(""));
-    EXPECT_FALSE(LooksLikeOwnScript(
-        "\"f\" -i \"a\" -x264opts bitrate=1 -vcodec libx264 -acodec mp2 -f mpegts -muxrate 1K "
-        "-y \"b\" 2> \"l\"\nrm -rf ~\nexit\n"));
+    // A user's own vexloCmd.bat that runs our command line among lines of its own.
+    EXPECT_FALSE(LooksLikeOwnScript(ours + "\nrm -rf ~\nexit\n"));
+    EXPECT_FALSE(LooksLikeOwnScript(ours + "\ncopy \"b\" \"D:\\Backup\\b.ts\"\nexit\n"));
+    EXPECT_FALSE(LooksLikeOwnScript("\"C:\\Tools\\mount-share.exe\"\n" + ours + "\nexit\n"));
 }
 
 }  // namespace

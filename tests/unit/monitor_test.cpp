@@ -102,9 +102,10 @@ TEST_F(DialogFixture, FiveLinesInOneTickAreHandledInFileOrder) {
               L"  Duration: 00:00:20.00, start\r\nl2\r\ntime=00:00:03.00 a\rtime=00:00:04.00 "
               L"b\r\nl4\r\nl5 cut");
     EXPECT_EQ(dlg.m_nRetry, 0);
-    EXPECT_EQ(window.GetItemText(IDC_STATUS), L"00:00:03.00 / 00:00:20.00");
+    // The latest report of the line is what stays shown.
+    EXPECT_EQ(window.GetItemText(IDC_STATUS), L"00:00:04.00 / 00:00:20.00");
     EXPECT_EQ(window.ProgressUpper(), 20);
-    EXPECT_EQ(window.ProgressPos(), 3);
+    EXPECT_EQ(window.ProgressPos(), 4);
     EXPECT_EQ(TickUntil(TIMER_READ_LOG), at + 250);
     // The rest of a cut line continues its pane line.
     files.Append(kLog, " rest\n");
@@ -125,6 +126,25 @@ TEST_F(DialogFixture, AFailedConversionKeepsFfmpegsMessagesAndSaysSo) {
     EXPECT_EQ(dlg.LastOutcome()->exit.code, 1);
     EXPECT_FALSE(files.Exists(kLog));
     EXPECT_FALSE(files.Exists(kScript));
+}
+
+// ffmpeg writes its last lines and exits just after a tick has read to the end of the
+// log: the exit is learned only at the next tick, whose read still finds those lines.
+TEST_F(DialogFixture, LinesWrittenJustBeforeTheConverterExitsAreStillRead) {
+    StartFollowing("  Duration: 00:00:20.00, start\n");
+    files.atEndOfData = [this] {
+        files.Append(kLog, "frame=500 time=00:00:19.96\nclip.ts: No space left on device\n");
+        ConverterEnds(1);
+    };
+    TickUntil(TIMER_READ_LOG);
+    EXPECT_TRUE(dlg.IsRunInProgress());
+    TickUntil(TIMER_READ_LOG);
+    EXPECT_FALSE(dlg.IsRunInProgress());
+    EXPECT_EQ(window.PaneText(),
+              L"  Duration: 00:00:20.00, start\r\nframe=500 time=00:00:19.96\r\n"
+              L"clip.ts: No space left on device\r\n" +
+                  messages::ConversionFailed({ConverterExit::Kind::Exited, 1}) + L"\r\n");
+    EXPECT_EQ(window.ProgressPos(), 19);
 }
 
 TEST_F(DialogFixture, AReadFailureEndsTheRunWithAMessage) {
