@@ -1,8 +1,10 @@
-// Vexlo: with arguments it converts from the command line, without them it opens the window.
+// Vexlo: without arguments it opens the window, with one file it opens the window on that
+// file (a file manager's "Open with"), with a subcommand or an option it converts from
+// the command line.
 #include "app/start_dialog.h"
 #include "frontends/cli/command_line.h"
 
 int main(int argc, char** argv) {
-    if (argc > 1) return vexlo::RunCommandLine(argc, argv);
-    return vexlo::RunDialog(argc, argv);
+    if (vexlo::WantsCommandLine(argc, argv)) return vexlo::RunCommandLine(argc, argv);
+    return vexlo::RunDialog(argc, argv, argc == 2 ? argv[1] : nullptr);
 }

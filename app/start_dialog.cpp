@@ -10,13 +10,13 @@
 #include "platform/terminal.h"
 
 namespace vexlo {
-int RunDialog(int argc, char** argv) {
+int RunDialog(int argc, char** argv, const char* file) {
     if (!terminal::HasDisplay()) {
         std::fprintf(
             stderr,
             "vexlo: no display to open the window on.\n"
             "Start it from a desktop session, or under a virtual display:\n"
-            "    xvfb-run build/vexlo\n"
+            "    xvfb-run vexlo\n"
             "To convert without a window: vexlo convert SOURCE DESTINATION (see vexlo --help).\n");
         return 1;
     }
@@ -30,6 +30,8 @@ int RunDialog(int argc, char** argv) {
     // directory when no path names one.
     const std::wstring startDir = CurrentDirectory();
     QtVexloDialog dialog(NativeServices(), startDir);
+    // The name's bytes, decoded the way every name from the system is.
+    if (file != nullptr) dialog.Logic().OpenWith(NativeCodec().FromEightBit(file));
     dialog.exec();
     return 0;
 }

@@ -30,6 +30,7 @@ void CVexloDlg::InterpretReport(std::wstring_view report) {
         m_window.SetItemText(IDC_STATUS, L"00:00:00.00 / " + m_strDuration);
         m_window.SetProgressRange(IDC_PROGRESS, 0, ClockToSeconds(m_strDuration));
     }
+    if (fields.speed) m_strSpeed = *fields.speed;
     if (fields.time) {
         m_strTime = *fields.time;
         m_window.SetItemText(IDC_STATUS, m_strTime + L" / " + m_strDuration);

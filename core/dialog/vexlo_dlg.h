@@ -75,6 +75,8 @@ public:
     std::int32_t m_nRetry = 0;
     // The destination ffmpeg writes, as the job paths formed it.
     std::wstring m_strOutputPath;
+    // ffmpeg's last reported speed, as a factor of real time ("1.52"), for the command line.
+    std::wstring m_strSpeed;
 
 private:
     // The checks that keep a click from losing anything of the user's: the refusal, if any.

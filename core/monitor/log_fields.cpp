@@ -7,6 +7,7 @@ namespace {
 
 constexpr std::wstring_view kDuration = L"Duration:";
 constexpr std::wstring_view kTime = L"time=";
+constexpr std::wstring_view kSpeed = L"speed=";
 constexpr std::size_t kClockLength = 11;
 
 }  // namespace
@@ -18,6 +19,15 @@ LogFields FieldsOf(std::wstring_view report) {
     }
     if (const auto q = report.find(kTime); q != std::wstring_view::npos) {
         fields.time = Mid(report, q + kTime.size(), kClockLength);
+    }
+    if (const auto s = report.find(kSpeed); s != std::wstring_view::npos) {
+        // ffmpeg pads the figure on the left: "speed= 1.5x".
+        const auto begin = report.find_first_not_of(L' ', s + kSpeed.size());
+        if (begin != std::wstring_view::npos) {
+            const auto end = report.find_first_of(L"x ", begin);
+            fields.speed = std::wstring(
+                report.substr(begin, end == std::wstring_view::npos ? end : end - begin));
+        }
     }
     return fields;
 }

@@ -12,9 +12,10 @@ namespace vexlo {
 struct LogFields {
     std::optional<std::wstring> duration;  // at most 11 characters, as they stand
     std::optional<std::wstring> time;      // at most 11 characters, as they stand
+    std::optional<std::wstring> speed;     // "1.52x" without the x, or "N/A"
 };
 
-// The first "Duration:" and the first "time=" of one progress report. The character after
+// The first "Duration:", "time=" and "speed=" of one progress report. The character after
 // "Duration:" (a blank in ffmpeg's output) is skipped whatever it is; nothing is trimmed
 // or checked.
 LogFields FieldsOf(std::wstring_view report);

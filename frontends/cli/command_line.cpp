@@ -51,6 +51,7 @@ public:
           verbose_(verbose) {
         dlg_.m_strStartDir = CurrentDirectory();
         dlg_.OnInitDialog();
+        window_.SetSpeedSource([this] { return dlg_.m_strSpeed; });
         window_.SetCurSel(IDC_BITRATE, selection);
     }
 
@@ -127,6 +128,14 @@ int ConvertAll(const std::vector<Job>& jobs, int selection, bool verbose) {
 }
 
 }  // namespace
+
+bool WantsCommandLine(int argc, char** argv) {
+    if (argc <= 1) return false;
+    const std::string first = argv[1];
+    if (argc > 2 || first == "convert" || first.starts_with('-')) return true;
+    // A mistyped subcommand is a usage error, not a file to open.
+    return !NativeFiles().ReadHead(FromArgument(first), 0).exists;
+}
 
 int RunCommandLine(int argc, char** argv) {
     CLI::App app{

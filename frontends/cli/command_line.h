@@ -7,4 +7,8 @@ namespace vexlo {
 // usage error, 130 when interrupted.
 int RunCommandLine(int argc, char** argv);
 
+// Whether the arguments are a command line: a subcommand, an option, more than one
+// argument, or one that names no file. A single existing file is opened in the window.
+bool WantsCommandLine(int argc, char** argv);
+
 }  // namespace vexlo

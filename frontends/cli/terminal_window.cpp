@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/dialog/control_ids.h"
+#include "core/dialog/progress_text.h"
 #include "platform/native.h"
 
 namespace vexlo {
@@ -45,15 +46,21 @@ void TerminalWindow::ResetProgress() {
 void TerminalWindow::ShowProgress() {
     const std::wstring status = GetItemText(IDC_STATUS);
     if (status.empty()) return;
-    const long long span = static_cast<long long>(ProgressUpper()) - ProgressLower();
-    const long long done = static_cast<long long>(ProgressPos()) - ProgressLower();
-    const int percent = span > 0 ? static_cast<int>(std::clamp(done * 100 / span, 0LL, 100LL)) : 0;
+    const int percent = ProgressPercent(ProgressLower(), ProgressUpper(), ProgressPos());
     if (interactive_) {
         constexpr int kBarWidth = 30;
         const int filled = percent * kBarWidth / 100;
         const std::string bar = std::string(static_cast<std::size_t>(filled), '#') +
                                 std::string(static_cast<std::size_t>(kBarWidth - filled), '-');
-        std::fprintf(out_, "\r%s [%s] %3d%%", TerminalText(status).c_str(), bar.c_str(), percent);
+        std::wstring pace;
+        if (const std::wstring speed = speed_ ? speed_() : std::wstring(); SpeedFactor(speed)) {
+            pace = L"  " + speed + L"x";
+            const std::wstring left = TimeLeftText(ProgressUpper() - ProgressPos(), speed);
+            if (!left.empty()) pace += L", " + left;
+        }
+        // The line is rewritten in place; blanks at its end cover a longer line before it.
+        std::fprintf(out_, "\r%s [%s] %3d%%%s   ", TerminalText(status).c_str(), bar.c_str(),
+                     percent, TerminalText(pace).c_str());
         lineOpen_ = true;
         std::fflush(out_);
     } else if (percent / 10 != lastPercent_ / 10 || lastPercent_ < 0) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "core/dialog/memory_window.h"
@@ -17,6 +18,8 @@ public:
     // Ends the progress line before other output follows it.
     void EndProgressLine();
     void ResetProgress();
+    // ffmpeg's speed for the progress line, from the dialog's logic.
+    void SetSpeedSource(std::function<std::wstring()> speed) { speed_ = std::move(speed); }
 
 protected:
     void OnStatusChanged() override { ShowProgress(); }
@@ -30,6 +33,7 @@ private:
     bool verbose_;
     bool lineOpen_ = false;
     int lastPercent_ = -1;
+    std::function<std::wstring()> speed_;
 };
 
 // Text for the terminal: UTF-8, every CR LF, CR or LF one line break.

@@ -37,6 +37,8 @@ QtVexloDialog::QtVexloDialog(Services services, std::wstring startDir) {
     m_dlg = std::make_unique<CVexloDlg>(*this, services);
     m_dlg->m_strStartDir = std::move(startDir);
     m_dlg->OnInitDialog();
+    m_dlg->SetRunEndedCallback([this](const RunOutcome&) { setWindowTitle(Q(DialogCaption())); });
+    setAcceptDrops(true);
     // The result of initialisation: focus to the first enabled tab stop, QUIT.
     m_quit->setFocus();
 }
@@ -112,6 +114,7 @@ void QtVexloDialog::BuildControls() {
 // Enter in an edit box, the log pane or the bit-rate field is a click on the default
 // button, QUIT, while it is enabled; it never starts a conversion.
 bool QtVexloDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (HandleDrag(watched, event)) return true;
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
@@ -177,6 +180,7 @@ void QtVexloDialog::ShowProgress() {
     const int upper = std::max(m_progressLower, m_progressUpper);
     m_progress->setRange(m_progressLower, upper);
     m_progress->setValue(std::clamp(m_progressPos, m_progressLower, upper));
+    ShowProgressInTitle();
 }
 
 void QtVexloDialog::SetPaneBackgroundBlack(int) { m_pane->SetBackground(QColor(0, 0, 0)); }
@@ -207,9 +211,12 @@ void QtVexloDialog::KillTimer(unsigned id) {
 }
 
 std::wstring QtVexloDialog::RunFileChooser(const ChooserRequest& request) {
-    QFileDialog chooser(this, Q(request.title), QString(),
-                        Q(request.filterName) + QStringLiteral(" (") + Q(request.filterPattern) +
-                            QStringLiteral(")"));
+    // "*.*" is Windows' pattern for every file; here a name need not hold a point.
+    const QString pattern =
+        request.filterPattern == L"*.*" ? QStringLiteral("*") : Q(request.filterPattern);
+    QFileDialog chooser(
+        this, Q(request.title), QString(),
+        Q(request.filterName) + QStringLiteral(" (") + pattern + QStringLiteral(")"));
     chooser.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     chooser.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     chooser.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);

@@ -11,6 +11,8 @@
 #include "core/dialog/vexlo_dlg.h"
 
 class QComboBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QProgressBar;
 class QPushButton;
 class QTimer;
@@ -51,10 +53,16 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildControls();
     void ShowProgress();
+    // A local file dragged over the window: onto the destination box, or anywhere else.
+    bool HandleDrag(QObject* watched, QEvent* event);
+    // The title carries the percentage while a run is in progress.
+    void ShowProgressInTitle();
 
     DialogUnits m_units{};
     std::map<int, QWidget*> m_controls;

@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CommandLine, UsageErrorsHelpAndVersion) {
     TempDir dir;
-    EXPECT_EQ(RunVexlo({"bogus"}, dir.path()).status, 2);
+    EXPECT_EQ(RunVexlo({"bogus"}, dir.path()).status, 2);  // names no file
     EXPECT_EQ(RunVexlo({"convert", "--rate", "3000", "a.mp4", "b.ts"}, dir.path()).status, 2);
     EXPECT_EQ(RunVexlo({"convert", "a.mp4"}, dir.path()).status, 2);
     const Ran help = RunVexlo({"--help"}, dir.path());
@@ -186,6 +186,48 @@ TEST(CommandLine, InterruptStopsTheConverterAndRemovesItsFiles) {
     EXPECT_FALSE(std::filesystem::exists(dir / "out.ts"));
     EXPECT_TRUE(std::filesystem::exists(dir / "clip.mp4"));
     EXPECT_TRUE(std::filesystem::exists(dir / "out.ts.keep"));
+}
+
+// Output of a command run in `cwd` with both streams read together.
+std::string Output(const std::string& command, const std::filesystem::path& cwd) {
+    const std::string line = "cd '" + cwd.string() + "' && (" + command + ") 2>&1";
+    std::string out;
+    FILE* pipe = ::popen(line.c_str(), "r");
+    char buffer[512];
+    while (pipe && std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    if (pipe) ::pclose(pipe);
+    return out;
+}
+
+// A file manager's "Open with" gives one path and no subcommand: that opens the window,
+// here refused for want of a display, not a usage error.
+TEST(CommandLine, OneFileAndNoSubcommandOpensTheWindow) {
+    TempDir dir;
+    test::WriteFile(dir / "clip.avi", "video");
+    const std::string out =
+        Output("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " VEXLO_PROGRAM
+               " clip.avi; "
+               "echo status=$?",
+               dir.path());
+    EXPECT_NE(out.find("no display to open the window on"), std::string::npos) << out;
+    EXPECT_NE(out.find("status=1"), std::string::npos) << out;
+}
+
+// On a terminal the progress line also tells ffmpeg's speed and the time left: 3 s of
+// media still to convert at twice real time.
+TEST(CommandLine, TheProgressLineOnATerminalTellsSpeedAndTimeLeft) {
+    TempDir dir;
+    test::WriteFile(dir / "clip.mp4", "video");
+    test::WriteFile(dir / "ffmpeg",
+                    "#!/bin/sh\nprintf '  Duration: 00:00:04.00, start\\n' >&2\n"
+                    "printf 'frame=1 time=00:00:01.00 bitrate=1 speed=2x\\n' >&2\n"
+                    ": > out.ts\n",
+                    true);
+    // script(1) gives the program a terminal of its own.
+    const std::string out =
+        Output("script -qec '" VEXLO_PROGRAM " convert clip.mp4 out.ts' /dev/null", dir.path());
+    EXPECT_NE(out.find("00:00:01.00 / 00:00:04.00 [#######"), std::string::npos) << out;
+    EXPECT_NE(out.find("25%  2x, 0:02 left"), std::string::npos) << out;
 }
 
 }  // namespace

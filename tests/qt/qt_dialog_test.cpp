@@ -13,32 +13,14 @@
 #include <filesystem>
 
 #include "frontends/qt/log_pane.h"
+#include "qt/qt_fixture.h"
 #include "support/native_run.h"
 #include "support/temp_dir.h"
 
 namespace vexlo {
 namespace {
 
-Services Native() { return NativeServices(); }
-
-class QtDialog : public ::testing::Test {
-protected:
-    QtDialog() : dialog(Native(), dir.wide()) {
-        dialog.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-        dialog.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    }
-    QWidget* C(int id) { return dialog.Control(id); }
-    QLineEdit* Edit(int id) { return static_cast<QLineEdit*>(C(id)); }
-    LogPane* Pane() { return static_cast<LogPane*>(C(IDC_LOG)); }
-    bool WaitFor(const std::function<bool()>& condition, int ms) {
-        return QTest::qWaitFor(condition, ms);
-    }
-
-    test::TempDir dir;
-    QtVexloDialog dialog;
-};
+using test::QtDialog;
 
 TEST_F(QtDialog, ControlsStandWhereTheTemplateSaysInDialogUnits) {
     const DialogUnits u = dialog.Units();

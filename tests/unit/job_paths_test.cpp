@@ -94,5 +94,26 @@ TEST(BitRate, SelectionPicksTheTableEntryAndNoSelectionPicksNone) {
     EXPECT_FALSE(RateForSelection(2).has_value());
 }
 
+// "Open with": the destination beside the source, its extension replaced by ".ts".
+TEST(TsPathBeside, ReplacesTheFileNamesExtensionOnly) {
+    const struct {
+        std::wstring source, beside;
+        HostStyle style;
+    } cases[] = {
+        {L"/videos/holiday.avi", L"/videos/holiday.ts", kPosixStyle},
+        {L"/videos/holiday", L"/videos/holiday.ts", kPosixStyle},
+        {L"/videos.d/holiday", L"/videos.d/holiday.ts", kPosixStyle},
+        {L"/videos/.hidden", L"/videos/.hidden.ts", kPosixStyle},
+        {L"/videos/a.b.mkv", L"/videos/a.b.ts", kPosixStyle},
+        {L"clip.mp4", L"clip.ts", kPosixStyle},
+        {L"C:\\Videos.old\\clip", L"C:\\Videos.old\\clip.ts", kWindowsStyle},
+        {L"C:\\Videos\\clip.MP4", L"C:\\Videos\\clip.ts", kWindowsStyle},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TsPathBeside(c.source, c.style), c.beside)
+            << std::string(c.source.begin(), c.source.end());
+    }
+}
+
 }  // namespace
 }  // namespace vexlo

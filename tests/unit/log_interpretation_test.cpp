@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/dialog/progress_text.h"
 #include "support/dialog_fixture.h"
 #include "support/named_case.h"
 
@@ -107,6 +108,28 @@ TEST(ClockToSeconds, ReadsTwoCharactersPerPartAndCutsFractions) {
     for (const auto& [text, seconds] : cases) {
         EXPECT_EQ(ClockToSeconds(text), seconds) << std::string(text.begin(), text.end());
     }
+}
+
+// ffmpeg pads its speed on the left and ends it with "x"; the command line turns it into a
+// time left.
+TEST(ProgressText, SpeedFieldPercentAndTimeLeft) {
+    EXPECT_EQ(FieldsOf(L"frame=1 time=00:00:01.00 speed=1.52x").speed, L"1.52");
+    EXPECT_EQ(FieldsOf(L"time=00:00:01.00 speed= 0.5x    \r").speed, L"0.5");
+    EXPECT_EQ(FieldsOf(L"time=00:00:01.00 speed=N/A").speed, L"N/A");
+    EXPECT_FALSE(FieldsOf(L"time=00:00:01.00").speed);
+
+    EXPECT_EQ(ProgressPercent(0, 90, 45), 50);
+    EXPECT_EQ(ProgressPercent(0, 0, 5), 0);
+    EXPECT_EQ(ProgressPercent(0, 90, 120), 100);
+    EXPECT_EQ(ProgressPercent(0, 90, -3), 0);
+    EXPECT_EQ(ProgressPercent(0, 2147483647, 2147483647), 100);
+
+    EXPECT_EQ(TimeLeftText(90, L"1.5"), L"1:00 left");
+    EXPECT_EQ(TimeLeftText(3, L"2"), L"0:02 left");
+    EXPECT_EQ(TimeLeftText(7200, L"1"), L"2:00:00 left");
+    EXPECT_EQ(TimeLeftText(10, L"N/A"), L"");
+    EXPECT_EQ(TimeLeftText(10, L"0"), L"");
+    EXPECT_EQ(TimeLeftText(10, L""), L"");
 }
 
 }  // namespace

@@ -1,0 +1,109 @@
+// How the Qt window fits the desktop: files dropped on it, the progress in its title,
+// and a source chooser that shows every file.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+
+#include "qt/qt_fixture.h"
+#include "support/native_run.h"
+
+namespace vexlo {
+namespace {
+
+using test::QtDialog;
+
+// Drops `data` at the middle of `target`, as the window system delivers a drop: the drag
+// enters first, and only a widget that accepted it receives the drop.
+bool Drop(QWidget* target, const QMimeData& data) {
+    const QPoint centre = target->rect().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(centre), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+std::unique_ptr<QMimeData> Files(const QStringList& paths) {
+    auto data = std::make_unique<QMimeData>();
+    QList<QUrl> urls;
+    for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+    data->setUrls(urls);
+    return data;
+}
+
+TEST_F(QtDialog, AFileDroppedOnTheDestinationBoxIsTheDestinationAnywhereElseTheSource) {
+    Edit(IDC_EDIT_SOURCE)->setText(QStringLiteral("typed.avi"));
+    ASSERT_TRUE(Drop(Edit(IDC_EDIT_DEST), *Files({QStringLiteral("/export/out")})));
+    EXPECT_EQ(Edit(IDC_EDIT_DEST)->text(), QStringLiteral("/export/out.ts"));
+    EXPECT_EQ(Edit(IDC_EDIT_SOURCE)->text(), QStringLiteral("typed.avi"));
+
+    // Onto the source box, and onto the log pane, which does not take drops itself.
+    ASSERT_TRUE(Drop(Edit(IDC_EDIT_SOURCE), *Files({QStringLiteral("/videos/a.mp4")})));
+    EXPECT_EQ(Edit(IDC_EDIT_SOURCE)->text(), QStringLiteral("/videos/a.mp4"));
+    ASSERT_TRUE(Drop(&dialog, *Files({QStringLiteral("/videos/b c.mkv"), QStringLiteral("/x")})));
+    EXPECT_EQ(Edit(IDC_EDIT_SOURCE)->text(), QStringLiteral("/videos/b c.mkv"));
+    EXPECT_EQ(Edit(IDC_EDIT_DEST)->text(), QStringLiteral("/export/out.ts"));
+}
+
+TEST_F(QtDialog, TextAndRemoteAddressesAreNotTakenAsFiles) {
+    QMimeData text;
+    text.setText(QStringLiteral("/videos/a.mp4"));
+    EXPECT_FALSE(Drop(&dialog, text));
+    QMimeData remote;
+    remote.setUrls({QUrl(QStringLiteral("https://example.org/a.mp4"))});
+    EXPECT_FALSE(Drop(&dialog, remote));
+    EXPECT_FALSE(Drop(Edit(IDC_EDIT_DEST), remote));
+    EXPECT_EQ(Edit(IDC_EDIT_DEST)->text(), QString());
+}
+
+TEST_F(QtDialog, OpenWithFillsTheSourceAndADestinationBesideIt) {
+    dialog.Logic().OpenWith(L"/videos/holiday.avi");
+    EXPECT_EQ(Edit(IDC_EDIT_SOURCE)->text(), QStringLiteral("/videos/holiday.avi"));
+    EXPECT_EQ(Edit(IDC_EDIT_DEST)->text(), QStringLiteral("/videos/holiday.ts"));
+    EXPECT_TRUE(WaitFor([&] { return C(IDOK)->isEnabled(); }, 1000));
+}
+
+TEST_F(QtDialog, TheTitleCarriesThePercentageDuringARunOnly) {
+    test::InstallStandIn(dir, R"(printf '  Duration: 00:00:04.00, start: 0.000000\n' >&2
+printf 'frame=1 time=00:00:01.00 bitrate=1 speed=2x\n' >&2
+sleep 1
+)");
+    test::WriteFile(dir / "clip.mp4", "video");
+    Edit(IDC_EDIT_SOURCE)->setText(QString::fromStdWString(dir.Wide("clip.mp4")));
+    Edit(IDC_EDIT_DEST)->setText(QStringLiteral("clip.ts"));
+    ASSERT_TRUE(WaitFor([&] { return C(IDOK)->isEnabled(); }, 1000));
+    QTest::mouseClick(C(IDOK), Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([&] { return dialog.windowTitle() == "25% - Vexlo 1.0.0.1"; }, 5000))
+        << dialog.windowTitle().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return !dialog.Logic().IsRunInProgress(); }, 10000));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Vexlo 1.0.0.1"));
+}
+
+// The chooser is modal: it is looked at, then cancelled, from a timer.
+TEST_F(QtDialog, TheSourceChooserShowsEveryFileTheDestinationChooserTsFiles) {
+    QStringList filters;
+    for (const int button : {IDC_BROWSE_SOURCE, IDC_BROWSE_DEST}) {
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* chooser = qobject_cast<QFileDialog*>(w);
+                    chooser && chooser->isVisible()) {
+                    filters << chooser->nameFilters().join(';');
+                    chooser->reject();
+                }
+            }
+        });
+        QTest::mouseClick(C(button), Qt::LeftButton);
+    }
+    EXPECT_EQ(filters,
+              QStringList({QStringLiteral("source (*)"), QStringLiteral("destination (*.ts)")}));
+    EXPECT_EQ(Edit(IDC_EDIT_SOURCE)->text(), QString());
+}
+
+}  // namespace
+}  // namespace vexlo
