@@ -16,11 +16,6 @@
 namespace vexlo {
 namespace {
 
-bool UnderWine() {
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version");
-}
-
 TEST(Win32Codec, RefusesWhatTheCodePagesCannotHold) {
     const TextCodec& codec = NativeCodec();
     EXPECT_EQ(codec.ToEightBit(L"C:\\100% & ^ x.ts"), std::string("C:\\100% & ^ x.ts"));
@@ -100,11 +95,7 @@ TEST_F(Win32Run, FollowsTheConverterToConversionOk) {
 }
 
 TEST_F(Win32Run, AFailureIsReportedWithItsStatus) {
-    if (UnderWine()) {
-        // Windows's cmd.exe ends a script's EXIT with the errorlevel, ffmpeg's status;
-        // wine's ends it with 0 whatever the errorlevel.
-        GTEST_SKIP() << "wine's cmd.exe does not pass the converter's status on";
-    }
+    // The status is ffmpeg's own: wine's cmd.exe ends the script's bare "exit" with 0.
     test::WriteFile(dir / "status.txt", "1");
     test::NativeRun run(dir.wide());
     run.Convert(dir.Wide("clip.mp4"), L"clip.ts");

@@ -1,0 +1,41 @@
+#include <unistd.h>
+
+#include <csignal>
+
+#include "platform/native.h"
+#include "platform/terminal.h"
+
+namespace vexlo {
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void OnInterrupt(int) { g_interrupted = 1; }
+
+}  // namespace
+
+bool IsInteractive(std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }
+
+void WriteText(std::FILE* stream, std::wstring_view text) {
+    const std::string bytes = NativeCodec().ToEightBit(text).value_or("?");
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    std::fflush(stream);
+}
+
+std::wstring ArgumentText(std::string_view argument) {
+    return NativeCodec().FromEightBit(argument);
+}
+
+void CatchInterrupts() {
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool Interrupted() { return g_interrupted != 0; }
+
+void InterruptHandled() {}
+
+}  // namespace vexlo

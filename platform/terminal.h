@@ -1,0 +1,31 @@
+// The terminal as the command-line mode needs it: whether a person watches a stream, text
+// in the terminal's own encoding, the program's arguments as text, and the interrupt a
+// person gives with Ctrl-C. One implementation per platform (terminal_posix.cpp,
+// terminal_win32.cpp).
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace vexlo {
+
+// True for a terminal or console, false for a pipe or a file.
+bool IsInteractive(std::FILE* stream);
+
+// Writes the text and flushes: a console gets it as Unicode, a pipe or a file as bytes
+// (UTF-8 on Windows, the names' own encoding on Linux).
+void WriteText(std::FILE* stream, std::wstring_view text);
+
+// One argument of main as text. On Windows the program's entry hands them over in WTF-8,
+// so that every name the system allows comes through.
+std::wstring ArgumentText(std::string_view argument);
+
+// From now on Ctrl-C (and a request to end the program) only sets Interrupted(); the
+// program stops its work itself and then calls InterruptHandled(), which on Windows lets
+// a closing console wait for that.
+void CatchInterrupts();
+bool Interrupted();
+void InterruptHandled();
+
+}  // namespace vexlo
