@@ -1,5 +1,5 @@
 # The two set-up commands of the README. Both install what is missing first.
-.PHONY: run test deps build screenshot bench
+.PHONY: run test deps build screenshot screenshot-win bench
 
 deps:
 	@bash scripts/install-deps.sh
@@ -27,3 +27,8 @@ bench: build
 
 screenshot: build
 	bash scripts/screenshot.sh
+
+screenshot-win: deps
+	cmake --preset windows
+	cmake --build --preset windows
+	bash scripts/screenshot-win.sh

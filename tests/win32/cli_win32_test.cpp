@@ -172,25 +172,23 @@ TEST_F(Cli, UsageErrorsAndVersion) {
     EXPECT_NE(version.out.find("1.0.0.1"), std::string::npos);
 }
 
-// Ctrl-Break (Ctrl-C does not reach a process group of its own) through the console the
-// two share: the converter's job is ended and its files removed.
+// Ctrl-C through the console the test shares with the program: the converter's job is
+// ended and its files removed. Wine 8 sends no console events to another process, so
+// there the test is skipped.
 TEST_F(Cli, InterruptStopsTheConverterAndRemovesItsFiles) {
-    if (!GetConsoleWindow() && !AllocConsole() && !AttachConsole(ATTACH_PARENT_PROCESS)) {
-        GTEST_SKIP() << "no console to send Ctrl-Break through";
+    AllocConsole();                        // fails when there is one already
+    SetConsoleCtrlHandler(nullptr, TRUE);  // the test itself goes on
+    if (!GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) {
+        GTEST_SKIP() << "the system sends no console events here (error " << GetLastError() << ")";
     }
     std::ofstream(dir.path() / "hold.txt") << 60000;
     std::ofstream(dir.path() / "out.ts.keep") << "unrelated";
-    const PROCESS_INFORMATION info =
-        Start(L"convert clip.mp4 out.ts", dir.path(), CREATE_NEW_PROCESS_GROUP);
+    const PROCESS_INFORMATION info = Start(L"convert clip.mp4 out.ts", dir.path());
     for (int i = 0; i < 1000 && !fs::exists(dir.path() / "pid.txt"); ++i) Sleep(10);
     Sleep(800);
     ASSERT_TRUE(fs::exists(dir.path() / "log.txt"));
     ASSERT_TRUE(fs::exists(dir.path() / "out.ts"));
-    if (!GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, info.dwProcessId)) {
-        TerminateProcess(info.hProcess, 1);
-        Finish(info);
-        GTEST_SKIP() << "the system sends no console events here";
-    }
+    ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
     const Ran ran = Finish(info);
     EXPECT_EQ(ran.status, 130u) << ran.out << ran.err;
     DWORD converter = 0;
