@@ -6,8 +6,10 @@ set -eu
 case "$1" in
 start)
     mkdir -p "$WINEPREFIX"
-    wineserver -p60
-    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null
+    # The server and wine's helper processes outlive this script: they must not hold the
+    # output that the test runner waits on.
+    wineserver -p60 </dev/null >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
     ;;
 stop)
     wineserver -k || true
