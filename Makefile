@@ -1,5 +1,5 @@
 # The two set-up commands of the README. Both install what is missing first.
-.PHONY: run test deps build screenshot bench style package
+.PHONY: run test deps build screenshot screenshot-win bench style package
 
 deps:
 	@bash scripts/install-deps.sh
@@ -28,6 +28,11 @@ bench: build
 
 screenshot: build
 	bash scripts/screenshot.sh
+
+screenshot-win: deps
+	cmake --preset windows
+	cmake --build --preset windows
+	bash scripts/screenshot-win.sh
 
 style: build
 	bash scripts/check-style.sh

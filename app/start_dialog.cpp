@@ -11,7 +11,7 @@
 
 namespace vexlo {
 int RunDialog(int argc, char** argv, const char* file) {
-    if (!terminal::HasDisplay()) {
+    if (!HasDisplay()) {
         std::fprintf(
             stderr,
             "vexlo: no display to open the window on.\n"

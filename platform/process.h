@@ -9,7 +9,9 @@
 namespace vexlo {
 
 struct ConverterExit {
-    enum class Kind { Exited, Signalled };
+    // Unknown: the converter ended, but its own status could not be learned (on Windows,
+    // when the script's interpreter never started it); never a success.
+    enum class Kind { Exited, Signalled, Unknown };
     Kind kind = Kind::Exited;
     int code = 0;  // exit status, or the signal number
 

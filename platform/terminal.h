@@ -1,18 +1,36 @@
-// What the command-line mode needs of the terminal and the session it runs in.
-// One implementation per platform (terminal_posix.cpp, terminal_win32.cpp).
+// The terminal as the command-line mode needs it: whether a person watches a stream, text
+// in the terminal's own encoding, the program's arguments as text, and the interrupt a
+// person gives with Ctrl-C. One implementation per platform (terminal_posix.cpp,
+// terminal_win32.cpp).
 #pragma once
 
-namespace vexlo::terminal {
+#include <cstdio>
+#include <string>
+#include <string_view>
 
-// Whether standard output is a terminal, where a progress line can be rewritten in place.
-bool StdoutIsTerminal();
+namespace vexlo {
 
-// From now on, the requests to stop the program (Ctrl-C, a termination request) only set
-// the flag that Interrupted() reads, so that a run can be stopped and cleaned up.
+// True for a terminal or console, false for a pipe or a file.
+bool IsInteractive(std::FILE* stream);
+
+// Writes the text and flushes: a console gets it as Unicode, a pipe or a file as bytes
+// (UTF-8 on Windows, the names' own encoding on Linux).
+void WriteText(std::FILE* stream, std::wstring_view text);
+
+// One argument of main as text. On Windows the program's entry hands them over in WTF-8,
+// so that every name the system allows comes through.
+std::wstring ArgumentText(std::string_view argument);
+// The other way: a wide argument of the system's entry (wmain) as the bytes main hands on.
+std::string ArgumentBytes(std::wstring_view argument);
+
+// From now on Ctrl-C (and a request to end the program) only sets Interrupted(); the
+// program stops its work itself and then calls InterruptHandled(), which on Windows lets
+// a closing console wait for that.
 void CatchInterrupts();
 bool Interrupted();
+void InterruptHandled();
 
 // Whether there is a desktop session to open a window on.
 bool HasDisplay();
 
-}  // namespace vexlo::terminal
+}  // namespace vexlo

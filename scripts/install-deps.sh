@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev googletest
     qt6-base-dev libcli11-dev
     ffmpeg
-    xvfb xauth imagemagick
+    xvfb xauth imagemagick librsvg2-bin
     dpkg-dev lintian man-db
     g++-mingw-w64-x86-64-posix wine wine64
 )

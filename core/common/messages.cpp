@@ -25,6 +25,9 @@ std::wstring CannotStartConverter(const std::wstring& reason) {
 }
 
 std::wstring ConversionFailed(const ConverterExit& exit) {
+    if (exit.kind == ConverterExit::Kind::Unknown) {
+        return L"\r\nError during conversion\r\nffmpeg's exit status could not be learned !";
+    }
     if (exit.kind == ConverterExit::Kind::Signalled) {
         return L"\r\nError during conversion\r\nffmpeg was stopped by signal " +
                std::to_wstring(exit.code) + L" !";

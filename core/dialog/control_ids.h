@@ -10,8 +10,6 @@ inline constexpr int IDOK = 1;  // CONVERT
 #ifndef IDCANCEL
 inline constexpr int IDCANCEL = 2;  // QUIT
 #endif
-inline constexpr int IDD_VEXLO_DIALOG = 102;
-inline constexpr int IDR_MAINFRAME = 127;
 inline constexpr int IDC_EDIT_SOURCE = 1000;
 inline constexpr int IDC_EDIT_DEST = 1001;
 inline constexpr int IDC_BROWSE_SOURCE = 1002;

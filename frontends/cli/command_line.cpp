@@ -22,16 +22,21 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitInterrupted = 130;
 
-std::wstring FromArgument(const std::string& bytes) { return NativeCodec().FromEightBit(bytes); }
+std::wstring FromArgument(const std::string& bytes) { return ArgumentText(bytes); }
 
-// DIR/name.ts for a source DIR/.../name.ext: the same name with ".ts".
+// DIR/name.ts for a source DIR/.../name.ext: the same name with ".ts". Windows takes a
+// slash for a separator too.
 std::wstring DestinationIn(const std::wstring& dir, const std::wstring& source) {
-    const auto slash = source.rfind(L'/');
+    const wchar_t separator = NativeHostStyle().separator;
+    const std::wstring separators = separator == L'/' ? L"/" : std::wstring{separator, L'/'};
+    const auto slash = source.find_last_of(separators);
     std::wstring name = slash == std::wstring::npos ? source : source.substr(slash + 1);
     const auto dot = name.rfind(L'.');
     if (dot != std::wstring::npos && dot > 0) name.resize(dot);
     return dir + L"/" + name + L".ts";
 }
+
+void WriteLine(std::FILE* stream, const std::wstring& text) { WriteText(stream, text + L"\n"); }
 
 struct Job {
     std::wstring source;
@@ -46,7 +51,7 @@ struct Result {
 class Converter {
 public:
     Converter(int selection, bool verbose)
-        : window_(timers_, stdout, terminal::StdoutIsTerminal(), verbose),
+        : window_(timers_, stdout, IsInteractive(stdout), verbose),
           dlg_(window_, NativeServices()),
           verbose_(verbose) {
         dlg_.m_strStartDir = CurrentDirectory();
@@ -57,9 +62,7 @@ public:
 
     // Converts one file as CONVERT in the dialog would; empty when interrupted.
     std::optional<RunOutcome> Convert(const Job& job) {
-        std::printf("%s -> %s\n", TerminalText(job.source).c_str(),
-                    TerminalText(job.destination).c_str());
-        std::fflush(stdout);
+        WriteLine(stdout, TerminalText(job.source) + L" -> " + TerminalText(job.destination));
         window_.SetItemText(IDC_EDIT_SOURCE, job.source);
         window_.SetItemText(IDC_EDIT_DEST, job.destination);
         // The input watch's rule, which keeps CONVERT disabled in the dialog.
@@ -70,7 +73,7 @@ public:
         window_.ClearSelection(IDC_LOG);
         window_.ResetProgress();
         dlg_.OnBnClickedConvert();
-        if (!FollowRun(dlg_, timers_, [] { return terminal::Interrupted(); })) {
+        if (!FollowRun(dlg_, timers_, [] { return Interrupted(); })) {
             dlg_.StopRun();
             window_.EndProgressLine();
             return std::nullopt;
@@ -82,16 +85,15 @@ public:
 private:
     RunOutcome Report(RunOutcome outcome) {
         if (outcome.kind == RunOutcome::Kind::Converted) {
-            std::printf("%s\n", TerminalText(outcome.message).c_str());
+            WriteLine(stdout, TerminalText(outcome.message));
         } else {
             // ffmpeg's own messages say what went wrong; the verbose mode showed them already.
             const std::wstring shown =
                 verbose_ ? outcome.message : outcome.converterTail + outcome.message;
-            std::string text = TerminalText(shown);
-            text.erase(0, text.find_first_not_of('\n'));
-            std::fprintf(stderr, "%s%s", text.c_str(), text.ends_with('\n') ? "" : "\n");
+            std::wstring text = TerminalText(shown);
+            text.erase(0, text.find_first_not_of(L'\n'));
+            WriteText(stderr, text.ends_with(L'\n') ? text : text + L"\n");
         }
-        std::fflush(stdout);
         return outcome;
     }
 
@@ -103,25 +105,27 @@ private:
 };
 
 int ConvertAll(const std::vector<Job>& jobs, int selection, bool verbose) {
-    terminal::CatchInterrupts();
+    CatchInterrupts();
     Converter converter(selection, verbose);
     std::vector<Result> failures;
     for (const Job& job : jobs) {
         const auto outcome = converter.Convert(job);
         if (!outcome) {
-            std::fprintf(stderr, "Interrupted: the converter was stopped and its files removed.\n");
+            WriteLine(stderr, L"Interrupted: the converter was stopped and its files removed.");
+            InterruptHandled();
             return kExitInterrupted;
         }
         if (outcome->kind != RunOutcome::Kind::Converted) failures.push_back({job, *outcome});
     }
     if (jobs.size() > 1) {
-        std::printf("\n%zu of %zu files converted.\n", jobs.size() - failures.size(), jobs.size());
+        WriteLine(stdout, L"\n" + std::to_wstring(jobs.size() - failures.size()) + L" of " +
+                              std::to_wstring(jobs.size()) + L" files converted.");
         for (const auto& failure : failures) {
-            std::string reason = TerminalText(failure.outcome.message);
-            reason.erase(0, reason.find_first_not_of('\n'));
-            for (auto& c : reason) c = c == '\n' ? ' ' : c;
-            std::printf("Not converted: %s (%s)\n", TerminalText(failure.job.source).c_str(),
-                        reason.c_str());
+            std::wstring reason = TerminalText(failure.outcome.message);
+            reason.erase(0, reason.find_first_not_of(L'\n'));
+            for (auto& c : reason) c = c == L'\n' ? L' ' : c;
+            WriteLine(stdout, L"Not converted: " + TerminalText(failure.job.source) + L" (" +
+                                  reason + L")");
         }
     }
     return failures.empty() ? kExitConverted : kExitFailed;
@@ -137,12 +141,11 @@ bool WantsCommandLine(int argc, char** argv) {
     return !NativeFiles().ReadHead(FromArgument(first), 0).exists;
 }
 
-int RunCommandLine(int argc, char** argv) {
-    CLI::App app{
-        "Vexlo turns video files into MPEG transport streams (.ts) with ffmpeg.\n"
-        "Without arguments it opens its window.",
-        "vexlo"};
-    app.set_version_flag("--version", std::string("vexlo ") + kVersion);
+int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
+    std::string about = "Vexlo turns video files into MPEG transport streams (.ts) with ffmpeg.";
+    if (opensWindow) about += "\nWithout arguments it opens its window.";
+    CLI::App app{about, name};
+    app.set_version_flag("--version", std::string(name) + " " + kVersion);
     app.require_subcommand(1);
 
     auto* convert = app.add_subcommand(
@@ -179,9 +182,9 @@ int RunCommandLine(int argc, char** argv) {
     } else if (files.size() == 2) {
         jobs.push_back({FromArgument(files[0]), FromArgument(files[1])});
     } else {
-        std::fprintf(stderr,
-                     "convert: give SOURCE and DESTINATION, or --out-dir DIR and SOURCE...\n"
-                     "Run with --help for more information.\n");
+        WriteText(stderr,
+                  L"convert: give SOURCE and DESTINATION, or --out-dir DIR and SOURCE...\n"
+                  L"Run with --help for more information.\n");
         return kExitUsage;
     }
     return ConvertAll(jobs, rate == 4000 ? 1 : 0, verbose);

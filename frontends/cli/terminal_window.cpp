@@ -1,14 +1,12 @@
 #include "frontends/cli/terminal_window.h"
 
-#include <algorithm>
-
 #include "core/dialog/control_ids.h"
 #include "core/dialog/progress_text.h"
-#include "platform/native.h"
+#include "platform/terminal.h"
 
 namespace vexlo {
 
-std::string TerminalText(const std::wstring& text) {
+std::wstring TerminalText(const std::wstring& text) {
     std::wstring lines;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == L'\r') {
@@ -18,7 +16,7 @@ std::string TerminalText(const std::wstring& text) {
             lines += text[i];
         }
     }
-    return NativeCodec().ToEightBit(lines).value_or("?");
+    return lines;
 }
 
 TerminalWindow::TerminalWindow(TimerQueue& timers, std::FILE* out, bool interactive, bool verbose)
@@ -28,14 +26,13 @@ void TerminalWindow::ReplaceSelection(int id, const std::wstring& text) {
     MemoryWindow::ReplaceSelection(id, text);
     if (verbose_ && !text.empty()) {
         EndProgressLine();
-        std::fputs(TerminalText(text).c_str(), stderr);
+        WriteText(stderr, TerminalText(text));
     }
 }
 
 void TerminalWindow::EndProgressLine() {
-    if (lineOpen_) std::fputc('\n', out_);
+    if (lineOpen_) WriteText(out_, L"\n");
     lineOpen_ = false;
-    std::fflush(out_);
 }
 
 void TerminalWindow::ResetProgress() {
@@ -50,8 +47,10 @@ void TerminalWindow::ShowProgress() {
     if (interactive_) {
         constexpr int kBarWidth = 30;
         const int filled = percent * kBarWidth / 100;
-        const std::string bar = std::string(static_cast<std::size_t>(filled), '#') +
-                                std::string(static_cast<std::size_t>(kBarWidth - filled), '-');
+        const std::wstring bar = std::wstring(static_cast<std::size_t>(filled), L'#') +
+                                 std::wstring(static_cast<std::size_t>(kBarWidth - filled), L'-');
+        std::wstring shown = std::to_wstring(percent);
+        shown.insert(0, 3 - std::min<std::size_t>(shown.size(), 3), L' ');
         std::wstring pace;
         if (const std::wstring speed = speed_ ? speed_() : std::wstring(); SpeedFactor(speed)) {
             pace = L"  " + speed + L"x";
@@ -59,14 +58,12 @@ void TerminalWindow::ShowProgress() {
             if (!left.empty()) pace += L", " + left;
         }
         // The line is rewritten in place; blanks at its end cover a longer line before it.
-        std::fprintf(out_, "\r%s [%s] %3d%%%s   ", TerminalText(status).c_str(), bar.c_str(),
-                     percent, TerminalText(pace).c_str());
+        WriteText(out_, L"\r" + TerminalText(status) + L" [" + bar + L"] " + shown + L"%" + pace +
+                            L"   ");
         lineOpen_ = true;
-        std::fflush(out_);
     } else if (percent / 10 != lastPercent_ / 10 || lastPercent_ < 0) {
         // A log file keeps a line for each tenth of the way, not one per report.
-        std::fprintf(out_, "%s %d%%\n", TerminalText(status).c_str(), percent);
-        std::fflush(out_);
+        WriteText(out_, TerminalText(status) + L" " + std::to_wstring(percent) + L"%\n");
     }
     lastPercent_ = percent;
 }

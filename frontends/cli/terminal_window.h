@@ -36,7 +36,7 @@ private:
     std::function<std::wstring()> speed_;
 };
 
-// Text for the terminal: UTF-8, every CR LF, CR or LF one line break.
-std::string TerminalText(const std::wstring& text);
+// Text for the terminal: every CR LF, CR or LF one line break.
+std::wstring TerminalText(const std::wstring& text);
 
 }  // namespace vexlo

@@ -1,13 +1,13 @@
-#include <signal.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <initializer_list>
 
+#include "platform/native.h"
 #include "platform/terminal.h"
 
-namespace vexlo::terminal {
+namespace vexlo {
 namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
@@ -16,7 +16,21 @@ void OnInterrupt(int) { g_interrupted = 1; }
 
 }  // namespace
 
-bool StdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+bool IsInteractive(std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }
+
+void WriteText(std::FILE* stream, std::wstring_view text) {
+    const std::string bytes = NativeCodec().ToEightBit(text).value_or("?");
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    std::fflush(stream);
+}
+
+std::wstring ArgumentText(std::string_view argument) {
+    return NativeCodec().FromEightBit(argument);
+}
+
+std::string ArgumentBytes(std::wstring_view argument) {
+    return NativeCodec().ToEightBit(argument).value_or(std::string());
+}
 
 void CatchInterrupts() {
     struct sigaction action {};
@@ -28,6 +42,8 @@ void CatchInterrupts() {
 
 bool Interrupted() { return g_interrupted != 0; }
 
+void InterruptHandled() {}
+
 bool HasDisplay() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         const char* value = std::getenv(name);
@@ -36,4 +52,4 @@ bool HasDisplay() {
     return false;
 }
 
-}  // namespace vexlo::terminal
+}  // namespace vexlo

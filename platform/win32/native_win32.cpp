@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 #include "platform/native.h"
@@ -8,6 +9,14 @@
 
 namespace vexlo {
 namespace win32 {
+namespace {
+
+bool UnderWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+}  // namespace
 
 std::wstring ErrorText(unsigned long error) {
     wchar_t* buffer = nullptr;
@@ -22,25 +31,105 @@ std::wstring ErrorText(unsigned long error) {
     return text;
 }
 
+std::string ToUtf8(std::wstring_view text) {
+    if (text.empty()) return {};
+    const int length = static_cast<int>(text.size());
+    const int n =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::string ToWtf8(std::wstring_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::uint32_t c = static_cast<std::uint16_t>(text[i]);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
+            const std::uint32_t low = static_cast<std::uint16_t>(text[i + 1]);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// A byte that starts no valid sequence stands for itself, as in the code page Latin-1.
+std::wstring FromWtf8(std::string_view bytes) {
+    std::wstring out;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        const std::size_t n = b < 0x80         ? 1
+                              : (b >> 5) == 6  ? 2
+                              : (b >> 4) == 14 ? 3
+                              : (b >> 3) == 30 ? 4
+                                               : 0;
+        std::uint32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+        bool valid = n > 0 && i + n <= bytes.size();
+        for (std::size_t k = 1; valid && k < n; ++k) {
+            const auto t = static_cast<unsigned char>(bytes[i + k]);
+            valid = (t & 0xC0) == 0x80;
+            c = (c << 6) | (t & 0x3F);
+        }
+        if (!valid || c > 0x10FFFF) {
+            out += static_cast<wchar_t>(b);
+            ++i;
+            continue;
+        }
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += static_cast<wchar_t>(0xD800 + (c >> 10));
+            out += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            out += static_cast<wchar_t>(c);
+        }
+        i += n;
+    }
+    return out;
+}
+
+unsigned ScriptCodePage() {
+    static const unsigned codePage = UnderWine() ? GetOEMCP() : GetACP();
+    return codePage;
+}
+
 }  // namespace win32
 
 namespace {
 
-// The converter script is written in the thread's ANSI code page, but the console that
-// runs it reads it in the OEM code page. A name is passed faithfully only when it means
-// the same in both; a character either lacks would name another file.
+// The converter script is written in the code page its interpreter reads it in. A name is
+// passed only when that code page holds it exactly: a substitute character would name
+// another file.
 class Win32Codec : public TextCodec {
 public:
     std::optional<std::string> ToEightBit(std::wstring_view text) const override {
         if (text.empty()) return std::string();
-        const auto bytes = Encode(CP_THREAD_ACP, text);
-        if (!bytes) return std::nullopt;
-        if (Decode(GetOEMCP(), *bytes) != text) return std::nullopt;
+        const UINT codePage = win32::ScriptCodePage();
+        const auto bytes = Encode(codePage, text);
+        if (!bytes || Decode(codePage, *bytes) != text) return std::nullopt;
         return bytes;
     }
 
     std::wstring FromEightBit(std::string_view bytes) const override {
-        return Decode(CP_THREAD_ACP, bytes);
+        return Decode(win32::ScriptCodePage(), bytes);
     }
 
 private:

@@ -1,6 +1,8 @@
 #include <windows.h>
 
-#include <cwchar>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "platform/process.h"
 #include "platform/win32/win32_text.h"
@@ -8,57 +10,224 @@
 namespace vexlo {
 namespace {
 
-// The command interpreter that runs the script: COMSPEC, else cmd.exe from the search path.
+constexpr const wchar_t* kConverterName = L"ffmpeg.exe";
+
+bool IsFile(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::wstring SystemDirectory() {
+    wchar_t buffer[MAX_PATH];
+    const UINT n = GetSystemDirectoryW(buffer, MAX_PATH);
+    return n > 0 && n < MAX_PATH ? std::wstring(buffer, n) : std::wstring(L"C:\\Windows\\System32");
+}
+
+// The command interpreter that runs the script: COMSPEC, else the system's cmd.exe. Never
+// one found through the search path, which starts in the current directory.
 std::wstring Interpreter() {
     wchar_t buffer[MAX_PATH];
     const DWORD n = GetEnvironmentVariableW(L"COMSPEC", buffer, MAX_PATH);
-    if (n > 0 && n < MAX_PATH && GetFileAttributesW(buffer) != INVALID_FILE_ATTRIBUTES)
-        return buffer;
-    const DWORD m = SearchPathW(nullptr, L"cmd.exe", nullptr, MAX_PATH, buffer, nullptr);
-    return m > 0 && m < MAX_PATH ? std::wstring(buffer) : std::wstring(L"cmd.exe");
+    if (n > 0 && n < MAX_PATH && IsFile(buffer)) return buffer;
+    return SystemDirectory() + L"\\cmd.exe";
 }
 
-// The script's interpreter and ffmpeg under it, in one job so that Stop ends both. The
-// job does not end with the program: a conversion goes on when the window closes.
+bool EndsWithName(const std::wstring& path, const wchar_t* name) {
+    const std::size_t length = wcslen(name);
+    if (path.size() < length) return false;
+    const std::size_t start = path.size() - length;
+    if (start > 0 && path[start - 1] != L'\\' && path[start - 1] != L'/') return false;
+    return CompareStringOrdinal(path.c_str() + start, static_cast<int>(length), name,
+                                static_cast<int>(length), TRUE) == CSTR_EQUAL;
+}
+
+// Whether a process that joined the run's job is the converter the script starts.
+bool IsConverter(HANDLE process) {
+    std::wstring image(32768, L'\0');
+    DWORD size = static_cast<DWORD>(image.size());
+    if (!QueryFullProcessImageNameW(process, 0, image.data(), &size)) return false;
+    image.resize(size);
+    return EndsWithName(image, kConverterName);
+}
+
+// The script's interpreter and ffmpeg under it, in a job of their own so that Stop ends
+// both, and so that ffmpeg's own exit status can be learned: the interpreter's is not
+// ffmpeg's (wine's cmd.exe ends a script's bare "exit" with 0 whatever came before).
+// The job's completion port reports each process that joins it; a thread of the run opens
+// the converter at once, before it can end and its status be lost. The job does not end
+// with the program: a conversion goes on when the window closes.
 class Win32ConverterRun : public ConverterRun {
 public:
-    Win32ConverterRun(HANDLE process, HANDLE job) : process_(process), job_(job) {}
+    Win32ConverterRun(HANDLE interpreter, DWORD interpreterId, HANDLE job, HANDLE port)
+        : interpreter_(interpreter), interpreterId_(interpreterId), job_(job), port_(port) {
+        if (port_) watcher_ = std::thread([this] { Watch(); });
+    }
+
     ~Win32ConverterRun() override {
-        CloseHandle(process_);
+        if (watcher_.joinable()) {
+            PostQueuedCompletionStatus(port_, 0, kStopKey, nullptr);
+            watcher_.join();
+        }
+        for (HANDLE member : members_) CloseHandle(member);
+        if (port_) CloseHandle(port_);
         if (job_) CloseHandle(job_);
+        CloseHandle(interpreter_);
     }
 
     std::optional<ConverterExit> Poll() override {
-        if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) return std::nullopt;
-        DWORD code = 0;
-        GetExitCodeProcess(process_, &code);
-        return ConverterExit{ConverterExit::Kind::Exited, static_cast<int>(code)};
+        if (exit_) return exit_;
+        if (WaitForSingleObject(interpreter_, 0) != WAIT_OBJECT_0) return std::nullopt;
+        DWORD interpreterCode = 0;
+        GetExitCodeProcess(interpreter_, &interpreterCode);
+        if (!port_) {
+            // No job to learn from: the interpreter's status is all there is.
+            exit_ = ConverterExit{ConverterExit::Kind::Exited, static_cast<int>(interpreterCode)};
+            return exit_;
+        }
+        std::lock_guard lock(mutex_);
+        if (HANDLE converter = FindConverter()) {
+            // The interpreter may have been ended while the converter still writes.
+            if (WaitForSingleObject(converter, 0) != WAIT_OBJECT_0) return std::nullopt;
+            DWORD code = 0;
+            GetExitCodeProcess(converter, &code);
+            exit_ = ConverterExit{ConverterExit::Kind::Exited, static_cast<int>(code)};
+            return exit_;
+        }
+        // The converter's arrival may not be handled yet: only once the job is empty, or
+        // after a grace period should it never say so, is it known that none came.
+        if (!interpreterEnded_) interpreterEnded_ = GetTickCount64();
+        if (!jobEmpty_ && GetTickCount64() - interpreterEnded_ < kGraceMs) return std::nullopt;
+        exit_ = ConverterExit{ConverterExit::Kind::Unknown, static_cast<int>(interpreterCode)};
+        return exit_;
     }
 
     void Stop() override {
-        if (Poll()) return;
-        if (job_)
+        if (job_) {
             TerminateJobObject(job_, 1);
-        else
-            TerminateProcess(process_, 1);
-        WaitForSingleObject(process_, 5000);
+        } else {
+            TerminateProcess(interpreter_, 1);
+        }
+        WaitForSingleObject(interpreter_, 5000);
+        std::lock_guard lock(mutex_);
+        for (HANDLE member : members_) WaitForSingleObject(member, 5000);
     }
 
 private:
-    HANDLE process_;
+    static constexpr ULONG_PTR kJobKey = 1;
+    static constexpr ULONG_PTR kStopKey = 2;
+    static constexpr ULONGLONG kGraceMs = 3000;
+
+    void Watch() {
+        for (;;) {
+            DWORD message = 0;
+            ULONG_PTR key = 0;
+            LPOVERLAPPED detail = nullptr;
+            if (!GetQueuedCompletionStatus(port_, &message, &key, &detail, INFINITE)) return;
+            if (key == kStopKey) return;
+            if (key != kJobKey) continue;
+            if (message == JOB_OBJECT_MSG_NEW_PROCESS) {
+                Adopt(static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(detail)));
+            } else if (message == JOB_OBJECT_MSG_ACTIVE_PROCESS_ZERO) {
+                std::lock_guard lock(mutex_);
+                jobEmpty_ = true;
+            }
+        }
+    }
+
+    // Every process that joins the job besides the interpreter is held open, so that its
+    // status outlives it. Which one is the converter is asked only later: wine knows a new
+    // process's image only once it runs.
+    void Adopt(DWORD processId) {
+        if (processId == interpreterId_) return;
+        // Wine answers the job and image questions only with the full query right.
+        HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processId);
+        if (!process) {
+            process =
+                OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+        }
+        if (!process) return;
+        // The id could in principle be another's by now: only a member of the job counts.
+        BOOL inJob = FALSE;
+        if (!IsProcessInJob(process, job_, &inJob) || !inJob) {
+            CloseHandle(process);
+            return;
+        }
+        std::lock_guard lock(mutex_);
+        members_.push_back(process);
+    }
+
+    // Called with mutex_ held.
+    HANDLE FindConverter() {
+        if (!converter_) {
+            for (HANDLE member : members_) {
+                if (IsConverter(member)) {
+                    converter_ = member;
+                    break;
+                }
+            }
+        }
+        return converter_;
+    }
+
+    HANDLE interpreter_;
+    DWORD interpreterId_;
     HANDLE job_;
+    HANDLE port_;
+    std::thread watcher_;
+    std::mutex mutex_;
+    std::vector<HANDLE> members_;  // guarded by mutex_
+    HANDLE converter_ = nullptr;   // one of members_
+    bool jobEmpty_ = false;        // guarded by mutex_
+    ULONGLONG interpreterEnded_ = 0;
+    std::optional<ConverterExit> exit_;
 };
+
+// A job whose completion port reports the processes that join it, or null handles.
+void MakeJob(HANDLE& job, HANDLE& port) {
+    job = CreateJobObjectW(nullptr, nullptr);
+    port = job ? CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1) : nullptr;
+    JOBOBJECT_ASSOCIATE_COMPLETION_PORT association{};
+    association.CompletionKey = reinterpret_cast<PVOID>(static_cast<ULONG_PTR>(1));
+    association.CompletionPort = port;
+    if (port && !SetInformationJobObject(job, JobObjectAssociateCompletionPortInformation,
+                                         &association, sizeof association)) {
+        CloseHandle(port);
+        port = nullptr;
+    }
+}
 
 class Win32Launcher : public ProcessLauncher {
 public:
-    // ffmpeg.exe in the start-up directory, as the program has always expected it.
+    // ffmpeg.exe in the start-up directory, else the first one on the PATH.
     ConverterLocation LocateConverter(const std::wstring& startDir) override {
         ConverterLocation where;
-        where.searched = startDir;
-        const std::wstring path = startDir + L"\\ffmpeg.exe";
-        const DWORD attributes = GetFileAttributesW(path.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            where.path = path;
+        where.searched = startDir + L" and on the PATH";
+        const std::wstring local = startDir + L"\\" + kConverterName;
+        if (IsFile(local)) {
+            where.path = local;
+            return where;
+        }
+        const DWORD n = GetEnvironmentVariableW(L"PATH", nullptr, 0);
+        std::wstring path(n, L'\0');
+        path.resize(n ? GetEnvironmentVariableW(L"PATH", path.data(), n) : 0);
+        std::size_t begin = 0;
+        while (begin < path.size()) {
+            std::size_t end = path.find(L';', begin);
+            if (end == std::wstring::npos) end = path.size();
+            std::wstring dir = path.substr(begin, end - begin);
+            begin = end + 1;
+            if (dir.size() >= 2 && dir.front() == L'"' && dir.back() == L'"') {
+                dir = dir.substr(1, dir.size() - 2);
+            }
+            // Only a full path: a relative entry would mean wherever the program was started.
+            const bool full =
+                (dir.size() >= 3 && dir[1] == L':' && dir[2] == L'\\') || dir.starts_with(L"\\\\");
+            if (!full) continue;
+            if (dir.back() != L'\\') dir += L'\\';
+            if (IsFile(dir + kConverterName)) {
+                where.path = dir + kConverterName;
+                return where;
+            }
         }
         return where;
     }
@@ -68,26 +237,49 @@ public:
         if (scriptPath.find_first_of(L"%\"") != std::wstring::npos) {
             return {nullptr, L"the script's path holds a % or a \""};
         }
-        std::wstring command = L"\"" + Interpreter() + L"\" /d /s /c \"\"" + scriptPath + L"\"\"";
+        // No AutoRun commands (/d), no delayed expansion of a ! in a name (/v:off). The
+        // console first gets the code page the script is written in; if it cannot, the
+        // script does not run, rather than run with its names read wrong.
+        const std::wstring command = L"\"" + Interpreter() + L"\" /d /v:off /s /c \"\"" +
+                                     SystemDirectory() + L"\\chcp.com\" " +
+                                     std::to_wstring(win32::ScriptCodePage()) + L" >nul && \"" +
+                                     scriptPath + L"\"\"";
+
+        HANDLE job = nullptr, port = nullptr;
+        MakeJob(job, port);
 
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESHOWWINDOW;
         startup.wShowWindow = SW_SHOWMINNOACTIVE;  // a minimised window of its own
         PROCESS_INFORMATION info{};
-        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
-                            CREATE_NEW_CONSOLE | HIGH_PRIORITY_CLASS | CREATE_SUSPENDED, nullptr,
-                            nullptr, &startup, &info)) {
-            return {nullptr, win32::ErrorText(GetLastError())};
+        const DWORD flags = CREATE_NEW_CONSOLE | HIGH_PRIORITY_CLASS | CREATE_SUSPENDED;
+        std::wstring line = command;
+        // Out of any job the program runs in, so that the conversion is not ended with it;
+        // a job that allows no breakaway keeps it, and the run is then started inside.
+        bool started =
+            CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE,
+                           flags | CREATE_BREAKAWAY_FROM_JOB, nullptr, nullptr, &startup, &info);
+        if (!started && GetLastError() == ERROR_ACCESS_DENIED) {
+            line = command;
+            started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, flags, nullptr,
+                                     nullptr, &startup, &info);
         }
-        HANDLE job = CreateJobObjectW(nullptr, nullptr);
+        if (!started) {
+            const DWORD error = GetLastError();
+            if (port) CloseHandle(port);
+            if (job) CloseHandle(job);
+            return {nullptr, win32::ErrorText(error)};
+        }
         if (job && !AssignProcessToJobObject(job, info.hProcess)) {
+            if (port) CloseHandle(port);
             CloseHandle(job);
-            job = nullptr;
+            job = port = nullptr;
         }
+        auto run = std::make_unique<Win32ConverterRun>(info.hProcess, info.dwProcessId, job, port);
         ResumeThread(info.hThread);
         CloseHandle(info.hThread);
-        return {std::make_unique<Win32ConverterRun>(info.hProcess, job), {}};
+        return {std::move(run), {}};
     }
 };
 

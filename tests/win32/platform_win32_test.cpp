@@ -16,11 +16,6 @@
 namespace vexlo {
 namespace {
 
-bool UnderWine() {
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version");
-}
-
 TEST(Win32Codec, RefusesWhatTheCodePagesCannotHold) {
     const TextCodec& codec = NativeCodec();
     EXPECT_EQ(codec.ToEightBit(L"C:\\100% & ^ x.ts"), std::string("C:\\100% & ^ x.ts"));
@@ -100,11 +95,7 @@ TEST_F(Win32Run, FollowsTheConverterToConversionOk) {
 }
 
 TEST_F(Win32Run, AFailureIsReportedWithItsStatus) {
-    if (UnderWine()) {
-        // Windows's cmd.exe ends a script's EXIT with the errorlevel, ffmpeg's status;
-        // wine's ends it with 0 whatever the errorlevel.
-        GTEST_SKIP() << "wine's cmd.exe does not pass the converter's status on";
-    }
+    // The status is ffmpeg's own: wine's cmd.exe ends the script's bare "exit" with 0.
     test::WriteFile(dir / "status.txt", "1");
     test::NativeRun run(dir.wide());
     run.Convert(dir.Wide("clip.mp4"), L"clip.ts");
@@ -129,6 +120,36 @@ TEST_F(Win32Run, NamesWithPercentSignsReachTheConverterUnchanged) {
     ASSERT_EQ(args.size(), 14u);
     EXPECT_EQ(args[1], (dir / name).string());
     EXPECT_EQ(args[13], (dir / "out %OS%.ts").string());
+}
+
+// Stopping a run ends the interpreter and ffmpeg under it, and removes the script, the
+// log and the unfinished output: what Ctrl-C does in the command line.
+TEST_F(Win32Run, StopEndsTheConverterAndRemovesItsFiles) {
+    test::WriteFile(dir / "hold.txt", "60000");
+    test::NativeRun run(dir.wide());
+    run.window.SetItemText(IDC_EDIT_SOURCE, dir.Wide("clip.mp4"));
+    run.window.SetItemText(IDC_EDIT_DEST, L"clip.ts");
+    run.dlg.OnBnClickedConvert();
+    bool started = false;
+    FollowRun(run.dlg, run.timers, [&] {
+        started = run.window.PaneText().find(L"time=00:00:02.00") != std::wstring::npos;
+        return started;
+    });
+    ASSERT_TRUE(started) << test::Narrow(run.window.PaneText());
+    ASSERT_TRUE(std::filesystem::exists(dir / "clip.ts"));
+    DWORD converter = 0;
+    std::ifstream(dir / "pid.txt") >> converter;
+    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, converter);
+    ASSERT_NE(process, nullptr);
+    run.dlg.StopRun();
+    EXPECT_EQ(WaitForSingleObject(process, 5000), WAIT_OBJECT_0);
+    CloseHandle(process);
+    ASSERT_TRUE(run.dlg.LastOutcome());
+    EXPECT_EQ(run.dlg.LastOutcome()->kind, RunOutcome::Kind::Stopped);
+    EXPECT_FALSE(std::filesystem::exists(dir / "log.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "vexloCmd.bat"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "clip.ts"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "clip.mp4"));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Drives a running Vexlo.exe for the README's picture: fills in the source and the
 // destination, clicks CONVERT, waits for "Conversion OK" and prints the window's place on
-// the screen as WIDTHxHEIGHT+X+Y for cropping.
-//   vexlo_screenshot_driver SOURCE DESTINATION
+// the screen as WIDTHxHEIGHT+X+Y into GEOMETRY-FILE for cropping. It runs on the program's
+// desktop, so that it can see the window.
+//   vexlo_screenshot_driver SOURCE DESTINATION GEOMETRY-FILE
 #include <windows.h>
 
 #include <cstdio>
@@ -23,7 +24,7 @@ std::wstring Text(HWND window) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 3) return 2;
+    if (argc != 4) return 2;
     HWND dialog = nullptr;
     for (int i = 0; i < 300 && !dialog; ++i, Sleep(100)) {
         dialog = FindWindowW(nullptr, L"Vexlo 1.0.0.1");
@@ -40,7 +41,10 @@ int wmain(int argc, wchar_t** argv) {
     Sleep(1000);  // the input watch gives the buttons back
     RECT frame{};
     GetWindowRect(dialog, &frame);
-    std::printf("%ldx%ld+%ld+%ld\n", frame.right - frame.left, frame.bottom - frame.top, frame.left,
-                frame.top);
+    if (FILE* out = _wfopen(argv[3], L"w")) {
+        std::fprintf(out, "%ldx%ld+%ld+%ld\n", frame.right - frame.left, frame.bottom - frame.top,
+                     frame.left, frame.top);
+        std::fclose(out);
+    }
     return Text(GetDlgItem(dialog, kLog)).find(L"Conversion OK") != std::wstring::npos ? 0 : 1;
 }

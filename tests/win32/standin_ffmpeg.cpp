@@ -1,6 +1,7 @@
-// A stand-in for ffmpeg.exe: notes the arguments it was given in args.txt beside itself,
-// writes a short converter log to its standard error and ends with the status found in
-// status.txt beside itself (0 when there is none).
+// A stand-in for ffmpeg.exe: notes the arguments it was given in args.txt and its process
+// id in pid.txt beside itself, starts its output (the last argument), writes a short
+// converter log to its standard error, works on for the milliseconds found in hold.txt
+// (none when there is none) and ends with the status found in status.txt (0 when none).
 #include <windows.h>
 // shellapi.h needs the types windows.h declares.
 #include <shellapi.h>
@@ -9,6 +10,17 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+namespace {
+
+int NumberIn(const std::wstring& file) {
+    int number = 0;
+    std::ifstream in{std::filesystem::path(file)};
+    in >> number;
+    return number;
+}
+
+}  // namespace
 
 int main() {
     wchar_t self[MAX_PATH];
@@ -27,6 +39,8 @@ int main() {
         args << utf8 << '\n';
     }
     args.close();
+    std::ofstream(std::filesystem::path(dir + L"pid.txt")) << GetCurrentProcessId();
+    if (argc > 1) std::ofstream(std::filesystem::path(argv[argc - 1]), std::ios::binary) << "ts";
 
     std::fputs("ffmpeg version stand-in\n  Duration: 00:00:02.00, start: 0.000000\n", stderr);
     for (int t = 1; t <= 2; ++t) {
@@ -34,8 +48,6 @@ int main() {
         std::fprintf(stderr, "frame=%d time=00:00:0%d.00 bitrate=1\n", t, t);
         std::fflush(stderr);
     }
-    int status = 0;
-    std::ifstream in(std::filesystem::path(dir + L"status.txt"));
-    in >> status;
-    return status;
+    Sleep(static_cast<DWORD>(NumberIn(dir + L"hold.txt")));
+    return NumberIn(dir + L"status.txt");
 }

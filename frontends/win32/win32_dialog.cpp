@@ -1,0 +1,198 @@
+#include "frontends/win32/win32_dialog.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/dialog/dialog_template.h"
+#include "frontends/win32/resource.h"
+
+namespace vexlo {
+namespace {
+
+// The pane takes a whole converter log: the control's default would cut it at 32,767
+// characters without a word.
+constexpr LPARAM kPaneTextLimit = 0x7FFFFFFE;
+
+}  // namespace
+
+void CentreInWorkArea(HWND window) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    RECT frame{};
+    if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor) ||
+        !GetWindowRect(window, &frame)) {
+        return;
+    }
+    const RECT& area = monitor.rcWork;
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    const int x = area.left + std::max(0L, (area.right - area.left - width) / 2);
+    const int y = area.top + std::max(0L, (area.bottom - area.top - height) / 2);
+    SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+Win32Dialog::Win32Dialog(Services services, std::wstring startDir, FileChooser chooser)
+    : m_chooser(std::move(chooser)), m_dlg(*this, services) {
+    m_dlg.m_strStartDir = std::move(startDir);
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    m_hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME));
+    m_hSmallIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME),
+                                                 IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                 GetSystemMetrics(SM_CYSMICON), 0));
+}
+
+Win32Dialog::~Win32Dialog() {
+    if (m_hSmallIcon) DestroyIcon(m_hSmallIcon);
+}
+
+INT_PTR Win32Dialog::DoModal(HWND owner) {
+    return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_VEXLO_DIALOG), owner,
+                           DialogProc, reinterpret_cast<LPARAM>(this));
+}
+
+INT_PTR CALLBACK Win32Dialog::DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        auto* self = reinterpret_cast<Win32Dialog*>(lParam);
+        SetWindowLongPtrW(hWnd, DWLP_USER, lParam);
+        self->m_hWnd = hWnd;
+        return self->OnInitDialog();
+    }
+    auto* self = reinterpret_cast<Win32Dialog*>(GetWindowLongPtrW(hWnd, DWLP_USER));
+    if (!self) return FALSE;
+    const INT_PTR result = self->OnMessage(message, wParam, lParam);
+    if (message == WM_NCDESTROY) self->m_hWnd = nullptr;
+    return result;
+}
+
+INT_PTR Win32Dialog::OnMessage(UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+        case WM_TIMER:
+            m_dlg.OnTimer(static_cast<unsigned>(wParam));
+            return TRUE;
+        case WM_COMMAND:
+            OnCommand(LOWORD(wParam), HIWORD(wParam));
+            return TRUE;
+        case WM_CLOSE:
+            // The close button and Escape in the log pane: the same cancel as QUIT.
+            EndDialog(m_hWnd, IDCANCEL);
+            return TRUE;
+        case WM_DESTROY:
+            for (unsigned id : {TIMER_WATCH, TIMER_WAIT_LOG, TIMER_READ_LOG}) {
+                ::KillTimer(m_hWnd, id);
+            }
+            return FALSE;
+        default:
+            return FALSE;
+    }
+}
+
+BOOL Win32Dialog::OnInitDialog() {
+    SetWindowTextW(m_hWnd, DialogCaption().c_str());
+    SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL,
+                 reinterpret_cast<LPARAM>(m_hSmallIcon ? m_hSmallIcon : m_hIcon));
+    for (const wchar_t* entry : kBitRateEntries) {
+        SendMessageW(Item(IDC_BITRATE), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+    }
+    SendMessageW(Item(IDC_LOG), EM_EXLIMITTEXT, 0, kPaneTextLimit);
+    CentreInWorkArea(m_hWnd);
+    m_dlg.OnInitDialog();
+    // TRUE: the focus goes to the first enabled tab stop, QUIT while CONVERT is disabled.
+    return TRUE;
+}
+
+void Win32Dialog::OnCommand(int id, int code) {
+    if (code != BN_CLICKED) return;
+    switch (id) {
+        case IDOK:
+            // CONVERT never ends the dialog.
+            m_dlg.OnBnClickedConvert();
+            break;
+        case IDCANCEL:
+            // QUIT, Enter on the default button, Escape. Like the Qt window, Escape and the
+            // close button act even while QUIT is disabled during a run: the window closes
+            // and the conversion goes on with its files where they are.
+            EndDialog(m_hWnd, IDCANCEL);
+            break;
+        case IDC_BROWSE_SOURCE:
+            m_dlg.OnBnClickedBrowseSource();
+            break;
+        case IDC_BROWSE_DEST:
+            m_dlg.OnBnClickedBrowseDest();
+            break;
+        default:
+            break;
+    }
+}
+
+std::wstring Win32Dialog::GetItemText(int id) const {
+    const HWND item = Item(id);
+    const int length = GetWindowTextLengthW(item);
+    if (length <= 0) return {};
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const int got = GetWindowTextW(item, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(std::max(got, 0)));
+    return text;
+}
+
+void Win32Dialog::SetItemText(int id, const std::wstring& text) {
+    SetWindowTextW(Item(id), text.c_str());
+}
+
+void Win32Dialog::EnableItem(int id, bool enable) { EnableWindow(Item(id), enable); }
+
+void Win32Dialog::SetFocusTo(int id) { SetFocus(Item(id)); }
+
+int Win32Dialog::GetCurSel(int id) const {
+    return static_cast<int>(SendMessageW(Item(id), CB_GETCURSEL, 0, 0));
+}
+
+void Win32Dialog::SetCurSel(int id, int index) {
+    SendMessageW(Item(id), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+// The raw values: the control keeps any 32-bit range and clamps only what it draws.
+void Win32Dialog::SetProgressRange(int id, std::int32_t lower, std::int32_t upper) {
+    SendMessageW(Item(id), PBM_SETRANGE32, static_cast<WPARAM>(lower), static_cast<LPARAM>(upper));
+}
+
+void Win32Dialog::SetProgressPos(int id, std::int32_t position) {
+    SendMessageW(Item(id), PBM_SETPOS, static_cast<WPARAM>(position), 0);
+}
+
+void Win32Dialog::SetPaneBackgroundBlack(int id) {
+    SendMessageW(Item(id), EM_SETBKGNDCOLOR, 0, RGB(0, 0, 0));
+}
+
+// Only the colour: font and size stay the pane's, the dialog font.
+void Win32Dialog::SetSelectionColourWhite(int id) {
+    CHARFORMAT2W format{};
+    format.cbSize = sizeof format;
+    format.dwMask = CFM_COLOR;
+    format.crTextColor = RGB(255, 255, 255);
+    SendMessageW(Item(id), EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+}
+
+void Win32Dialog::ReplaceSelection(int id, const std::wstring& text) {
+    SendMessageW(Item(id), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void Win32Dialog::SetSelection(int id, int start, int end) {
+    CHARRANGE range{start, end};
+    SendMessageW(Item(id), EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+}
+
+void Win32Dialog::ClearSelection(int id) { SendMessageW(Item(id), WM_CLEAR, 0, 0); }
+
+// The system raises intervals below 10 ms to 10 ms itself.
+void Win32Dialog::SetTimer(unsigned id, unsigned milliseconds) {
+    ::SetTimer(m_hWnd, id, milliseconds, nullptr);
+}
+
+void Win32Dialog::KillTimer(unsigned id) { ::KillTimer(m_hWnd, id); }
+
+std::wstring Win32Dialog::RunFileChooser(const ChooserRequest& request) {
+    return m_chooser ? m_chooser(m_hWnd, request) : std::wstring();
+}
+
+}  // namespace vexlo

@@ -1,0 +1,72 @@
+// The main dialog on Windows: the template IDD_VEXLO_DIALOG from the resource script,
+// run by the system's dialog manager. Clicks and timer ticks go to the dialog's logic,
+// which reaches the controls back through DialogWindow.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/dialog/dialog_window.h"
+#include "core/dialog/vexlo_dlg.h"
+#include "frontends/win32/win32_api.h"
+
+namespace vexlo {
+
+// Runs a file chooser owned by `owner`; the full path, or empty when cancelled.
+using FileChooser = std::function<std::wstring(HWND owner, const ChooserRequest& request)>;
+
+// The system's file chooser: the newer style where the system has it, else the classic one.
+std::wstring RunSystemFileChooser(HWND owner, const ChooserRequest& request);
+
+class Win32Dialog : public DialogWindow {
+public:
+    Win32Dialog(Services services, std::wstring startDir,
+                FileChooser chooser = RunSystemFileChooser);
+    ~Win32Dialog() override;
+    Win32Dialog(const Win32Dialog&) = delete;
+    Win32Dialog& operator=(const Win32Dialog&) = delete;
+
+    // Runs the dialog modally and returns when it has closed (IDCANCEL), or -1 when it
+    // could not be created.
+    INT_PTR DoModal(HWND owner = nullptr);
+    // The window while it exists; null before and after.
+    HWND Handle() const { return m_hWnd; }
+    CVexloDlg& Logic() { return m_dlg; }
+
+    // DialogWindow
+    std::wstring GetItemText(int id) const override;
+    void SetItemText(int id, const std::wstring& text) override;
+    void EnableItem(int id, bool enable) override;
+    void SetFocusTo(int id) override;
+    int GetCurSel(int id) const override;
+    void SetCurSel(int id, int index) override;
+    void SetProgressRange(int id, std::int32_t lower, std::int32_t upper) override;
+    void SetProgressPos(int id, std::int32_t position) override;
+    void SetPaneBackgroundBlack(int id) override;
+    void SetSelectionColourWhite(int id) override;
+    void ReplaceSelection(int id, const std::wstring& text) override;
+    void SetSelection(int id, int start, int end) override;
+    void ClearSelection(int id) override;
+    void SetTimer(unsigned id, unsigned milliseconds) override;
+    void KillTimer(unsigned id) override;
+    std::wstring RunFileChooser(const ChooserRequest& request) override;
+
+private:
+    static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    BOOL OnInitDialog();
+    void OnCommand(int id, int code);
+    HWND Item(int id) const { return GetDlgItem(m_hWnd, id); }
+
+    HWND m_hWnd = nullptr;
+    HICON m_hIcon = nullptr;
+    HICON m_hSmallIcon = nullptr;
+    FileChooser m_chooser;
+    CVexloDlg m_dlg;
+};
+
+// Places the window in the middle of the work area of the screen it is on.
+void CentreInWorkArea(HWND window);
+
+}  // namespace vexlo

@@ -1,0 +1,76 @@
+#include <windows.h>
+
+#include <atomic>
+
+#include "platform/terminal.h"
+#include "platform/win32/win32_text.h"
+
+namespace vexlo {
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+HANDLE g_handled = nullptr;  // set once the program has stopped its work
+
+HANDLE HandleOf(std::FILE* stream) {
+    if (stream == stdout) return GetStdHandle(STD_OUTPUT_HANDLE);
+    if (stream == stderr) return GetStdHandle(STD_ERROR_HANDLE);
+    return nullptr;
+}
+
+bool IsConsole(HANDLE handle) {
+    DWORD mode = 0;
+    return handle && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+}
+
+// Runs on a thread of its own. Ctrl-C and Ctrl-Break only ask; a closing console or
+// session ends the process as soon as this returns, so it waits for the clean-up first.
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+    g_interrupted = true;
+    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
+        if (g_handled) WaitForSingleObject(g_handled, 4500);
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+bool IsInteractive(std::FILE* stream) { return IsConsole(HandleOf(stream)); }
+
+void WriteText(std::FILE* stream, std::wstring_view text) {
+    std::fflush(stream);
+    const HANDLE handle = HandleOf(stream);
+    if (IsConsole(handle)) {
+        while (!text.empty()) {
+            DWORD written = 0;
+            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size(), 8192));
+            if (!WriteConsoleW(handle, text.data(), chunk, &written, nullptr) || written == 0) {
+                break;
+            }
+            text.remove_prefix(written);
+        }
+        return;
+    }
+    const std::string bytes = win32::ToUtf8(text);
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    std::fflush(stream);
+}
+
+std::wstring ArgumentText(std::string_view argument) { return win32::FromWtf8(argument); }
+
+std::string ArgumentBytes(std::wstring_view argument) { return win32::ToWtf8(argument); }
+
+void CatchInterrupts() {
+    if (!g_handled) g_handled = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+bool Interrupted() { return g_interrupted; }
+
+void InterruptHandled() {
+    if (g_handled) SetEvent(g_handled);
+}
+
+// A Windows session always has a desktop to open a window on.
+bool HasDisplay() { return true; }
+
+}  // namespace vexlo

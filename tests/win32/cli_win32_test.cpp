@@ -1,0 +1,209 @@
+// vexlo-cli.exe as a user runs it: real processes under the system (wine in CI), a
+// stand-in ffmpeg.exe, output redirected to files.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace vexlo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Utf8(const std::wstring& text) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), n, nullptr, nullptr);
+    out.resize(static_cast<std::size_t>(n) - 1);
+    return out;
+}
+
+struct Ran {
+    DWORD status = 0;
+    std::string out, err;
+};
+
+class Cli : public ::testing::Test {
+protected:
+    Cli() {
+        fs::copy_file(VEXLO_STANDIN, dir.path() / "ffmpeg.exe");
+        std::ofstream(dir.path() / "clip.mp4") << "video";
+    }
+
+    // Starts vexlo-cli.exe in `cwd` with its output in files.
+    PROCESS_INFORMATION Start(const std::wstring& arguments, const fs::path& cwd, DWORD flags = 0) {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        out_ = CreateFileW((io.path() / "out").wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                           &inherit, CREATE_ALWAYS, 0, nullptr);
+        err_ = CreateFileW((io.path() / "err").wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                           &inherit, CREATE_ALWAYS, 0, nullptr);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdOutput = out_;
+        startup.hStdError = err_;
+        std::wstring line = L"\"" + test::Widen(VEXLO_CLI) + L"\" " + arguments;
+        PROCESS_INFORMATION info{};
+        EXPECT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                                   cwd.wstring().c_str(), &startup, &info));
+        return info;
+    }
+
+    Ran Finish(const PROCESS_INFORMATION& info) {
+        Ran ran;
+        WaitForSingleObject(info.hProcess, 60000);
+        GetExitCodeProcess(info.hProcess, &ran.status);
+        CloseHandle(info.hProcess);
+        CloseHandle(info.hThread);
+        CloseHandle(out_);
+        CloseHandle(err_);
+        ran.out = Slurp(io.path() / "out");
+        ran.err = Slurp(io.path() / "err");
+        return ran;
+    }
+
+    Ran Run(const std::wstring& arguments, const fs::path& cwd) {
+        return Finish(Start(arguments, cwd));
+    }
+
+    std::vector<std::string> Args(const fs::path& where) const {
+        std::ifstream in(where / "args.txt");
+        std::vector<std::string> args;
+        for (std::string line; std::getline(in, line);) args.push_back(line);
+        return args;
+    }
+
+    test::TempDir dir, io;
+    HANDLE out_ = nullptr, err_ = nullptr;
+};
+
+TEST_F(Cli, ConvertsWithPlainLinesIntoAFile) {
+    const Ran ran = Run(L"convert --rate 4000 clip.mp4 out.ts", dir.path());
+    EXPECT_EQ(ran.status, 0u) << ran.out << ran.err;
+    EXPECT_NE(ran.out.find("Conversion OK"), std::string::npos) << ran.out;
+    // No progress line rewritten in place: each carriage return ends a line.
+    for (std::size_t i = ran.out.find('\r'); i != std::string::npos;
+         i = ran.out.find('\r', i + 1)) {
+        EXPECT_EQ(ran.out[i + 1], '\n') << ran.out;
+    }
+    EXPECT_NE(ran.out.find("00:00:02.00 / 00:00:02.00 100%"), std::string::npos) << ran.out;
+    EXPECT_EQ(ran.err, "");
+    const auto args = Args(dir.path());
+    ASSERT_EQ(args.size(), 14u);
+    EXPECT_EQ(args[3], "bitrate=4000:vbv-maxrate=4000:vbv-bufsize=166");
+    EXPECT_EQ(args[13], (dir.path() / "out.ts").string());
+    EXPECT_FALSE(fs::exists(dir.path() / "log.txt"));
+    EXPECT_FALSE(fs::exists(dir.path() / "vexloCmd.bat"));
+}
+
+TEST_F(Cli, AFailingConverterIsAFailureWithItsStatus) {
+    std::ofstream(dir.path() / "status.txt") << 1;
+    const Ran ran = Run(L"convert clip.mp4 out.ts", dir.path());
+    EXPECT_EQ(ran.status, 1u) << ran.out << ran.err;
+    EXPECT_EQ(ran.out.find("Conversion OK"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.err.find("ffmpeg ended with status 1 !"), std::string::npos) << ran.err;
+    EXPECT_NE(ran.err.find("Duration: 00:00:02.00"), std::string::npos) << ran.err;
+}
+
+// Accented names, in the start-up directory too, reach ffmpeg unchanged; a name that no
+// code page of the script can hold is refused before anything runs.
+TEST_F(Cli, AccentedNamesReachTheConverterAndOthersAreRefused) {
+    const fs::path videos = dir.path() / L"Vid\u00e9os";
+    fs::create_directory(videos);
+    fs::copy_file(VEXLO_STANDIN, videos / "ffmpeg.exe");
+    std::ofstream(videos / L"Andr\u00e9 M\u00fcller.mp4") << "video";
+    const Ran ran = Run(L"convert \"Andr\u00e9 M\u00fcller.mp4\" \"\u00e9t\u00e9.ts\"", videos);
+    EXPECT_EQ(ran.status, 0u) << ran.out << ran.err;
+    const auto args = Args(videos);
+    ASSERT_EQ(args.size(), 14u);
+    EXPECT_EQ(args[0], "-i");
+    EXPECT_EQ(args[1], Utf8(L"Andr\u00e9 M\u00fcller.mp4"));
+    EXPECT_EQ(args[13], Utf8((videos / L"\u00e9t\u00e9.ts").wstring()));
+    EXPECT_NE(ran.out.find(Utf8(L"Andr\u00e9 M\u00fcller.mp4 -> ")), std::string::npos) << ran.out;
+
+    std::ofstream(videos / L"\u4e2d\u6587.mp4") << "video";
+    fs::remove(videos / "args.txt");
+    const Ran refused = Run(L"convert \u4e2d\u6587.mp4 out.ts", videos);
+    EXPECT_EQ(refused.status, 1u);
+    EXPECT_NE(refused.err.find("cannot be given to the converter unchanged"), std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(fs::exists(videos / "args.txt"));
+    EXPECT_FALSE(fs::exists(videos / "vexloCmd.bat"));
+}
+
+TEST_F(Cli, FfmpegIsTakenFromThePathWhenNotInTheStartUpDirectory) {
+    const fs::path elsewhere = io.path() / "work";
+    fs::create_directory(elsewhere);
+    std::ofstream(elsewhere / "clip.mp4") << "video";
+    wchar_t saved[32767];
+    const DWORD n = GetEnvironmentVariableW(L"PATH", saved, 32767);
+    const std::wstring path = L"relative;" + dir.path().wstring() + L";" + std::wstring(saved, n);
+    SetEnvironmentVariableW(L"PATH", path.c_str());
+    const Ran found = Run(L"convert clip.mp4 out.ts", elsewhere);
+    SetEnvironmentVariableW(L"PATH", L"C:\\nowhere");
+    const Ran missing = Run(L"convert clip.mp4 out.ts", elsewhere);
+    SetEnvironmentVariableW(L"PATH", saved);
+    EXPECT_EQ(found.status, 0u) << found.out << found.err;
+    EXPECT_EQ(Args(dir.path()).size(), 14u);
+    EXPECT_EQ(missing.status, 1u);
+    EXPECT_NE(missing.err.find("ffmpeg not found (looked in "), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find(" and on the PATH) !"), std::string::npos) << missing.err;
+}
+
+TEST_F(Cli, UsageErrorsAndVersion) {
+    EXPECT_EQ(Run(L"bogus", dir.path()).status, 2u);
+    EXPECT_EQ(Run(L"convert --rate 3000 a.mp4 b.ts", dir.path()).status, 2u);
+    const Ran version = Run(L"--version", dir.path());
+    EXPECT_EQ(version.status, 0u);
+    EXPECT_NE(version.out.find("1.0.0.1"), std::string::npos);
+}
+
+// Ctrl-C through the console the test shares with the program: the converter's job is
+// ended and its files removed. Wine 8 sends no console events to another process, so
+// there the test is skipped.
+TEST_F(Cli, InterruptStopsTheConverterAndRemovesItsFiles) {
+    AllocConsole();                        // fails when there is one already
+    SetConsoleCtrlHandler(nullptr, TRUE);  // the test itself goes on
+    if (!GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) {
+        GTEST_SKIP() << "the system sends no console events here (error " << GetLastError() << ")";
+    }
+    std::ofstream(dir.path() / "hold.txt") << 60000;
+    std::ofstream(dir.path() / "out.ts.keep") << "unrelated";
+    const PROCESS_INFORMATION info = Start(L"convert clip.mp4 out.ts", dir.path());
+    for (int i = 0; i < 1000 && !fs::exists(dir.path() / "pid.txt"); ++i) Sleep(10);
+    Sleep(800);
+    ASSERT_TRUE(fs::exists(dir.path() / "log.txt"));
+    ASSERT_TRUE(fs::exists(dir.path() / "out.ts"));
+    ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+    const Ran ran = Finish(info);
+    EXPECT_EQ(ran.status, 130u) << ran.out << ran.err;
+    DWORD converter = 0;
+    std::ifstream(dir.path() / "pid.txt") >> converter;
+    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, converter);
+    if (process) {
+        EXPECT_EQ(WaitForSingleObject(process, 5000), WAIT_OBJECT_0);
+        CloseHandle(process);
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "log.txt"));
+    EXPECT_FALSE(fs::exists(dir.path() / "vexloCmd.bat"));
+    EXPECT_FALSE(fs::exists(dir.path() / "out.ts"));
+    EXPECT_TRUE(fs::exists(dir.path() / "clip.mp4"));
+    EXPECT_TRUE(fs::exists(dir.path() / "out.ts.keep"));
+}
+
+}  // namespace
+}  // namespace vexlo
