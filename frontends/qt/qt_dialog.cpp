@@ -1,5 +1,6 @@
 #include "frontends/qt/qt_dialog.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <vector>
 
 #include "core/monitor/timer_queue.h"
 #include "frontends/qt/log_pane.h"
@@ -47,6 +49,7 @@ QtVexloDialog::~QtVexloDialog() {
 
 void QtVexloDialog::BuildControls() {
     QWidget* previous = nullptr;
+    std::vector<QWidget*> built;
     for (const ControlTemplate& c : kDialogControls) {
         QWidget* w = nullptr;
         const QString text = Q(c.text);
@@ -98,7 +101,13 @@ void QtVexloDialog::BuildControls() {
             if (previous) QWidget::setTabOrder(previous, w);
             previous = w;
         }
+        if (const wchar_t* name = AccessibleName(c.id)) w->setAccessibleName(Q(name));
         if (c.id != IDC_STATIC) m_controls[c.id] = w;
+        built.push_back(w);
+    }
+    // A screen reader names the edit boxes and the bit-rate list by their labels.
+    for (const ControlLabel& pair : kControlLabels) {
+        static_cast<QLabel*>(built[pair.label])->setBuddy(Control(pair.control));
     }
     connect(static_cast<QPushButton*>(Control(IDOK)), &QPushButton::clicked, this,
             [this] { m_dlg->OnBnClickedConvert(); });
@@ -141,7 +150,14 @@ std::wstring QtVexloDialog::GetItemText(int id) const {
 void QtVexloDialog::SetItemText(int id, const std::wstring& text) {
     QWidget* w = Control(id);
     if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setText(Q(text));
-    if (auto* label = qobject_cast<QLabel*>(w)) label->setText(Q(text));
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        label->setText(Q(text));
+        // The status line is announced when it changes, as a live region would be.
+        if (QAccessible::isActive()) {
+            QAccessibleEvent event(label, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
 }
 
 void QtVexloDialog::EnableItem(int id, bool enable) {
@@ -177,6 +193,11 @@ void QtVexloDialog::ShowProgress() {
     const int upper = std::max(m_progressLower, m_progressUpper);
     m_progress->setRange(m_progressLower, upper);
     m_progress->setValue(std::clamp(m_progressPos, m_progressLower, upper));
+    // A screen reader announces the bar as a percentage.
+    const long long span = static_cast<long long>(upper) - m_progressLower;
+    const long long done = static_cast<long long>(m_progress->value()) - m_progressLower;
+    m_progress->setAccessibleDescription(QString::number(span > 0 ? done * 100 / span : 0) +
+                                         QLatin1Char('%'));
 }
 
 void QtVexloDialog::SetPaneBackgroundBlack(int) { m_pane->SetBackground(QColor(0, 0, 0)); }
