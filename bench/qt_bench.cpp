@@ -1,11 +1,15 @@
 // The Qt window on the offscreen platform: start-up to a shown dialog, and one tick that
-// appends many log lines to the pane (time and memory, 25,000 to 200,000 lines).
+// appends many log lines to the pane (time and the growth of resident memory, 25,000 to
+// 200,000 lines; the goal is 100,000 lines in at most 1 s and 30 MB).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <algorithm>
 #include <fstream>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "frontends/qt/qt_dialog.h"
 #include "platform/native.h"
@@ -52,13 +56,21 @@ void BM_PaneTickWithWaitingLines(benchmark::State& state) {
         files.Append(L"/e/log.txt", "");
         dialog->Logic().OnTimer(TIMER_WAIT_LOG);
         files.Append(L"/e/log.txt", text);
+        // Only the measured tick reads: the window's own timer must not read first.
+        dialog->KillTimer(TIMER_READ_LOG);
         QCoreApplication::processEvents();
+#ifdef __GLIBC__
+        malloc_trim(0);  // what earlier iterations freed must not hide this one's growth
+#endif
         const long before = ResidentKiB();
         state.ResumeTiming();
         dialog->Logic().OnTimer(TIMER_READ_LOG);
         QCoreApplication::processEvents();  // the repaint that follows belongs to the busy time
         state.PauseTiming();
         growth = std::max(growth, ResidentKiB() - before);
+        if (dialog->GetItemText(IDC_LOG).size() < text.size()) {
+            state.SkipWithError("the tick did not bring every waiting line into the pane");
+        }
         dialog.reset();
         state.ResumeTiming();
     }
@@ -66,8 +78,10 @@ void BM_PaneTickWithWaitingLines(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_PaneTickWithWaitingLines)
-    ->RangeMultiplier(2)
-    ->Range(25000, 200000)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Arg(200000)
     ->Iterations(3)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 
 #include "core/common/version.h"
@@ -45,6 +46,46 @@ inline constexpr std::array<ControlTemplate, 13> kDialogControls{{
 }};
 
 inline constexpr std::array<const wchar_t*, 2> kBitRateEntries{L"2500 Kb/s", L"4000 Kb/s"};
+
+// What a screen reader announces for the controls whose own text does not say what they
+// are. The edit boxes and the bit-rate list are named by their labels (kControlLabels).
+inline constexpr const wchar_t* kAccessibleBrowseSource = L"Choose the source file";
+inline constexpr const wchar_t* kAccessibleBrowseDest = L"Choose the destination file";
+inline constexpr const wchar_t* kAccessibleLog = L"Converter log";
+inline constexpr const wchar_t* kAccessibleProgress = L"Conversion progress";
+
+// The accessible name for a control id, or nullptr when its label or text names it.
+inline constexpr const wchar_t* AccessibleName(int id) {
+    switch (id) {
+        case IDC_BROWSE_SOURCE:
+            return kAccessibleBrowseSource;
+        case IDC_BROWSE_DEST:
+            return kAccessibleBrowseDest;
+        case IDC_LOG:
+            return kAccessibleLog;
+        case IDC_PROGRESS:
+            return kAccessibleProgress;
+        default:
+            return nullptr;
+    }
+}
+
+// Each labelled control and the index in kDialogControls of the label that names it.
+struct ControlLabel {
+    int control;
+    std::size_t label;
+};
+inline constexpr std::array<ControlLabel, 3> kControlLabels{{
+    {IDC_EDIT_SOURCE, 2},
+    {IDC_EDIT_DEST, 4},
+    {IDC_BITRATE, 12},
+}};
+static_assert([] {
+    for (const ControlLabel& pair : kControlLabels) {
+        if (kDialogControls[pair.label].kind != ControlKind::Label) return false;
+    }
+    return true;
+}());
 
 // Dialog units to pixels for a font: a horizontal unit is a quarter of the average
 // character width, a vertical unit an eighth of the character height; rounded as the

@@ -1,12 +1,17 @@
 #include "frontends/qt/log_pane.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
+
+#include "frontends/qt/log_pane_accessible.h"
 
 namespace vexlo {
 namespace {
@@ -20,9 +25,19 @@ QString WithLineFeeds(const QString& text) {
     return s;
 }
 
+// A word is a run of letters, digits and underscores, or of white space; any other
+// character stands alone.
+int ClassOf(QChar c) {
+    if (c.isLetterOrNumber() || c == QLatin1Char('_')) return 1;
+    if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) return 2;
+    return 0;
+}
+
 }  // namespace
 
 LogPane::LogPane(QWidget* parent) : QAbstractScrollArea(parent) {
+    static const bool accessible = (QAccessible::installFactory(&LogPaneAccessible::Factory), true);
+    (void)accessible;
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
@@ -48,6 +63,7 @@ void LogPane::ReplaceSelection(const QString& text) {
     const int from = std::min(caret_, anchor_);
     const int to = std::max(caret_, anchor_);
     const int firstLine = LineOf(from);
+    const QString removed = QAccessible::isActive() ? text_.mid(from, to - from) : QString();
     if (from == text_.size()) {
         // Appending, the common case: index only the new lines.
         text_ += inserted;
@@ -62,18 +78,82 @@ void LogPane::ReplaceSelection(const QString& text) {
     caret_ = anchor_ = from + static_cast<int>(inserted.size());
     ScheduleFollowCaret();
     viewport()->update();
+    NotifyChange(from, removed, inserted);
+}
+
+// What changed, told to assistive technology when any is listening.
+void LogPane::NotifyChange(int from, const QString& removed, const QString& inserted) {
+    if (!QAccessible::isActive() || (removed.isEmpty() && inserted.isEmpty())) return;
+    if (removed.isEmpty()) {
+        QAccessibleTextInsertEvent event(this, from, inserted);
+        QAccessible::updateAccessibility(&event);
+    } else if (inserted.isEmpty()) {
+        QAccessibleTextRemoveEvent event(this, from, removed);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleTextUpdateEvent event(this, from, removed, inserted);
+        QAccessible::updateAccessibility(&event);
+    }
+    NotifyCaret();
+}
+
+void LogPane::NotifyCaret() {
+    if (!QAccessible::isActive()) return;
+    QAccessibleTextCursorEvent event(this, caret_);
+    QAccessible::updateAccessibility(&event);
+}
+
+void LogPane::Copy() const {
+    if (caret_ == anchor_) return;
+    QApplication::clipboard()->setText(
+        text_.mid(std::min(caret_, anchor_), std::abs(caret_ - anchor_)));
+}
+
+void LogPane::Select(int anchor, int caret) {
+    const int size = static_cast<int>(text_.size());
+    anchor_ = std::clamp(anchor, 0, size);
+    caret_ = std::clamp(caret, 0, size);
+    ScheduleFollowCaret();
+    viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleTextSelectionEvent event(this, std::min(anchor_, caret_),
+                                            std::max(anchor_, caret_));
+        event.setCursorPosition(caret_);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+int LogPane::WordStart(int position) const {
+    if (position >= text_.size() || text_.at(position) == QLatin1Char('\n')) return position;
+    const int kind = ClassOf(text_.at(position));
+    if (kind == 0) return position;
+    while (position > 0 && text_.at(position - 1) != QLatin1Char('\n') &&
+           ClassOf(text_.at(position - 1)) == kind) {
+        --position;
+    }
+    return position;
+}
+
+int LogPane::WordEnd(int position) const {
+    const int size = static_cast<int>(text_.size());
+    if (position >= size || text_.at(position) == QLatin1Char('\n')) return position;
+    const int kind = ClassOf(text_.at(position));
+    if (kind == 0) return position + 1;
+    while (position < size && text_.at(position) != QLatin1Char('\n') &&
+           ClassOf(text_.at(position)) == kind) {
+        ++position;
+    }
+    return position;
 }
 
 void LogPane::SetSelection(int start, int end) {
     const int size = static_cast<int>(text_.size());
     if (start < 0) {
-        anchor_ = caret_ = size;
-        ScheduleFollowCaret();
+        Select(size, size);
     } else {
-        anchor_ = std::min(start, size);
-        caret_ = end < 0 ? size : std::clamp(end, anchor_, size);
+        const int anchor = std::min(start, size);
+        Select(anchor, end < 0 ? size : std::clamp(end, anchor, size));
     }
-    viewport()->update();
 }
 
 void LogPane::Reindex(int fromLine) {
@@ -107,7 +187,8 @@ int LogPane::VisibleLines() const {
     return std::max(1, (viewport()->height() - 2 * kMargin) / fontMetrics().lineSpacing());
 }
 
-int LogPane::PositionAt(const QPoint& point) const {
+// The caret position nearest to a point, or with `under` the character under it.
+int LogPane::PositionAt(const QPoint& point, bool under) const {
     const int line = std::clamp(
         verticalScrollBar()->value() + (point.y() - kMargin) / fontMetrics().lineSpacing(), 0,
         LineCount() - 1);
@@ -118,7 +199,7 @@ int LogPane::PositionAt(const QPoint& point) const {
     const QFontMetrics metrics = fontMetrics();
     while (column < text.size()) {
         const int width = metrics.horizontalAdvance(text.at(column));
-        if (left + width / 2 > x) break;
+        if (left + (under ? width : width / 2) > x) break;
         left += width;
         ++column;
     }
@@ -126,10 +207,8 @@ int LogPane::PositionAt(const QPoint& point) const {
 }
 
 void LogPane::MoveCaret(int position, bool keepAnchor) {
-    caret_ = std::clamp(position, 0, static_cast<int>(text_.size()));
-    if (!keepAnchor) anchor_ = caret_;
-    ScheduleFollowCaret();
-    viewport()->update();
+    const int caret = std::clamp(position, 0, static_cast<int>(text_.size()));
+    Select(keepAnchor ? anchor_ : caret, caret);
 }
 
 // A tick may append thousands of times; the view follows the caret once, afterwards.
@@ -141,14 +220,18 @@ void LogPane::ScheduleFollowCaret() {
 
 void LogPane::FollowCaret() {
     followPending_ = false;
-    const int line = LineOf(caret_);
+    ShowPosition(caret_);
+}
+
+void LogPane::ShowPosition(int position) {
+    const int line = LineOf(position);
     QScrollBar* v = verticalScrollBar();
     v->setRange(0, std::max(0, LineCount() - VisibleLines()));
     if (line < v->value()) v->setValue(line);
     if (line >= v->value() + VisibleLines()) v->setValue(line - VisibleLines() + 1);
 
     QScrollBar* h = horizontalScrollBar();
-    const int x = XOf(line, caret_ - starts_[static_cast<std::size_t>(line)]);
+    const int x = XOf(line, position - LineStart(line));
     const int width = viewport()->width() - 2 * kMargin;
     if (x - h->value() > width) {
         // Scroll a quarter of the width beyond the caret, as edit controls do.
@@ -158,6 +241,16 @@ void LogPane::FollowCaret() {
     } else if (x < h->value()) {
         h->setValue(std::max(0, x - width / 4));
     }
+}
+
+QRect LogPane::CharacterRect(int position) const {
+    const int line = LineOf(position);
+    const int column = position - LineStart(line);
+    const int x = kMargin - horizontalScrollBar()->value() + XOf(line, column);
+    const int y = kMargin + (line - verticalScrollBar()->value()) * fontMetrics().lineSpacing();
+    const QString text = LineText(line);
+    const int width = column < text.size() ? fontMetrics().horizontalAdvance(text.at(column)) : 1;
+    return QRect(x, y, width, fontMetrics().lineSpacing());
 }
 
 void LogPane::paintEvent(QPaintEvent*) {
@@ -203,13 +296,22 @@ void LogPane::keyPressEvent(QKeyEvent* event) {
         MoveCaret(std::min(start + column, LineEnd(target)), shift);
     };
     if (event->matches(QKeySequence::SelectAll)) {
-        SetSelection(0, -1);
+        SelectAll();
     } else if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut)) {
-        const int from = std::min(caret_, anchor_);
-        if (HasSelection()) {
-            QApplication::clipboard()->setText(text_.mid(from, std::abs(caret_ - anchor_)));
-        }
+        Copy();
         if (event->matches(QKeySequence::Cut) && HasSelection()) ReplaceSelection(QString());
+    } else if (event->matches(QKeySequence::MoveToNextWord) ||
+               event->matches(QKeySequence::SelectNextWord)) {
+        int next = WordEnd(caret_);
+        if (next == caret_) next = caret_ + 1;
+        while (next < text_.size() && ClassOf(text_.at(next)) == 2) ++next;
+        MoveCaret(next, event->matches(QKeySequence::SelectNextWord));
+    } else if (event->matches(QKeySequence::MoveToPreviousWord) ||
+               event->matches(QKeySequence::SelectPreviousWord)) {
+        int previous = caret_ - 1;
+        while (previous > 0 && ClassOf(text_.at(previous)) == 2) --previous;
+        MoveCaret(std::max(0, WordStart(previous)),
+                  event->matches(QKeySequence::SelectPreviousWord));
     } else if (event->matches(QKeySequence::Paste)) {
         ReplaceSelection(QApplication::clipboard()->text());
     } else if (event->key() == Qt::Key_Left) {
@@ -247,7 +349,41 @@ void LogPane::keyPressEvent(QKeyEvent* event) {
 void LogPane::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     setFocus(Qt::MouseFocusReason);
-    MoveCaret(PositionAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
+    const QPoint at = event->position().toPoint();
+    if (sinceDoubleClick_.isValid() &&
+        sinceDoubleClick_.elapsed() < QApplication::doubleClickInterval() &&
+        (at - doubleClickAt_).manhattanLength() < QApplication::startDragDistance()) {
+        sinceDoubleClick_.invalidate();
+        const int line = LineOf(PositionAt(at));
+        Select(LineStart(line), LineEnd(line));
+        return;
+    }
+    MoveCaret(PositionAt(at), event->modifiers() & Qt::ShiftModifier);
+}
+
+void LogPane::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const QPoint at = event->position().toPoint();
+    const int position = PositionAt(at, true);
+    Select(WordStart(position), WordEnd(position));
+    sinceDoubleClick_.start();
+    doubleClickAt_ = at;
+}
+
+std::unique_ptr<QMenu> LogPane::ContextMenu() {
+    auto menu = std::make_unique<QMenu>(this);
+    QAction* copy = menu->addAction(tr("&Copy"), this, &LogPane::Copy);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setEnabled(HasSelection());
+    menu->addSeparator();
+    QAction* all = menu->addAction(tr("Select &All"), this, &LogPane::SelectAll);
+    all->setShortcut(QKeySequence::SelectAll);
+    all->setEnabled(!text_.isEmpty());
+    return menu;
+}
+
+void LogPane::contextMenuEvent(QContextMenuEvent* event) {
+    ContextMenu()->exec(event->globalPos());
 }
 
 void LogPane::mouseMoveEvent(QMouseEvent* event) {

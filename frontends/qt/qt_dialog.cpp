@@ -1,5 +1,6 @@
 #include "frontends/qt/qt_dialog.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -11,7 +12,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <vector>
 
+#include "core/dialog/progress_text.h"
 #include "core/monitor/timer_queue.h"
 #include "frontends/qt/log_pane.h"
 
@@ -49,6 +52,7 @@ QtVexloDialog::~QtVexloDialog() {
 
 void QtVexloDialog::BuildControls() {
     QWidget* previous = nullptr;
+    std::vector<QWidget*> built;
     for (const ControlTemplate& c : kDialogControls) {
         QWidget* w = nullptr;
         const QString text = Q(c.text);
@@ -100,7 +104,13 @@ void QtVexloDialog::BuildControls() {
             if (previous) QWidget::setTabOrder(previous, w);
             previous = w;
         }
+        if (const wchar_t* name = AccessibleName(c.id)) w->setAccessibleName(Q(name));
         if (c.id != IDC_STATIC) m_controls[c.id] = w;
+        built.push_back(w);
+    }
+    // A screen reader names the edit boxes and the bit-rate list by their labels.
+    for (const ControlLabel& pair : kControlLabels) {
+        static_cast<QLabel*>(built[pair.label])->setBuddy(Control(pair.control));
     }
     connect(static_cast<QPushButton*>(Control(IDOK)), &QPushButton::clicked, this,
             [this] { m_dlg->OnBnClickedConvert(); });
@@ -144,7 +154,14 @@ std::wstring QtVexloDialog::GetItemText(int id) const {
 void QtVexloDialog::SetItemText(int id, const std::wstring& text) {
     QWidget* w = Control(id);
     if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setText(Q(text));
-    if (auto* label = qobject_cast<QLabel*>(w)) label->setText(Q(text));
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        label->setText(Q(text));
+        // The status line is announced when it changes, as a live region would be.
+        if (QAccessible::isActive()) {
+            QAccessibleEvent event(label, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
 }
 
 void QtVexloDialog::EnableItem(int id, bool enable) {
@@ -180,6 +197,9 @@ void QtVexloDialog::ShowProgress() {
     const int upper = std::max(m_progressLower, m_progressUpper);
     m_progress->setRange(m_progressLower, upper);
     m_progress->setValue(std::clamp(m_progressPos, m_progressLower, upper));
+    // A screen reader announces the bar as a percentage.
+    const int percent = ProgressPercent(m_progressLower, m_progressUpper, m_progressPos);
+    m_progress->setAccessibleDescription(QString::number(percent) + QLatin1Char('%'));
     ShowProgressInTitle();
 }
 
