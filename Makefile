@@ -25,6 +25,7 @@ test: deps
 
 bench: build
 	./build/bench/vexlo_bench
+	bash bench/convert_ratio.sh build/vexlo
 
 screenshot: build
 	bash scripts/screenshot.sh

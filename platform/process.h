@@ -2,9 +2,11 @@
 // One implementation per platform (process_posix.cpp, process_win32.cpp).
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace vexlo {
 
@@ -27,6 +29,16 @@ public:
     virtual std::optional<ConverterExit> Poll() = 0;
     // Ends the converter and everything it started, and waits until it has gone.
     virtual void Stop() = 0;
+
+    // A descriptor that becomes readable once the converter has ended, for an event loop
+    // to wake on (a pidfd on Linux); -1 where the system gives none.
+    virtual int ExitDescriptor() const { return -1; }
+    // Waits until the converter has ended or `deadline` has come; true when it has ended.
+    // Without a way to wait for the end, it waits for the deadline and looks then.
+    virtual bool WaitForExit(std::chrono::steady_clock::time_point deadline) {
+        std::this_thread::sleep_until(deadline);
+        return Poll().has_value();
+    }
 };
 
 struct ConverterLocation {

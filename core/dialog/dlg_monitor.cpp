@@ -152,7 +152,19 @@ void CVexloDlg::RemoveRunFiles() {
     (void)m_services.files.Remove(m_strScriptPath);
 }
 
+void CVexloDlg::OnConverterExited() {
+    if (!m_converter || !m_converter->Poll()) return;
+    // The ticks the timers would bring, brought now: the open, then the last read.
+    if (!m_logFile.IsOpen()) OnTimer(TIMER_WAIT_LOG);
+    if (m_converter && m_logFile.IsOpen()) OnTimer(TIMER_READ_LOG);
+}
+
+bool CVexloDlg::WaitForConverter(std::chrono::steady_clock::time_point deadline) {
+    return m_converter && m_converter->WaitForExit(deadline);
+}
+
 void CVexloDlg::EndRun(RunOutcome outcome) {
+    if (m_converter) m_window.WatchConverterExit(-1);
     m_converter.reset();
     m_tail.clear();
     m_tailLineOpen = false;

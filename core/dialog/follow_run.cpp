@@ -5,6 +5,14 @@ namespace vexlo {
 bool FollowRun(CVexloDlg& dlg, TimerQueue& timers, const std::function<bool()>& interrupted) {
     while (dlg.IsRunInProgress()) {
         if (interrupted && interrupted()) return false;
+        const auto due = timers.NextDue();
+        if (!due) break;
+        // The converter's end wakes the loop before the next tick: the run ends when
+        // ffmpeg ends, not up to a read period later.
+        if (dlg.WaitForConverter(*due)) {
+            dlg.OnConverterExited();
+            if (!dlg.IsRunInProgress()) break;
+        }
         const auto id = timers.WaitNext();
         if (!id) break;
         dlg.OnTimer(*id);

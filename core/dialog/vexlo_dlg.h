@@ -5,6 +5,7 @@
 // timers) and dlg_progress.cpp (the progress display).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -53,6 +54,13 @@ public:
 
     // The input watch's rule: a source is named and the destination ends in ".ts".
     bool InputsQualify() const;
+
+    // The converter has ended: the rest of its log is read and the run finished now,
+    // instead of at the next tick of the monitor's timers.
+    void OnConverterExited();
+    // Waits until the converter of the run in progress has ended or `deadline` has come;
+    // true when it has ended. For a loop without a window system's events.
+    bool WaitForConverter(std::chrono::steady_clock::time_point deadline);
 
     // From CONVERT's launch until the converter has ended and its log has been read.
     bool IsRunInProgress() const { return m_converter != nullptr; }

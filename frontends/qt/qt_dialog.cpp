@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
 #include <vector>
@@ -224,6 +225,23 @@ void QtVexloDialog::SetTimer(unsigned id, unsigned milliseconds) {
         connect(timer, &QTimer::timeout, this, [this, id] { m_dlg->OnTimer(id); });
     }
     timer->start(static_cast<int>(TimerIntervalMs(milliseconds)));
+}
+
+// The converter's end wakes the window at once; the notifier may be dropped from its own
+// signal, as the run it watched ends there, so it goes later.
+void QtVexloDialog::WatchConverterExit(int descriptor) {
+    if (m_exitWatch) {
+        m_exitWatch->setEnabled(false);
+        m_exitWatch->deleteLater();
+        m_exitWatch = nullptr;
+    }
+    if (descriptor < 0) return;
+    m_exitWatch = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+    connect(m_exitWatch, &QSocketNotifier::activated, this, [this] {
+        m_dlg->OnConverterExited();
+        // Once is enough: whatever is left, the timers finish.
+        if (m_exitWatch) m_exitWatch->setEnabled(false);
+    });
 }
 
 void QtVexloDialog::KillTimer(unsigned id) {

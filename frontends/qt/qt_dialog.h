@@ -15,6 +15,7 @@ class QDragEnterEvent;
 class QDropEvent;
 class QProgressBar;
 class QPushButton;
+class QSocketNotifier;
 class QTimer;
 
 namespace vexlo {
@@ -50,6 +51,7 @@ public:
     void SetTimer(unsigned id, unsigned milliseconds) override;
     void KillTimer(unsigned id) override;
     std::wstring RunFileChooser(const ChooserRequest& request) override;
+    void WatchConverterExit(int descriptor) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -71,6 +73,7 @@ private:
     QComboBox* m_bitRate = nullptr;
     QPushButton* m_quit = nullptr;
     std::map<unsigned, QTimer*> m_timers;
+    QSocketNotifier* m_exitWatch = nullptr;
     std::int32_t m_progressLower = 0, m_progressUpper = 100, m_progressPos = 0;
     std::unique_ptr<CVexloDlg> m_dlg;
 };

@@ -1,7 +1,9 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,7 +47,30 @@ std::optional<ConverterExit> ExitFromStatus(int status) {
 // converter survives the program and can be stopped as one process group.
 class PosixConverterRun : public ConverterRun {
 public:
-    explicit PosixConverterRun(pid_t pid) : pid_(pid) {}
+    // The pidfd lets a loop sleep until the converter ends instead of polling for it;
+    // a kernel without pidfds leaves -1, and the timers' polling still finds the end.
+    explicit PosixConverterRun(pid_t pid)
+        : pid_(pid), exitFd_(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))) {}
+    ~PosixConverterRun() override {
+        if (exitFd_ >= 0) ::close(exitFd_);
+    }
+    PosixConverterRun(const PosixConverterRun&) = delete;
+    PosixConverterRun& operator=(const PosixConverterRun&) = delete;
+
+    int ExitDescriptor() const override { return exitFd_; }
+
+    bool WaitForExit(std::chrono::steady_clock::time_point deadline) override {
+        if (exitFd_ < 0) return ConverterRun::WaitForExit(deadline);
+        for (;;) {
+            if (Poll()) return true;
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd watched{exitFd_, POLLIN, 0};
+            // A signal ends the wait early, so that an interrupt is seen at once.
+            if (::poll(&watched, 1, static_cast<int>(left.count())) < 0) return Poll().has_value();
+        }
+    }
 
     std::optional<ConverterExit> Poll() override {
         if (!exit_) {
@@ -80,6 +105,7 @@ public:
 
 private:
     pid_t pid_;
+    int exitFd_;
     std::optional<ConverterExit> exit_;
 };
 

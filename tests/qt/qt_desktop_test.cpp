@@ -85,6 +85,22 @@ sleep 1
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Vexlo 1.0.0.1"));
 }
 
+// The window wakes on the converter's end: with the monitor's timers stopped right after
+// CONVERT, only that can finish the run.
+TEST_F(QtDialog, TheConvertersEndFinishesTheRunWithoutTheTimers) {
+    test::InstallStandIn(dir, "printf '  Duration: 00:00:01.00, start\\n' >&2\n: > clip.ts\n");
+    test::WriteFile(dir / "clip.mp4", "video");
+    Edit(IDC_EDIT_SOURCE)->setText(QString::fromStdWString(dir.Wide("clip.mp4")));
+    Edit(IDC_EDIT_DEST)->setText(QString::fromStdWString(dir.Wide("clip.ts")));
+    ASSERT_TRUE(WaitFor([&] { return C(IDOK)->isEnabled(); }, 1000));
+    QTest::mouseClick(C(IDOK), Qt::LeftButton);
+    ASSERT_TRUE(dialog.Logic().IsRunInProgress());
+    for (unsigned id : {TIMER_WATCH, TIMER_WAIT_LOG, TIMER_READ_LOG}) dialog.KillTimer(id);
+    EXPECT_TRUE(WaitFor([&] { return !dialog.Logic().IsRunInProgress(); }, 20000));
+    ASSERT_TRUE(dialog.Logic().LastOutcome());
+    EXPECT_EQ(dialog.Logic().LastOutcome()->kind, RunOutcome::Kind::Converted);
+}
+
 // The chooser is modal: it is looked at, then cancelled, from a timer.
 TEST_F(QtDialog, TheSourceChooserShowsEveryFileTheDestinationChooserTsFiles) {
     QStringList filters;

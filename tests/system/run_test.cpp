@@ -54,6 +54,29 @@ TEST_F(StandInRun, ASlowWriterIsFollowedToConversionOk) {
     EXPECT_FALSE(Exists("vexloCmd.bat"));
 }
 
+// With no monitor timer left to find it, only the converter's own end can finish the run:
+// the loop wakes on it instead of waiting for a tick. (A far-off timer keeps the loop going;
+// without the wake the loop would sleep for that hour, past the test's time limit.)
+TEST_F(StandInRun, TheConvertersEndWakesTheLoopAtOnce) {
+    InstallStandIn(dir, "printf '  Duration: 00:00:01.00, start\\nlast line\\n' >&2\nexit 3\n");
+    NativeRun run(dir.wide());
+    run.window.SetItemText(IDC_EDIT_SOURCE, Source());
+    run.window.SetItemText(IDC_EDIT_DEST, Destination());
+    run.dlg.OnBnClickedConvert();
+    ASSERT_TRUE(run.dlg.IsRunInProgress());
+    run.timers.Kill(TIMER_WATCH);
+    run.timers.Kill(TIMER_WAIT_LOG);
+    constexpr unsigned kFarOff = 99;
+    run.timers.Set(kFarOff, 3600 * 1000);
+    FollowRun(run.dlg, run.timers);
+    EXPECT_FALSE(run.dlg.IsRunInProgress());
+    EXPECT_TRUE(run.timers.IsArmed(kFarOff));
+    ASSERT_TRUE(run.dlg.LastOutcome());
+    EXPECT_EQ(run.dlg.LastOutcome()->kind, RunOutcome::Kind::Failed);
+    EXPECT_EQ(run.dlg.LastOutcome()->exit.code, 3);
+    EXPECT_NE(run.dlg.LastOutcome()->converterTail.find(L"last line"), std::wstring::npos);
+}
+
 TEST_F(StandInRun, ASilentStretchLongerThanTheQuietPeriodIsFollowedOn) {
     InstallStandIn(dir, R"(printf '  Duration: 00:00:09.00, start\n' >&2
 sleep 5

@@ -147,6 +147,48 @@ TEST_F(DialogFixture, LinesWrittenJustBeforeTheConverterExitsAreStillRead) {
     EXPECT_EQ(window.ProgressPos(), 19);
 }
 
+// The converter's end, told at once, finishes the run without waiting for any tick: the
+// log is opened and read to its end, ffmpeg's last lines included.
+TEST_F(DialogFixture, TheConvertersEndFinishesTheRunWithoutWaitingForATick) {
+    struct Case {
+        std::string log;
+        int status;
+        RunOutcome::Kind kind;
+        const wchar_t* lastLine;
+    } cases[] = {
+        {"  Duration: 00:00:02.00, start\nframe=50 time=00:00:02.00\n", 0,
+         RunOutcome::Kind::Converted, L"frame=50 time=00:00:02.00"},
+        {"  Duration: 00:00:02.00, start\nclip.ts: No space left on device\n", 1,
+         RunOutcome::Kind::Failed, L"clip.ts: No space left on device"},
+    };
+    for (const Case& c : cases) {
+        dlg.OnBnClickedConvert();
+        ASSERT_TRUE(dlg.IsRunInProgress());
+        const auto before = clock.Elapsed();
+        files.Append(kLog, c.log);
+        ConverterEnds(c.status);
+        dlg.OnConverterExited();
+        EXPECT_FALSE(dlg.IsRunInProgress());
+        EXPECT_EQ(clock.Elapsed(), before);
+        ASSERT_TRUE(dlg.LastOutcome());
+        EXPECT_EQ(dlg.LastOutcome()->kind, c.kind);
+        EXPECT_EQ(dlg.m_strTime, L"00:00:02.00");
+        if (c.status != 0) {
+            EXPECT_NE(dlg.LastOutcome()->converterTail.find(c.lastLine), std::wstring::npos);
+        }
+        EXPECT_FALSE(files.Exists(kLog));
+        (void)files.Remove(kLog);
+        launcher.state->exit.reset();
+    }
+}
+
+TEST_F(DialogFixture, AnEndToldWhileTheConverterStillRunsChangesNothing) {
+    StartFollowing("  Duration: 00:00:02.00, start\n");
+    dlg.OnConverterExited();
+    EXPECT_TRUE(dlg.IsRunInProgress());
+    EXPECT_TRUE(dlg.m_logFile.IsOpen());
+}
+
 TEST_F(DialogFixture, AReadFailureEndsTheRunWithAMessage) {
     StartFollowing();
     files.failRead = true;
