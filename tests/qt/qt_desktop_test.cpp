@@ -70,15 +70,11 @@ TEST_F(QtDialog, OpenWithFillsTheSourceAndADestinationBesideIt) {
 }
 
 TEST_F(QtDialog, TheTitleCarriesThePercentageDuringARunOnly) {
-    test::InstallStandIn(dir, R"(printf '  Duration: 00:00:04.00, start: 0.000000\n' >&2
+    ConvertWithStandIn(R"(printf '  Duration: 00:00:04.00, start: 0.000000\n' >&2
 printf 'frame=1 time=00:00:01.00 bitrate=1 speed=2x\n' >&2
 sleep 1
+: > "$(dirname "$0")/clip.ts"
 )");
-    test::WriteFile(dir / "clip.mp4", "video");
-    Edit(IDC_EDIT_SOURCE)->setText(QString::fromStdWString(dir.Wide("clip.mp4")));
-    Edit(IDC_EDIT_DEST)->setText(QStringLiteral("clip.ts"));
-    ASSERT_TRUE(WaitFor([&] { return C(IDOK)->isEnabled(); }, 1000));
-    QTest::mouseClick(C(IDOK), Qt::LeftButton);
     EXPECT_TRUE(WaitFor([&] { return dialog.windowTitle() == "25% - Vexlo 1.0.0.1"; }, 5000))
         << dialog.windowTitle().toStdString();
     ASSERT_TRUE(WaitFor([&] { return !dialog.Logic().IsRunInProgress(); }, 10000));
@@ -88,12 +84,8 @@ sleep 1
 // The window wakes on the converter's end: with the monitor's timers stopped right after
 // CONVERT, only that can finish the run.
 TEST_F(QtDialog, TheConvertersEndFinishesTheRunWithoutTheTimers) {
-    test::InstallStandIn(dir, "printf '  Duration: 00:00:01.00, start\\n' >&2\n: > clip.ts\n");
-    test::WriteFile(dir / "clip.mp4", "video");
-    Edit(IDC_EDIT_SOURCE)->setText(QString::fromStdWString(dir.Wide("clip.mp4")));
-    Edit(IDC_EDIT_DEST)->setText(QString::fromStdWString(dir.Wide("clip.ts")));
-    ASSERT_TRUE(WaitFor([&] { return C(IDOK)->isEnabled(); }, 1000));
-    QTest::mouseClick(C(IDOK), Qt::LeftButton);
+    ConvertWithStandIn(
+        "printf '  Duration: 00:00:01.00, start\\n' >&2\n: > \"$(dirname \"$0\")/clip.ts\"\n");
     ASSERT_TRUE(dialog.Logic().IsRunInProgress());
     for (unsigned id : {TIMER_WATCH, TIMER_WAIT_LOG, TIMER_READ_LOG}) dialog.KillTimer(id);
     EXPECT_TRUE(WaitFor([&] { return !dialog.Logic().IsRunInProgress(); }, 20000));

@@ -155,14 +155,10 @@ TEST_F(QtDialog, ThePaneIsEditableAndFollowsTheEnd) {
 }
 
 TEST_F(QtDialog, AWholeRunWithAStandInConverter) {
-    test::InstallStandIn(dir, R"(printf '  Duration: 00:00:04.00, start: 0.000000\n' >&2
+    ConvertWithStandIn(R"(printf '  Duration: 00:00:04.00, start: 0.000000\n' >&2
 for t in 1 2 3 4; do sleep 0.2; printf 'frame=%d time=00:00:0%d.00 bitrate=1\n' $t $t >&2; done
+: > "$(dirname "$0")/clip.ts"
 )");
-    test::WriteFile(dir / "clip.mp4", "video");
-    Edit(IDC_EDIT_SOURCE)->setText(QString::fromStdWString(dir.Wide("clip.mp4")));
-    Edit(IDC_EDIT_DEST)->setText(QStringLiteral("clip.ts"));
-    ASSERT_TRUE(WaitFor([&] { return C(IDOK)->isEnabled(); }, 1000));
-    QTest::mouseClick(C(IDOK), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return !C(IDCANCEL)->isEnabled(); }, 1000));
     EXPECT_FALSE(C(IDOK)->isEnabled());
     ASSERT_TRUE(WaitFor([&] { return !dialog.Logic().IsRunInProgress(); }, 10000));

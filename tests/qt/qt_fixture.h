@@ -11,6 +11,7 @@
 #include "frontends/qt/log_pane.h"
 #include "frontends/qt/qt_dialog.h"
 #include "platform/native.h"
+#include "support/native_run.h"
 #include "support/temp_dir.h"
 
 namespace vexlo::test {
@@ -28,6 +29,16 @@ protected:
     LogPane* Pane() { return static_cast<LogPane*>(C(IDC_LOG)); }
     static bool WaitFor(const std::function<bool()>& condition, int ms) {
         return QTest::qWaitFor(condition, ms);
+    }
+    // Installs a stand-in converter with `body`, names clip.mp4 and clip.ts in the
+    // start-up directory, and clicks CONVERT once the input watch has enabled it.
+    void ConvertWithStandIn(const std::string& body) {
+        InstallStandIn(dir, body);
+        WriteFile(dir / "clip.mp4", "video");
+        Edit(IDC_EDIT_SOURCE)->setText(QString::fromStdWString(dir.Wide("clip.mp4")));
+        Edit(IDC_EDIT_DEST)->setText(QStringLiteral("clip.ts"));
+        ASSERT_TRUE(WaitFor([&] { return C(IDOK)->isEnabled(); }, 1000));
+        QTest::mouseClick(C(IDOK), Qt::LeftButton);
     }
 
     TempDir dir;
