@@ -74,6 +74,20 @@ public:
         CloseHandle(interpreter_);
     }
 
+    // The interpreter ends once ffmpeg has returned: waiting on it wakes a loop then.
+    bool WaitForExit(std::chrono::steady_clock::time_point deadline) override {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (!exit_ && left.count() > 0) {
+            WaitForSingleObject(interpreter_, static_cast<DWORD>(left.count()));
+        }
+        if (Poll()) return true;
+        // The interpreter has ended but ffmpeg's arrival in the job is not handled yet:
+        // the deadline, not a busy loop, brings the next look.
+        std::this_thread::sleep_until(deadline);
+        return Poll().has_value();
+    }
+
     std::optional<ConverterExit> Poll() override {
         if (exit_) return exit_;
         if (WaitForSingleObject(interpreter_, 0) != WAIT_OBJECT_0) return std::nullopt;
