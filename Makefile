@@ -38,6 +38,9 @@ screenshot-win: deps
 style: build
 	bash scripts/check-style.sh
 
-# The Debian package in build/ (vexlo_VERSION_amd64.deb).
+# The Debian package in build/ (vexlo_VERSION_amd64.deb), and the Windows packages in
+# build-win/ (Vexlo-VERSION-windows-x64.zip, Vexlo-VERSION-setup.exe).
 package: build
 	cd build && cpack -G DEB
+	cmake --preset windows
+	cmake --build --preset windows --target windows_packages

@@ -10,7 +10,7 @@ packages=(
     ffmpeg
     xvfb xauth imagemagick librsvg2-bin
     dpkg-dev lintian man-db
-    g++-mingw-w64-x86-64-posix wine wine64
+    g++-mingw-w64-x86-64-posix wine wine64 nsis zip unzip
 )
 
 missing=()

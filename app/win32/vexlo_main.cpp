@@ -1,5 +1,6 @@
-// Vexlo.exe: records the start-up directory, prepares the log pane's rich-edit control and
-// the progress bar, runs the main dialog modally and ends when it closes. A conversion
+// Vexlo.exe: records the start-up directory, takes the file it was started on (a file
+// manager's "Open with", a file dropped on the program's icon), prepares the log pane's rich-edit
+// control and the progress bar, runs the main dialog modally and ends when it closes. A conversion
 // still running then goes on in its own console, and its files stay.
 #include <objbase.h>
 
@@ -22,6 +23,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
     {
         vexlo::Win32Dialog dialog(vexlo::NativeServices(), startDir);
+        dialog.OpenOnShow(
+            vexlo::FileToOpen(vexlo::ProgramArguments(GetCommandLineW()), vexlo::NativeFiles()));
         dialog.DoModal();
     }
     if (SUCCEEDED(com)) CoUninitialize();

@@ -7,6 +7,7 @@
 // The control headers need the types windows.h declares.
 #include <commctrl.h>
 #include <richedit.h>
+#include <shellapi.h>
 
 #undef IDOK
 #undef IDCANCEL

@@ -1,5 +1,7 @@
 #include "frontends/win32/win32_dialog.h"
 
+#include <shobjidl.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -12,6 +14,12 @@ namespace {
 // The pane takes a whole converter log: the control's default would cut it at 32,767
 // characters without a word.
 constexpr LPARAM kPaneTextLimit = 0x7FFFFFFE;
+
+// Sent by the shell once the window's taskbar button exists.
+UINT TaskbarButtonCreated() {
+    static const UINT message = RegisterWindowMessageW(L"TaskbarButtonCreated");
+    return message;
+}
 
 }  // namespace
 
@@ -39,9 +47,12 @@ Win32Dialog::Win32Dialog(Services services, std::wstring startDir, FileChooser c
     m_hSmallIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME),
                                                  IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                                                  GetSystemMetrics(SM_CYSMICON), 0));
+    m_dlg.SetRunEndedCallback([this](const RunOutcome&) { OnRunEnded(); });
 }
 
 Win32Dialog::~Win32Dialog() {
+    ForgetNames();
+    if (m_taskbar) m_taskbar->Release();
     if (m_hSmallIcon) DestroyIcon(m_hSmallIcon);
 }
 
@@ -64,7 +75,11 @@ INT_PTR CALLBACK Win32Dialog::DialogProc(HWND hWnd, UINT message, WPARAM wParam,
     return result;
 }
 
-INT_PTR Win32Dialog::OnMessage(UINT message, WPARAM wParam, LPARAM) {
+INT_PTR Win32Dialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != 0 && message == TaskbarButtonCreated()) {
+        OnTaskbarButtonCreated();
+        return TRUE;
+    }
     switch (message) {
         case WM_TIMER:
             m_dlg.OnTimer(static_cast<unsigned>(wParam));
@@ -76,10 +91,19 @@ INT_PTR Win32Dialog::OnMessage(UINT message, WPARAM wParam, LPARAM) {
             // The close button and Escape in the log pane: the same cancel as QUIT.
             EndDialog(m_hWnd, IDCANCEL);
             return TRUE;
+        case WM_DROPFILES:
+            OnDropFiles(reinterpret_cast<HDROP>(wParam));
+            return TRUE;
+        case WM_CONTEXTMENU:
+            // The pane hands its request on to the dialog.
+            if (reinterpret_cast<HWND>(wParam) != Item(IDC_LOG)) return FALSE;
+            OnPaneContextMenu(Item(IDC_LOG), lParam);
+            return TRUE;
         case WM_DESTROY:
             for (unsigned id : {TIMER_WATCH, TIMER_WAIT_LOG, TIMER_READ_LOG}) {
                 ::KillTimer(m_hWnd, id);
             }
+            ForgetNames();
             return FALSE;
         default:
             return FALSE;
@@ -96,12 +120,16 @@ BOOL Win32Dialog::OnInitDialog() {
     }
     SendMessageW(Item(IDC_LOG), EM_EXLIMITTEXT, 0, kPaneTextLimit);
     CentreInWorkArea(m_hWnd);
+    DragAcceptFiles(m_hWnd, TRUE);
+    NameControls();
     m_dlg.OnInitDialog();
+    if (!m_strOpenWith.empty()) m_dlg.OpenWith(m_strOpenWith);
     // TRUE: the focus goes to the first enabled tab stop, QUIT while CONVERT is disabled.
     return TRUE;
 }
 
 void Win32Dialog::OnCommand(int id, int code) {
+    // A click, or a command of a menu (the same code, 0).
     if (code != BN_CLICKED) return;
     switch (id) {
         case IDOK:
@@ -119,6 +147,10 @@ void Win32Dialog::OnCommand(int id, int code) {
             break;
         case IDC_BROWSE_DEST:
             m_dlg.OnBnClickedBrowseDest();
+            break;
+        case kPaneMenuCopy:
+        case kPaneMenuSelectAll:
+            OnPaneMenuCommand(id);
             break;
         default:
             break;
@@ -154,10 +186,15 @@ void Win32Dialog::SetCurSel(int id, int index) {
 // The raw values: the control keeps any 32-bit range and clamps only what it draws.
 void Win32Dialog::SetProgressRange(int id, std::int32_t lower, std::int32_t upper) {
     SendMessageW(Item(id), PBM_SETRANGE32, static_cast<WPARAM>(lower), static_cast<LPARAM>(upper));
+    m_progressLower = lower;
+    m_progressUpper = upper;
+    ShowProgressOutside();
 }
 
 void Win32Dialog::SetProgressPos(int id, std::int32_t position) {
     SendMessageW(Item(id), PBM_SETPOS, static_cast<WPARAM>(position), 0);
+    m_progressPos = position;
+    ShowProgressOutside();
 }
 
 void Win32Dialog::SetPaneBackgroundBlack(int id) {

@@ -6,10 +6,14 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/dialog/dialog_window.h"
 #include "core/dialog/vexlo_dlg.h"
 #include "frontends/win32/win32_api.h"
+
+struct ITaskbarList3;
+struct IAccPropServices;
 
 namespace vexlo {
 
@@ -21,12 +25,18 @@ std::wstring RunSystemFileChooser(HWND owner, const ChooserRequest& request);
 
 class Win32Dialog : public DialogWindow {
 public:
+    // The commands of the log pane's context menu.
+    static constexpr int kPaneMenuCopy = 0x8101;
+    static constexpr int kPaneMenuSelectAll = 0x8102;
+
     Win32Dialog(Services services, std::wstring startDir,
                 FileChooser chooser = RunSystemFileChooser);
     ~Win32Dialog() override;
     Win32Dialog(const Win32Dialog&) = delete;
     Win32Dialog& operator=(const Win32Dialog&) = delete;
 
+    // A file to open once the window is there (Vexlo.exe FILE, "Open with").
+    void OpenOnShow(std::wstring path) { m_strOpenWith = std::move(path); }
     // Runs the dialog modally and returns when it has closed (IDCANCEL), or -1 when it
     // could not be created.
     INT_PTR DoModal(HWND owner = nullptr);
@@ -59,12 +69,38 @@ private:
     void OnCommand(int id, int code);
     HWND Item(int id) const { return GetDlgItem(m_hWnd, id); }
 
+    // How the window fits the desktop (win32_desktop.cpp): files dropped on it, the
+    // progress in its title and on its taskbar button.
+    void OnDropFiles(HDROP drop);
+    void OnTaskbarButtonCreated();
+    void ShowProgressOutside();
+    void OnRunEnded();
+    // The log pane's context menu (win32_desktop.cpp): Copy and Select All.
+    void OnPaneContextMenu(HWND pane, LPARAM where);
+    void OnPaneMenuCommand(int id);
+    // Names for screen readers (win32_accessible.cpp): the "..." buttons, the pane, the
+    // progress bar with its value as a percentage, and the labelled controls.
+    void NameControls();
+    void ShowProgressToScreenReaders(int percent);
+    void ForgetNames();
+
     HWND m_hWnd = nullptr;
     HICON m_hIcon = nullptr;
     HICON m_hSmallIcon = nullptr;
     FileChooser m_chooser;
+    std::wstring m_strOpenWith;
+    std::int32_t m_progressLower = 0, m_progressUpper = 100, m_progressPos = 0;
+    int m_lastSpokenPercent = -1;
+    ITaskbarList3* m_taskbar = nullptr;
+    IAccPropServices* m_accProps = nullptr;
     CVexloDlg m_dlg;
 };
+
+// The file that Vexlo.exe opens: its only argument, when that names an existing file;
+// empty otherwise. `arguments` come after the program's own name.
+std::wstring FileToOpen(const std::vector<std::wstring>& arguments, FileSystem& files);
+// The program's arguments after its name, split by the system's rules.
+std::vector<std::wstring> ProgramArguments(const wchar_t* commandLine);
 
 // Places the window in the middle of the work area of the screen it is on.
 void CentreInWorkArea(HWND window);

@@ -2,7 +2,7 @@
 # a GUI program while vexlo-cli.exe is a console one.
 #   cmake -DOBJDUMP=... -DGUI=Vexlo.exe -DCONSOLE=vexlo-cli.exe -P check_programs.cmake
 cmake_minimum_required(VERSION 3.25)
-set(system_dlls advapi32 comctl32 comdlg32 gdi32 kernel32 msvcrt ole32 oleaut32 shell32 user32
+set(system_dlls advapi32 comctl32 comdlg32 gdi32 kernel32 msvcrt ole32 oleacc oleaut32 shell32 user32
     uuid version ws2_32 bcrypt)
 foreach(kind GUI CONSOLE)
   execute_process(COMMAND ${OBJDUMP} -p ${${kind}} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)

@@ -1,0 +1,112 @@
+// How the Windows dialog fits the desktop: the file it is started on, files dropped on
+// it, the progress in its title and on its taskbar button, and the log pane's menu.
+#include "frontends/win32/win32_api.h"
+// After the system's types:
+#include <shobjidl.h>
+#include <windowsx.h>
+
+#include "core/dialog/dialog_template.h"
+#include "core/dialog/progress_text.h"
+#include "frontends/win32/win32_dialog.h"
+
+namespace vexlo {
+
+std::vector<std::wstring> ProgramArguments(const wchar_t* commandLine) {
+    std::vector<std::wstring> arguments;
+    int count = 0;
+    LPWSTR* split = CommandLineToArgvW(commandLine, &count);
+    if (split == nullptr) return arguments;
+    for (int i = 1; i < count; ++i) arguments.emplace_back(split[i]);
+    LocalFree(split);
+    return arguments;
+}
+
+// As `vexlo FILE` on Linux; a GUI program has no console to print a usage error on, so
+// anything else opens the window as it is.
+std::wstring FileToOpen(const std::vector<std::wstring>& arguments, FileSystem& files) {
+    if (arguments.size() != 1 || arguments.front().empty()) return {};
+    return files.ReadHead(arguments.front(), 0).exists ? arguments.front() : std::wstring();
+}
+
+// The drop comes to the dialog: the edit boxes do not take files themselves, and the
+// log pane registers no drop target of its own without OLE. The point says which
+// control the file was dropped on.
+void Win32Dialog::OnDropFiles(HDROP drop) {
+    POINT point{};
+    const bool inClient = DragQueryPoint(drop, &point) != FALSE;
+    std::wstring path;
+    if (const UINT length = DragQueryFileW(drop, 0, nullptr, 0); length > 0) {
+        path.resize(length + 1);
+        path.resize(DragQueryFileW(drop, 0, path.data(), length + 1));
+    }
+    DragFinish(drop);
+    if (path.empty()) return;
+    const HWND target =
+        inClient ? ChildWindowFromPointEx(m_hWnd, point, CWP_SKIPINVISIBLE) : nullptr;
+    const int id = target && target != m_hWnd && GetDlgCtrlID(target) == IDC_EDIT_DEST
+                       ? IDC_EDIT_DEST
+                       : IDC_EDIT_SOURCE;
+    m_dlg.OnDropFile(id, path);
+}
+
+void Win32Dialog::OnTaskbarButtonCreated() {
+    if (m_taskbar != nullptr) return;
+    ITaskbarList3* taskbar = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList3,
+                                reinterpret_cast<void**>(&taskbar)))) {
+        return;
+    }
+    if (FAILED(taskbar->HrInit())) {
+        taskbar->Release();
+        return;
+    }
+    m_taskbar = taskbar;
+    ShowProgressOutside();
+}
+
+// During a run the title starts with the percentage and the taskbar button shows it.
+void Win32Dialog::ShowProgressOutside() {
+    const int percent = ProgressPercent(m_progressLower, m_progressUpper, m_progressPos);
+    ShowProgressToScreenReaders(percent);
+    if (!m_hWnd || !m_dlg.IsRunInProgress()) return;
+    SetWindowTextW(m_hWnd, RunCaption(percent).c_str());
+    if (m_taskbar != nullptr) {
+        m_taskbar->SetProgressState(m_hWnd, TBPF_NORMAL);
+        m_taskbar->SetProgressValue(m_hWnd, static_cast<ULONGLONG>(percent), 100);
+    }
+}
+
+void Win32Dialog::OnRunEnded() {
+    if (!m_hWnd) return;
+    SetWindowTextW(m_hWnd, DialogCaption().c_str());
+    if (m_taskbar != nullptr) m_taskbar->SetProgressState(m_hWnd, TBPF_NOPROGRESS);
+}
+
+// The rich-edit control shows no menu of its own; this one matches the Qt window's.
+// From the keyboard (Shift+F10, the menu key) the place is -1, -1: the menu opens at the
+// pane's top left corner.
+void Win32Dialog::OnPaneContextMenu(HWND pane, LPARAM where) {
+    POINT point{GET_X_LPARAM(where), GET_Y_LPARAM(where)};
+    if (where == -1) {
+        point = {0, 0};
+        ClientToScreen(pane, &point);
+    }
+    CHARRANGE selection{};
+    SendMessageW(pane, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+    const HMENU menu = CreatePopupMenu();
+    if (menu == nullptr) return;
+    AppendMenuW(menu, MF_STRING | (selection.cpMin == selection.cpMax ? MF_GRAYED : 0),
+                kPaneMenuCopy, L"&Copy\tCtrl+C");
+    AppendMenuW(menu, MF_STRING, kPaneMenuSelectAll, L"Select &All\tCtrl+A");
+    // The choice comes back as a WM_COMMAND from the menu.
+    TrackPopupMenu(menu, TPM_RIGHTBUTTON, point.x, point.y, 0, m_hWnd, nullptr);
+    DestroyMenu(menu);
+}
+
+void Win32Dialog::OnPaneMenuCommand(int id) {
+    const HWND pane = Item(IDC_LOG);
+    if (id == kPaneMenuCopy) SendMessageW(pane, WM_COPY, 0, 0);
+    if (id == kPaneMenuSelectAll) SendMessageW(pane, EM_SETSEL, 0, -1);
+}
+
+}  // namespace vexlo

@@ -1,0 +1,127 @@
+// The Windows dialog's tests run it modally from the real resource script and drive it
+// from inside its modal loop: the fixture and the helpers they share.
+#pragma once
+
+#include "frontends/win32/win32_api.h"
+// Above the rest: the dialog's headers use the system's types.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frontends/win32/win32_dialog.h"
+#include "platform/native.h"
+#include "support/temp_dir.h"
+
+namespace vexlo::test {
+
+inline constexpr INT_PTR kStillOpen = 99;
+
+inline std::wstring ClassOf(HWND window) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+inline std::wstring TextOf(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+inline LONG_PTR StyleOf(HWND window) { return GetWindowLongPtrW(window, GWL_STYLE); }
+
+// Handles the messages waiting, through the dialog manager as the modal loop does, until
+// `done` holds or the time is up.
+inline bool Pump(HWND dialog, const std::function<bool()>& done, int milliseconds) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (!dialog || !IsWindow(dialog) || !IsDialogMessageW(dialog, &message)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+        }
+        if (done && done()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+inline void Settle(HWND dialog, int milliseconds = 50) { Pump(dialog, nullptr, milliseconds); }
+
+// A key as the keyboard would give it to the control with the focus.
+inline void Press(HWND dialog, HWND target, UINT key) {
+    SetFocus(target);
+    PostMessageW(target, WM_KEYDOWN, key, 1);
+    PostMessageW(target, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+    Settle(dialog);
+}
+
+inline std::function<void()>* g_step = nullptr;
+
+inline void CALLBACK RunStep(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    (*g_step)();
+}
+
+// Runs the dialog modally and, from inside its modal loop, the test's steps; the result
+// of DoModal, or kStillOpen when the steps left the dialog open.
+inline INT_PTR RunModal(Win32Dialog& dialog, const std::function<void(HWND)>& steps) {
+    bool ran = false;
+    std::function<void()> step = [&] {
+        ran = true;
+        const HWND h = dialog.Handle();
+        steps(h);
+        if (IsWindow(h) && IsWindowVisible(h)) EndDialog(h, kStillOpen);
+    };
+    g_step = &step;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 10, RunStep);
+    const INT_PTR result = dialog.DoModal();
+    // A dialog that could not open would pass every check of the steps by skipping them.
+    if (!ran) KillTimer(nullptr, timer);
+    EXPECT_TRUE(ran) << "the dialog did not run (DoModal gave " << result << ")";
+    return result;
+}
+
+class Win32DialogTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        LoadLibraryW(L"riched20.dll");
+        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+        InitCommonControlsEx(&controls);
+        // As in Vexlo.exe: the choosers and the names for screen readers need COM.
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    }
+
+    Win32DialogTest() {
+        std::filesystem::copy_file(VEXLO_STANDIN, dir / "ffmpeg.exe");
+        WriteFile(dir / "clip.mp4", "video");
+    }
+
+    Services Native() { return NativeServices(); }
+
+    FileChooser FakeChooser() {
+        return [this](HWND owner, const ChooserRequest& request) {
+            owners.push_back(owner);
+            requests.push_back(request);
+            std::wstring answer = answers.empty() ? L"" : answers.front();
+            if (!answers.empty()) answers.pop_front();
+            return answer;
+        };
+    }
+
+    TempDir dir;
+    std::vector<HWND> owners;
+    std::vector<ChooserRequest> requests;
+    std::deque<std::wstring> answers;
+};
+
+}  // namespace vexlo::test
