@@ -48,6 +48,11 @@ public:
     void SetTimer(unsigned id, unsigned milliseconds) override;
     void KillTimer(unsigned id) override;
     std::wstring RunFileChooser(const ChooserRequest& request) override;
+    bool ConfirmReplace(const std::wstring& path) override;
+    CloseAnswer AskCloseDuringRun() override;
+
+    // QUIT, Escape and the close button: the logic decides whether the window closes.
+    void reject() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

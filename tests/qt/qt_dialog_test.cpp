@@ -182,7 +182,9 @@ for t in 1 2 3 4; do sleep 0.2; printf 'frame=%d time=00:00:0%d.00 bitrate=1\n' 
     ASSERT_TRUE(WaitFor([&] { return C(IDOK)->isEnabled(); }, 1000));
     QTest::mouseClick(C(IDOK), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return !C(IDCANCEL)->isEnabled(); }, 1000));
-    EXPECT_FALSE(C(IDOK)->isEnabled());
+    // CONVERT is STOP during the run.
+    EXPECT_TRUE(C(IDOK)->isEnabled());
+    EXPECT_EQ(static_cast<QPushButton*>(C(IDOK))->text(), QStringLiteral("STOP"));
     ASSERT_TRUE(WaitFor([&] { return !dialog.Logic().IsRunInProgress(); }, 10000));
     QCoreApplication::processEvents();
     EXPECT_EQ(Pane()->Text(), QStringLiteral("Conversion OK\n"));
@@ -207,7 +209,7 @@ TEST_F(QtDialog, ARealConversionOfAPathWithASpaceAndAccents) {
     QTest::mouseClick(C(IDOK), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return !dialog.Logic().IsRunInProgress(); }, 60000));
     QCoreApplication::processEvents();
-    EXPECT_EQ(Pane()->Text(), QStringLiteral("Conversion OK\n"));
+    EXPECT_EQ(Pane()->Text().toStdString(), "Conversion OK\n");
     const std::string probe =
         "ffprobe -v error -show_entries stream=codec_name:format=format_name "
         "-of default=noprint_wrappers=1 '" +

@@ -11,6 +11,7 @@
 #include "platform/native.h"
 #include "platform/posix/native_name.h"
 #include "support/named_case.h"
+#include "support/native_run.h"
 #include "support/temp_dir.h"
 
 namespace vexlo {
@@ -37,7 +38,7 @@ class Launch : public ::testing::TestWithParam<ExitCase> {};
 TEST_P(Launch, TheHandleReportsHowTheScriptEnded) {
     test::TempDir dir;
     test::WriteFile(dir / "vexloCmd.bat", GetParam().script);
-    LaunchResult launched = NativeLauncher().Launch(dir.Wide("vexloCmd.bat"));
+    LaunchResult launched = test::LaunchFile(dir.Wide("vexloCmd.bat"));
     ASSERT_TRUE(launched.run) << test::Narrow(launched.error);
     const ConverterExit exit = WaitFor(*launched.run);
     EXPECT_EQ(exit.kind, GetParam().expected.kind);
@@ -52,14 +53,14 @@ INSTANTIATE_TEST_SUITE_P(
             "StatusOfTheLastCommand", "sh -c 'exit 3'\nexit\n", {ConverterExit::Kind::Exited, 3}},
         ExitCase{
             "ConverterKilled", "sh -c 'kill -9 $$'\nexit\n", {ConverterExit::Kind::Signalled, 9}},
-        ExitCase{"ShellKilled", "kill -15 $$\n", {ConverterExit::Kind::Signalled, 15}}),
+        ExitCase{"ShellKilled", "kill -15 $$\n", {ConverterExit::Kind::ShellSignalled, 15}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Launch, TheClickNeverWaitsAndStopEndsTheWholeGroup) {
     test::TempDir dir;
     test::WriteFile(dir / "vexloCmd.bat", "sleep 30 & sleep 30\nexit\n");
     const auto start = std::chrono::steady_clock::now();
-    LaunchResult launched = NativeLauncher().Launch(dir.Wide("vexloCmd.bat"));
+    LaunchResult launched = test::LaunchFile(dir.Wide("vexloCmd.bat"));
     ASSERT_TRUE(launched.run);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_FALSE(launched.run->Poll().has_value());

@@ -33,7 +33,8 @@ TEST_F(DialogFixture, InputWatchEnablesConvertOnlyForASourceAndATsDestination) {
 }
 
 TEST_F(DialogFixture, WaitsForTheLogWhileTheConverterRunsThenFollowsIt) {
-    Tick();  // the first input watch
+    Tick();                 // the first input watch
+    files.failOpen = true;  // the log cannot be opened yet
     dlg.OnBnClickedConvert();
     std::vector<long long> attempts;
     for (int i = 0; i < 13; ++i) attempts.push_back(TickUntil(TIMER_WAIT_LOG));
@@ -42,16 +43,20 @@ TEST_F(DialogFixture, WaitsForTheLogWhileTheConverterRunsThenFollowsIt) {
     EXPECT_EQ(attempts[10], 400);
     EXPECT_EQ(attempts[11], 650);
     EXPECT_EQ(attempts[12], 900);
-    EXPECT_FALSE(window.IsEnabled(IDOK));
+    // CONVERT is STOP during the run; QUIT waits for its end.
+    EXPECT_TRUE(window.IsEnabled(IDOK));
+    EXPECT_EQ(window.GetItemText(IDOK), L"STOP");
     EXPECT_FALSE(window.IsEnabled(IDCANCEL));
     EXPECT_FALSE(timers.IsArmed(TIMER_WATCH));
 
+    files.failOpen = false;
     files.Append(kLog, "ffmpeg version 5.1\n");
     EXPECT_EQ(TickUntil(TIMER_READ_LOG), 1160);
     EXPECT_EQ(window.PaneText(), L"ffmpeg version 5.1\r\n");
 }
 
 TEST_F(DialogFixture, AConverterThatEndsWithoutALogIsReportedAndItsScriptRemoved) {
+    files.failOpen = true;
     dlg.OnBnClickedConvert();
     TickUntil(TIMER_WAIT_LOG);
     ConverterEnds(1);
