@@ -7,8 +7,9 @@ namespace vexlo::terminal {
 // Whether standard output is a terminal, where a progress line can be rewritten in place.
 bool StdoutIsTerminal();
 
-// From now on, the requests to stop the program (Ctrl-C, a termination request) only set
-// the flag that Interrupted() reads, so that a run can be stopped and cleaned up.
+// From now on, the requests to stop the program (Ctrl-C, a termination request, a closed
+// terminal, a closed output pipe) only set the flag that Interrupted() reads, so that a
+// run can be stopped and cleaned up.
 void CatchInterrupts();
 bool Interrupted();
 

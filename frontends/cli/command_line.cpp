@@ -2,9 +2,11 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "core/common/messages.h"
 #include "core/common/text.h"
 #include "core/common/version.h"
 #include "core/dialog/follow_run.h"
@@ -62,9 +64,8 @@ public:
         window_.SetItemText(IDC_EDIT_SOURCE, job.source);
         window_.SetItemText(IDC_EDIT_DEST, job.destination);
         // The input watch's rule, which keeps CONVERT disabled in the dialog.
-        if (!dlg_.InputsQualify()) {
-            return Report(RunOutcome::Refused(L"The destination must end in .ts !"));
-        }
+        if (job.source.empty()) return Report(RunOutcome::Refused(messages::kSourceMissing));
+        if (!dlg_.InputsQualify()) return Report(RunOutcome::Refused(messages::kDestinationNotTs));
         window_.SetSelection(IDC_LOG, 0, -1);
         window_.ClearSelection(IDC_LOG);
         window_.ResetProgress();
@@ -72,6 +73,9 @@ public:
         if (!FollowRun(dlg_, timers_, [] { return terminal::Interrupted(); })) {
             dlg_.StopRun();
             window_.EndProgressLine();
+            // A converter that had ended already has its own outcome; a stop says what it
+            // removed. The batch stops either way.
+            if (const auto& outcome = dlg_.LastOutcome()) Report(*outcome);
             return std::nullopt;
         }
         window_.EndProgressLine();
@@ -100,6 +104,29 @@ private:
     CVexloDlg dlg_;
     bool verbose_;
 };
+
+// On the command line a name without a directory means the current directory, as in every
+// other command-line tool (the dialog would put it next to the source).
+std::wstring InCurrentDirectory(const std::wstring& path) {
+    if (path.empty() || path.find(L'/') != std::wstring::npos) return path;
+    return CurrentDirectory() + L"/" + path;
+}
+
+// Two sources of one base name would overwrite each other's output: refused before
+// anything is converted.
+bool RefuseCollisions(const std::vector<Job>& jobs) {
+    std::map<std::wstring, const Job*> seen;
+    for (const Job& job : jobs) {
+        const auto [it, fresh] = seen.emplace(job.destination, &job);
+        if (!fresh) {
+            std::fprintf(stderr, "convert: %s and %s would both become %s; nothing converted.\n",
+                         TerminalText(it->second->source).c_str(), TerminalText(job.source).c_str(),
+                         TerminalText(job.destination).c_str());
+            return true;
+        }
+    }
+    return false;
+}
 
 int ConvertAll(const std::vector<Job>& jobs, int selection, bool verbose) {
     terminal::CatchInterrupts();
@@ -162,13 +189,19 @@ int RunCommandLine(int argc, char** argv) {
     }
 
     std::vector<Job> jobs;
-    if (!outDir.empty()) {
+    const bool outDirGiven = convert->count("--out-dir") > 0;
+    if (outDirGiven && outDir.empty()) {
+        std::fprintf(stderr, "convert: --out-dir needs a directory; it was given an empty name.\n");
+        return kExitUsage;
+    }
+    if (outDirGiven) {
         for (const auto& source : files) {
             jobs.push_back(
                 {FromArgument(source), DestinationIn(FromArgument(outDir), FromArgument(source))});
         }
+        if (RefuseCollisions(jobs)) return kExitUsage;
     } else if (files.size() == 2) {
-        jobs.push_back({FromArgument(files[0]), FromArgument(files[1])});
+        jobs.push_back({FromArgument(files[0]), InCurrentDirectory(FromArgument(files[1]))});
     } else {
         std::fprintf(stderr,
                      "convert: give SOURCE and DESTINATION, or --out-dir DIR and SOURCE...\n"
