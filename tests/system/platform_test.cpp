@@ -68,6 +68,33 @@ TEST(Launch, TheClickNeverWaitsAndStopEndsTheWholeGroup) {
     EXPECT_TRUE(launched.run->Poll().has_value());
 }
 
+// Only the file that was written runs: a name swapped for another file afterwards (a
+// link, or a new file by another user in a shared directory) runs nothing.
+TEST(Launch, AScriptReplacedAfterItWasWrittenIsNotRun) {
+    test::TempDir dir;
+    const std::wstring script = dir.Wide("vexloCmd.bat");
+    const WriteOutcome written = NativeFiles().WriteNewFile(script, "exit 0\n");
+    ASSERT_EQ(written.result, WriteResult::Written);
+    std::filesystem::remove(dir / "vexloCmd.bat");
+    test::WriteFile(dir / "evil", "touch \"" + (dir / "ran").string() + "\"\n");
+    for (const bool link : {false, true}) {
+        std::filesystem::remove(dir / "vexloCmd.bat");
+        if (link) {
+            std::filesystem::create_symlink(dir / "evil", dir / "vexloCmd.bat");
+        } else {
+            std::filesystem::copy_file(dir / "evil", dir / "vexloCmd.bat");
+        }
+        const LaunchResult launched = NativeLauncher().Launch(script, written.identity, nullptr);
+        EXPECT_FALSE(launched.run);
+        EXPECT_FALSE(launched.error.empty());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(std::filesystem::exists(dir / "ran"));
+    // A name that exists already, also as a link, is never written through.
+    EXPECT_EQ(NativeFiles().WriteNewFile(script, "x").result, WriteResult::CannotCreate);
+    EXPECT_EQ(test::ReadFile(dir / "evil").substr(0, 5), "touch");
+}
+
 TEST(LocateConverter, PrefersTheStartDirectoryThenThePath) {
     test::TempDir dir;
     ConverterLocation none = NativeLauncher().LocateConverter(dir.wide());

@@ -176,8 +176,55 @@ TEST_F(DialogFixture, AppendLogReplacesTheUsersSelectionAndReturnsToTheEnd) {
 namespace vexlo {
 namespace {
 
-// Closing the window during a run leaves the conversion alone: the converter goes on,
-// its script and log stay, and only the program's own handle on the log is closed.
+// Closing the window during a run asks what to do with it; each answer is kept.
+TEST_F(DialogFixture, ClosingDuringARunAsksWhetherToStopIt) {
+    EXPECT_TRUE(dlg.OnClose());  // no run: nothing to ask
+    EXPECT_EQ(window.closeQuestions, 0);
+    StartFollowing("ffmpeg version 5.1\n");
+    window.closeAnswer = CloseAnswer::KeepWindowOpen;
+    EXPECT_FALSE(dlg.OnClose());
+    EXPECT_TRUE(dlg.IsRunInProgress());
+    window.closeAnswer = CloseAnswer::LetItFinish;
+    EXPECT_TRUE(dlg.OnClose());
+    EXPECT_TRUE(dlg.IsRunInProgress());
+    EXPECT_FALSE(launcher.state->stopped);
+    window.closeAnswer = CloseAnswer::StopConversion;
+    EXPECT_TRUE(dlg.OnClose());
+    EXPECT_TRUE(launcher.state->stopped);
+    EXPECT_FALSE(dlg.IsRunInProgress());
+    EXPECT_EQ(dlg.LastOutcome()->kind, RunOutcome::Kind::Stopped);
+    EXPECT_EQ(window.closeQuestions, 3);
+}
+
+// The pane shows the log's text the same whatever the read boundaries: a lone UTF-8
+// lead byte at the very end shows as its own character once the converter has ended,
+// and a CR and its LF in separate reads end one line.
+TEST_F(DialogFixture, ThePaneShowsTheLogWhateverTheReadBoundaries) {
+    StartFollowing("ffmpeg version 5.1\nabc\r");
+    TickUntil(TIMER_READ_LOG);
+    files.Append(kLog, "\ndef\xC3");
+    TickUntil(TIMER_READ_LOG);
+    ConverterEnds(1);
+    TickUntil(TIMER_READ_LOG);
+    EXPECT_EQ(window.PaneText().substr(0, 31), L"ffmpeg version 5.1\r\nabc\r\ndef\u00C3\r\n");
+}
+
+// One line of any length costs the pane no more than its limit, with a marker.
+TEST_F(DialogFixture, AnOverLongLineIsCutInThePane) {
+    StartFollowing(std::string(300000, 'x') + "\nshort\n");
+    TickUntil(TIMER_READ_LOG);
+    const std::wstring pane = window.PaneText();
+    const std::wstring expected = std::wstring(4096, L'x') + messages::kLineCut + L"\r\nshort\r\n";
+    EXPECT_EQ(pane, expected);
+    // The failure's message still carries the line's start.
+    ConverterEnds(1);
+    TickUntil(TIMER_READ_LOG);
+    EXPECT_EQ(dlg.LastOutcome()->converterTail.substr(0, 1000), std::wstring(1000, L'x'));
+}
+
+// Destroying the dialog during a run (the user let it finish) leaves the conversion
+// alone: the converter goes on, its script and log stay, and only the program's own
+// handle on the log is closed.
 TEST(ClosingTheDialog, LeavesARunningConversionAndItsFilesAlone) {
     ManualClock clock;
     TimerQueue timers{clock};
