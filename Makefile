@@ -1,5 +1,5 @@
 # The two set-up commands of the README. Both install what is missing first.
-.PHONY: run test deps build screenshot bench style
+.PHONY: run test deps build screenshot bench style fuzz
 
 deps:
 	@bash scripts/install-deps.sh
@@ -31,3 +31,11 @@ screenshot: build
 
 style: build
 	bash scripts/check-style.sh
+
+# Each fuzz target for FUZZ_SECONDS (default 60) under libFuzzer; `make test` runs them
+# once over the saved corpus in fuzz/corpus instead.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	bash scripts/fuzz.sh $(FUZZ_SECONDS)
