@@ -65,7 +65,7 @@ TEST(Win32Files, WritesScriptsAndKnowsOneFileByAnyName) {
     EXPECT_FALSE(NativeFiles().SameFile(script, dir.Wide("other.bat")));
     const FileHead head = NativeFiles().ReadHead(script, 10);
     EXPECT_TRUE(head.exists && head.readable);
-    EXPECT_EQ(head.bytes, "x\n");
+    EXPECT_EQ(head.bytes, "abc\nexit\n");
 }
 
 class Win32Run : public ::testing::Test {

@@ -1,6 +1,7 @@
 // A stand-in for ffmpeg.exe: notes the arguments it was given in args.txt beside itself,
-// writes a short converter log to its standard error and ends with the status found in
-// status.txt beside itself (0 when there is none).
+// writes a short converter log to its standard error, a few bytes to its output (the last
+// argument) when it succeeds, and ends with the status found in status.txt beside itself
+// (0 when there is none).
 #include <windows.h>
 // shellapi.h needs the types windows.h declares.
 #include <shellapi.h>
@@ -37,5 +38,9 @@ int main() {
     int status = 0;
     std::ifstream in(std::filesystem::path(dir + L"status.txt"));
     in >> status;
+    if (status == 0 && argc > 1) {
+        std::ofstream output(std::filesystem::path(argv[argc - 1]), std::ios::binary);
+        output << "ts";
+    }
     return status;
 }
