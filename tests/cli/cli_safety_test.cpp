@@ -125,26 +125,37 @@ TEST(CommandLineSafety, AStopKeepsADestinationTheConverterHasNotOpened) {
 }
 
 // Two runs started together into one work directory: one converts, the other is
-// refused before it touches the script or the log; never both "OK" on one job.
+// refused before it touches the script or the log; never both "OK" on one job. The
+// converters wait for a go, so the two runs overlap whatever the machine's load.
 TEST(CommandLineSafety, TwoRunsIntoOneDirectoryNeverShareIt) {
     TempDir dir;
     test::WriteFile(dir / "a.mp4", "video");
     test::WriteFile(dir / "b.mp4", "video");
     test::WriteFile(dir / "ffmpeg",
-                    "#!/bin/sh\nfor a in \"$@\"; do out=$a; done\nsleep 0.5\n"
-                    "printf ts > \"${out#file:}\"\n",
+                    "#!/bin/sh\nfor a in \"$@\"; do out=$a; done\n"
+                    "while [ ! -e go ]; do sleep 0.02; done\nprintf ts > \"${out#file:}\"\n",
                     true);
     for (int trial = 0; trial < 5; ++trial) {
-        std::filesystem::remove(dir / "a.ts");
-        std::filesystem::remove(dir / "b.ts");
+        for (const char* name : {"a.ts", "b.ts", "go"}) std::filesystem::remove(dir / name);
         TempDir ioA, ioB;
         const pid_t a = Start({"convert", "a.mp4", "a.ts"}, ioA, dir.path());
         const pid_t b = Start({"convert", "b.mp4", "b.ts"}, ioB, dir.path());
-        const Ran ranA = Finish(a, ioA), ranB = Finish(b, ioB);
-        EXPECT_EQ(ranA.status + ranB.status, 1) << ranA.err << ranB.err;
-        const Ran& refused = ranA.status == 1 ? ranA : ranB;
-        EXPECT_NE(refused.err.find("Another conversion is running in "), std::string::npos)
-            << refused.err;
+        // The refused one ends by itself; the other waits for the go.
+        int status = 0;
+        pid_t first = 0;
+        for (int i = 0; i < 1000 && first == 0; ++i) {
+            first = ::waitpid(-1, &status, WNOHANG);
+            if (first == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(first == a || first == b) << "neither run ended by itself";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+        test::WriteFile(dir / "go", "");
+        const pid_t second = first == a ? b : a;
+        const Ran ranSecond = Finish(second, first == a ? ioB : ioA);
+        EXPECT_EQ(ranSecond.status, 0) << ranSecond.err;
+        const std::string refusedErr = ReadFile((first == a ? ioA : ioB) / "stderr");
+        EXPECT_NE(refusedErr.find("Another conversion is running in "), std::string::npos)
+            << refusedErr;
         EXPECT_NE(std::filesystem::exists(dir / "a.ts"), std::filesystem::exists(dir / "b.ts"));
         EXPECT_FALSE(std::filesystem::exists(dir / "log.txt"));
         EXPECT_FALSE(std::filesystem::exists(dir / "vexloCmd.bat"));

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <thread>
 
 #include "core/common/messages.h"
@@ -18,6 +19,20 @@ using test::NativeRun;
 using test::TempDir;
 
 constexpr uid_t kNobody = 65534;
+
+// Whether every child of this process has ended and waits to be collected.
+bool AllChildrenEnded() {
+    const std::string self = std::to_string(::getpid());
+    std::istringstream children(test::ReadFile("/proc/" + self + "/task/" + self + "/children"));
+    for (std::string child; children >> child;) {
+        const std::string stat = test::ReadFile("/proc/" + child + "/stat");
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'Z') {
+            return false;
+        }
+    }
+    return true;
+}
 
 class SafetyRun : public ::testing::Test {
 protected:
@@ -106,7 +121,7 @@ TEST_F(SafetyRun, APlantedFfmpegInTheStartUpDirectoryIsSkipped) {
 // The shell that runs the script is killed while ffmpeg goes on: the whole converter
 // stops, and the message says which process ended.
 TEST_F(SafetyRun, AKilledShellStopsFfmpegAndIsSaid) {
-    InstallStandIn(dir, "kill -9 $PPID\nsleep 1\ntouch \"$(dirname \"$0\")/went-on\"\n");
+    InstallStandIn(dir, "kill -9 $PPID\nsleep 3\ntouch \"$(dirname \"$0\")/went-on\"\n");
     NativeRun run(dir.wide());
     run.Convert(Source(), Destination());
     EXPECT_EQ(Outcome(run).kind, RunOutcome::Kind::Failed);
@@ -115,7 +130,7 @@ TEST_F(SafetyRun, AKilledShellStopsFfmpegAndIsSaid) {
     EXPECT_EQ(Outcome(run).message.rfind(
                   messages::ConversionFailed({ConverterExit::Kind::ShellSignalled, 9}), 0),
               0u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
     EXPECT_FALSE(Exists("went-on"));
 }
 
@@ -140,10 +155,13 @@ TEST_F(SafetyRun, AStopAfterTheConverterFinishedKeepsTheConversion) {
     run.window.SetItemText(IDC_EDIT_DEST, Destination());
     run.window.SetCurSel(IDC_BITRATE, 0);
     run.dlg.OnBnClickedConvert();
-    for (int i = 0; i < 500 && !Exists("done"); ++i) {
+    // The converter's shell has ended (and waits, uncollected, for the program).
+    bool ended = false;
+    for (int i = 0; i < 1000 && !ended; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ended = Exists("done") && AllChildrenEnded();
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(ended);
     run.dlg.StopRun();
     EXPECT_EQ(Outcome(run).kind, RunOutcome::Kind::Converted);
     EXPECT_EQ(test::ReadFile(dir / "clip.ts"), "ts");

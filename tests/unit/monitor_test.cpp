@@ -176,6 +176,21 @@ TEST_F(DialogFixture, AppendLogReplacesTheUsersSelectionAndReturnsToTheEnd) {
 namespace vexlo {
 namespace {
 
+// A log name that leads to another file than the one the run created (swapped by
+// another user) is never followed: the converter stops, the name is left alone.
+TEST_F(DialogFixture, ALogReplacedByAnotherFileIsNotFollowed) {
+    dlg.OnBnClickedConvert();
+    ASSERT_TRUE(files.Remove(kLog));
+    files.Append(kLog, "fake lines from someone else\n");
+    TickUntil(TIMER_WAIT_LOG);
+    EXPECT_FALSE(dlg.IsRunInProgress());
+    EXPECT_TRUE(launcher.state->stopped);
+    EXPECT_EQ(dlg.LastOutcome()->message, messages::kLogReplaced);
+    EXPECT_EQ(window.PaneText(), std::wstring(messages::kLogReplaced) + L"\r\n");
+    EXPECT_TRUE(files.Exists(kLog));
+    EXPECT_FALSE(files.Exists(kScript));
+}
+
 // Closing the window during a run asks what to do with it; each answer is kept.
 TEST_F(DialogFixture, ClosingDuringARunAsksWhetherToStopIt) {
     EXPECT_TRUE(dlg.OnClose());  // no run: nothing to ask
