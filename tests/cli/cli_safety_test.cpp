@@ -230,7 +230,17 @@ TEST(CommandLineSafety, MemoryStaysFlatHoweverLongTheLog) {
                          "yes 'frame=1 fps=1 q=1 size=1kB time=00:00:01.00 bitrate=1' | "
                          "head -n 1000000 >&2\nhead -c 100000000 /dev/zero | tr '\\0' x >&2\n"
                          "exit 0\n");
+    // Under AddressSanitizer freed memory is held back for a while; without that the
+    // program's own use shows.
+    const char* saved = std::getenv("ASAN_OPTIONS");
+    const std::string savedOptions = saved ? saved : "";
+    ::setenv("ASAN_OPTIONS", "quarantine_size_mb=0:thread_local_quarantine_size_kb=0", 1);
     const pid_t pid = Start({"convert", "clip.mp4", "out.ts"}, io, dir.path());
+    if (saved) {
+        ::setenv("ASAN_OPTIONS", savedOptions.c_str(), 1);
+    } else {
+        ::unsetenv("ASAN_OPTIONS");
+    }
     int status = 0;
     rusage usage{};
     ASSERT_EQ(::wait4(pid, &status, 0, &usage), pid);
