@@ -1,5 +1,6 @@
 // Any byte string as a name: quoted for the shell, it reaches a real sh's printf as
 // exactly those bytes.
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,20 +11,25 @@
 #include "core/convert/converter_script.h"
 #include "platform/posix/native_name.h"
 
+extern char** environ;
+
 namespace {
 
-// Runs sh -c COMMAND and returns what it printed.
+// Runs sh -c COMMAND and returns what it printed. posix_spawn, not fork: far quicker
+// from a large sanitized process.
 std::string RunShell(const std::string& command) {
     int fds[2];
     if (::pipe(fds) != 0) std::abort();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(fds[1], 1);
-        ::close(fds[0]);
-        ::close(fds[1]);
-        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    std::string sh = "sh", dashC = "-c", text = command;
+    char* argv[] = {sh.data(), dashC.data(), text.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv, environ) != 0) std::abort();
+    posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     std::string out;
     char buffer[4096];
