@@ -77,18 +77,22 @@ void CVexloDlg::OnWaitLogTick() {
         m_converter->Stop();
         // The name is no longer this run's log; only the script is removed.
         (void)m_services.files.Remove(m_strScriptPath);
-        AppendLog(messages::kLogReplaced, true);
+        RunOutcome outcome = RunOutcome::LogUnreadable(messages::kLogReplaced);
+        if (RemoveOwnOutput()) outcome.message += messages::OutputRemoved(m_strOutputPath);
+        AppendLog(outcome.message, true);
         m_window.SetTimer(TIMER_WATCH, kWatchMs);
-        return EndRun(RunOutcome::LogUnreadable(messages::kLogReplaced));
+        return EndRun(std::move(outcome));
     }
     const bool quick = m_nRetry < kQuickAttempts;
     CountUp(m_nRetry);
     if (exited) {
-        AppendLog(messages::kCannotOpenLog, true);
-        // The converter never wrote its log; a script left behind is replaced next time.
+        // The log could not be followed; a script left behind is replaced next time.
         (void)m_services.files.Remove(m_strScriptPath);
+        RunOutcome outcome{RunOutcome::Kind::Failed, *exited, messages::kCannotOpenLog, {}};
+        if (RemoveOwnOutput()) outcome.message += messages::OutputRemoved(m_strOutputPath);
+        AppendLog(outcome.message, true);
         m_window.SetTimer(TIMER_WATCH, kWatchMs);
-        return EndRun({RunOutcome::Kind::Failed, *exited, messages::kCannotOpenLog, {}});
+        return EndRun(std::move(outcome));
     }
     // A cold disk or a first start can take seconds: go on waiting while the converter runs.
     m_window.SetTimer(TIMER_WAIT_LOG, quick ? kSoonestMs : kSlowWaitLogMs);

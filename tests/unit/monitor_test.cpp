@@ -182,11 +182,14 @@ TEST_F(DialogFixture, ALogReplacedByAnotherFileIsNotFollowed) {
     dlg.OnBnClickedConvert();
     ASSERT_TRUE(files.Remove(kLog));
     files.Append(kLog, "fake lines from someone else\n");
+    files.Append(kOutput, "partial");  // what the converter had begun
     TickUntil(TIMER_WAIT_LOG);
     EXPECT_FALSE(dlg.IsRunInProgress());
     EXPECT_TRUE(launcher.state->stopped);
-    EXPECT_EQ(dlg.LastOutcome()->message, messages::kLogReplaced);
-    EXPECT_EQ(window.PaneText(), std::wstring(messages::kLogReplaced) + L"\r\n");
+    const std::wstring message = messages::kLogReplaced + messages::OutputRemoved(kOutput);
+    EXPECT_EQ(dlg.LastOutcome()->message, message);
+    EXPECT_EQ(window.PaneText(), message + L"\r\n");
+    EXPECT_FALSE(files.Exists(kOutput));
     EXPECT_TRUE(files.Exists(kLog));
     EXPECT_FALSE(files.Exists(kScript));
 }
