@@ -1,5 +1,5 @@
 # The two set-up commands of the README. Both install what is missing first.
-.PHONY: run test deps build screenshot screenshot-win bench style package
+.PHONY: run test deps build screenshot screenshot-win bench style package fuzz
 
 deps:
 	@bash scripts/install-deps.sh
@@ -44,3 +44,11 @@ package: build
 	cd build && cpack -G DEB
 	cmake --preset windows
 	cmake --build --preset windows --target windows_packages
+
+# Each fuzz target for FUZZ_SECONDS (default 60) under libFuzzer; `make test` runs them
+# once over the saved corpus in fuzz/corpus instead.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	bash scripts/fuzz.sh $(FUZZ_SECONDS)

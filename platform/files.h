@@ -5,10 +5,28 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace vexlo {
+
+// Which file a name led to when it was looked at: the same identity later means the
+// same file, whatever names it has been given since.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t index = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// What a run notes of a file before it starts, to tell afterwards whether it changed.
+struct FileStamp {
+    bool regular = false;  // a plain file, not a device, a pipe or a directory
+    FileIdentity identity;
+    std::uintmax_t size = 0;
+    std::int64_t modified = 0;  // the data's last change, in the system's finest unit
+    std::int64_t changed = 0;   // the last change of the data or of the file's record
+};
 
 enum class ReadStatus { Data, EndOfData, Failed };
 
@@ -24,13 +42,16 @@ class ReadableFile {
 public:
     virtual ~ReadableFile() = default;
     virtual ReadChunk Read(char* buffer, std::size_t capacity) = 0;
+    // The file that is open, whatever has become of its name since.
+    virtual FileIdentity Identity() const = 0;
 };
 
 enum class WriteResult { Written, CannotCreate, CannotWrite };
 
 struct WriteOutcome {
     WriteResult result = WriteResult::Written;
-    std::wstring reason;  // the system's words for a failure
+    std::wstring reason;    // the system's words for a failure
+    FileIdentity identity;  // of the file written
 };
 
 struct FileHead {
@@ -38,6 +59,11 @@ struct FileHead {
     bool readable = false;
     std::uintmax_t size = 0;
     std::string bytes;  // the first bytes, up to the limit asked for
+    // Whether the file is one the user alone controls: a plain file (not a link) that
+    // belongs to the user and that no one else may write.
+    bool regular = false;
+    bool ownedByUser = false;
+    bool othersMayWrite = true;
 };
 
 class FileSystem {
@@ -45,11 +71,13 @@ public:
     virtual ~FileSystem() = default;
 
     // Opens an existing file read-only, sharing reading and writing with its writer.
-    // Never creates the file; nullptr when it cannot be opened.
+    // Never creates the file and never opens it through a link; nullptr when it cannot
+    // be opened.
     virtual std::unique_ptr<ReadableFile> OpenShared(const std::wstring& path) = 0;
 
-    // Creates or truncates the file, writes every byte and closes it. When writing or
-    // closing fails the partly written file is removed again.
+    // Creates a new file, readable and writable by the user alone, writes every byte and
+    // closes it. A name that already exists, also as a link, is never opened: that fails
+    // with CannotCreate. When writing or closing fails the new file is removed again.
     virtual WriteOutcome WriteNewFile(const std::wstring& path, std::string_view bytes) = 0;
 
     // False when the file is still there afterwards.
@@ -59,6 +87,9 @@ public:
     virtual bool SameFile(const std::wstring& a, const std::wstring& b) = 0;
 
     virtual FileHead ReadHead(const std::wstring& path, std::size_t limit) = 0;
+
+    // The file the name leads to now (through links); empty when there is none.
+    virtual std::optional<FileStamp> Stat(const std::wstring& path) = 0;
 };
 
 }  // namespace vexlo

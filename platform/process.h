@@ -8,12 +8,16 @@
 #include <string>
 #include <thread>
 
+#include "platform/files.h"
+
 namespace vexlo {
 
 struct ConverterExit {
-    // Unknown: the converter ended, but its own status could not be learned (on Windows,
-    // when the script's interpreter never started it); never a success.
-    enum class Kind { Exited, Signalled, Unknown };
+    // Signalled: ffmpeg was killed; ShellSignalled: the shell that runs the converter
+    // script was killed, and whatever it had started was stopped with it. Unknown: the
+    // converter ended, but its own status could not be learned (on Windows, when the
+    // script's interpreter never started it); never a success.
+    enum class Kind { Exited, Signalled, ShellSignalled, Unknown };
     Kind kind = Kind::Exited;
     int code = 0;  // exit status, or the signal number
 
@@ -44,6 +48,22 @@ public:
 struct ConverterLocation {
     std::optional<std::wstring> path;  // absolute path of the converter program
     std::wstring searched;             // where it was looked for, for the message
+    // A converter that was found but not taken, and why, for a line in the log pane.
+    std::wstring skipped;
+};
+
+// A work directory taken by one run: no other conversion may use it while the program
+// or the converter it started still holds it. Released when the last holder ends.
+class RunLock {
+public:
+    virtual ~RunLock() = default;
+};
+
+struct LockResult {
+    enum class Status { Locked, Busy, NoDirectory, Failed };
+    Status status = Status::Failed;
+    std::unique_ptr<RunLock> lock;  // for Locked
+    std::wstring error;             // the system's words, for Failed
 };
 
 struct LaunchResult {
@@ -55,9 +75,14 @@ class ProcessLauncher {
 public:
     virtual ~ProcessLauncher() = default;
     virtual ConverterLocation LocateConverter(const std::wstring& startDir) = 0;
+    // Takes the work directory for one run; Busy while another run holds it.
+    virtual LockResult LockWorkDirectory(const std::wstring& directory) = 0;
     // Runs the script in the background, detached from the program's session; the
-    // click that asks for it never waits for the conversion.
-    virtual LaunchResult Launch(const std::wstring& scriptPath) = 0;
+    // click that asks for it never waits for the conversion. Only the file `script`
+    // identifies is run: a script whose name now leads elsewhere is refused. The
+    // converter holds `lock` too, for as long as it runs.
+    virtual LaunchResult Launch(const std::wstring& scriptPath, const FileIdentity& script,
+                                RunLock* lock) = 0;
 };
 
 }  // namespace vexlo

@@ -23,9 +23,9 @@ std::wstring ArgumentText(std::string_view argument);
 // The other way: a wide argument of the system's entry (wmain) as the bytes main hands on.
 std::string ArgumentBytes(std::wstring_view argument);
 
-// From now on Ctrl-C (and a request to end the program) only sets Interrupted(); the
-// program stops its work itself and then calls InterruptHandled(), which on Windows lets
-// a closing console wait for that.
+// From now on the requests to stop the program (Ctrl-C, a termination request, a closed
+// terminal, a closed output pipe) only set Interrupted(); the program stops its work itself
+// and then calls InterruptHandled(), which on Windows lets a closing console wait for that.
 void CatchInterrupts();
 bool Interrupted();
 void InterruptHandled();

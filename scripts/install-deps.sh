@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    cmake make g++ pkg-config clang-format clang-tidy
+    cmake make g++ pkg-config clang-format clang-tidy clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev googletest
     qt6-base-dev libcli11-dev
     ffmpeg

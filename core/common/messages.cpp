@@ -28,6 +28,11 @@ std::wstring ConversionFailed(const ConverterExit& exit) {
     if (exit.kind == ConverterExit::Kind::Unknown) {
         return L"\r\nError during conversion\r\nffmpeg's exit status could not be learned !";
     }
+    if (exit.kind == ConverterExit::Kind::ShellSignalled) {
+        return L"\r\nError during conversion\r\nThe converter script's shell was stopped by "
+               L"signal " +
+               std::to_wstring(exit.code) + L"; ffmpeg was stopped with it !";
+    }
     if (exit.kind == ConverterExit::Kind::Signalled) {
         return L"\r\nError during conversion\r\nffmpeg was stopped by signal " +
                std::to_wstring(exit.code) + L" !";
@@ -38,6 +43,52 @@ std::wstring ConversionFailed(const ConverterExit& exit) {
 
 std::wstring CannotReadLog(const std::wstring& reason) {
     return L"\r\nError during conversion\r\nCan not read log file (" + reason + L") !";
+}
+
+std::wstring CannotCreateLog(const std::wstring& reason) {
+    return L"\r\nCannot create the converter log (" + reason + L") !";
+}
+
+std::wstring NotUsersAlone(const std::wstring& path) {
+    return L"\r\nWill not use " + path +
+           L" : another user owns it or may change it. Remove it or convert into another "
+           L"directory !";
+}
+
+std::wstring IsRunFile(const std::wstring& path) {
+    return L"\r\nThe destination or the source is the converter log or the converter script : " +
+           path + L" !";
+}
+
+std::wstring SequencePattern(const std::wstring& path) {
+    return L"\r\nffmpeg would read this name as a numbered sequence of images, not as one file : " +
+           path + L" ! Rename it without %d.";
+}
+
+std::wstring ConverterSkipped(const std::wstring& why) {
+    return L"Not running " + why + L"; looking for ffmpeg on the PATH.";
+}
+
+std::wstring WorkDirectoryBusy(const std::wstring& directory) {
+    return L"\r\nAnother conversion is running in " + directory +
+           L" : wait until it has ended, or convert into another directory !";
+}
+
+std::wstring CannotLock(const std::wstring& directory, const std::wstring& reason) {
+    return L"\r\nCannot take " + directory + L" for this conversion (" + reason + L") !";
+}
+
+std::wstring ShortOfDuration(const std::wstring& reached, const std::wstring& duration) {
+    return L" (but only " + reached + L" of " + duration +
+           L" were converted: the source may be damaged or cut short !)";
+}
+
+std::wstring OutputRemoved(const std::wstring& path) {
+    return L"\r\nThe unfinished output " + path + L" was removed.";
+}
+
+std::wstring ReplaceQuestion(const std::wstring& path) {
+    return path + L" already exists.\nDo you want to replace it?";
 }
 
 }  // namespace messages

@@ -27,11 +27,6 @@ std::wstring Format(const wchar_t* pattern, const std::vector<FormatArg>& args) 
     return out;
 }
 
-bool IsSchemeChar(wchar_t c) {
-    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
-           c == L'+' || c == L'-' || c == L'.';
-}
-
 }  // namespace
 
 std::optional<std::wstring> QuotePath(const std::wstring& path, ScriptDialect dialect) {
@@ -52,14 +47,24 @@ std::optional<std::wstring> QuotePath(const std::wstring& path, ScriptDialect di
 }
 
 std::wstring AsFfmpegFileArgument(const std::wstring& path, HostStyle style) {
+    if (style.dialect == ScriptDialect::Shell) return L"file:" + path;
     const std::wstring here = std::wstring(L".") + style.separator;
     if (!path.empty() && path.front() == L'-') return here + path;
-    if (style.dialect == ScriptDialect::Shell && !path.empty() && path.front() != L'/') {
-        std::size_t n = 0;
-        while (n < path.size() && IsSchemeChar(path[n])) ++n;
-        if (n > 0 && n < path.size() && path[n] == L':') return here + path;
-    }
     return path;
+}
+
+bool HasSequencePattern(const std::wstring& path) {
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (path[i] != L'%') continue;
+        std::size_t k = i + 1;
+        if (k < path.size() && path[k] == L'%') {
+            i = k;
+            continue;
+        }
+        while (k < path.size() && path[k] >= L'0' && path[k] <= L'9') ++k;
+        if (k < path.size() && path[k] == L'd') return true;
+    }
+    return false;
 }
 
 std::variant<std::wstring, ScriptRefusal> BuildScriptText(const ScriptInputs& in, HostStyle style) {

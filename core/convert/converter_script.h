@@ -21,9 +21,17 @@ inline constexpr const wchar_t* kScriptTemplate =
 std::optional<std::wstring> QuotePath(const std::wstring& path, ScriptDialect dialect);
 
 // Inside the quotes the interpreter strips its escapes; this is what it gives ffmpeg back.
-// A name that ffmpeg would read as an option ("-x.ts") or a protocol ("udp:x") gets the
+// In the shell's dialect every name goes to ffmpeg through its file protocol ("file:"
+// followed by the name), so that no name is read as an option, as another protocol
+// ("udp:x", "concat:a|b", "subfile,,start,0,,:x") or as anything but that one file. In
+// the batch dialect a name that ffmpeg would read as an option ("-x.ts") gets the
 // current-directory prefix, which names the same file.
 std::wstring AsFfmpegFileArgument(const std::wstring& path, HostStyle style);
+
+// Whether ffmpeg's image reader would take the name as a pattern for a numbered
+// sequence of files ("%d", "%03d"; "%%" stands for a plain percent sign) and read
+// other files than the one named.
+bool HasSequencePattern(const std::wstring& path);
 
 struct ScriptRefusal {
     std::wstring path;  // the path that cannot be written into the script

@@ -14,7 +14,9 @@ constexpr std::string_view kFfmpegBanner = "ffmpeg version ";
 
 bool MayReplace(const FileHead& head, ReplacedFile kind) {
     if (!head.exists) return true;
-    if (!head.readable) return false;
+    // A file that another user owns or may write could change between the look and the
+    // run: never one to reuse, whatever it holds.
+    if (!head.readable || !head.regular || !head.ownedByUser || head.othersMayWrite) return false;
     if (head.size == 0) return true;
     if (kind == ReplacedFile::ConverterScript) {
         return head.size <= kReplaceHeadLimit && LooksLikeOwnScript(head.bytes);

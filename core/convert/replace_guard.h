@@ -1,5 +1,7 @@
 // Whether a file that a run would truncate and delete may go that way: only an empty
-// file, or one this program or ffmpeg wrote, loses nothing of the user's.
+// file, or one this program or ffmpeg wrote, loses nothing of the user's; and only a
+// plain file of the user's own that no one else may write, so that no one else can
+// have put it there or change it.
 #pragma once
 
 #include <cstddef>

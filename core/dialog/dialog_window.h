@@ -16,6 +16,9 @@ struct ChooserRequest {
     bool confirmOverwrite = true;
 };
 
+// What the user wants when the window is closed while a conversion runs.
+enum class CloseAnswer { StopConversion, LetItFinish, KeepWindowOpen };
+
 class DialogWindow {
 public:
     virtual ~DialogWindow() = default;
@@ -53,6 +56,11 @@ public:
 
     // Runs the platform's file chooser modally; the full path, or empty when cancelled.
     virtual std::wstring RunFileChooser(const ChooserRequest& request) = 0;
+
+    // Questions asked modally. Whether to replace the existing file `path` (the text to
+    // show is messages::ReplaceQuestion); what to do with a run when the window closes.
+    virtual bool ConfirmReplace(const std::wstring& path) = 0;
+    virtual CloseAnswer AskCloseDuringRun() = 0;
 };
 
 }  // namespace vexlo

@@ -8,8 +8,8 @@
 
 namespace vexlo {
 void CVexloDlg::OnBnClickedConvert() {
-    // A second click while a run starts or runs would put two converters on one output.
-    if (m_converter) return;
+    // During a run the button is STOP: a second converter on one output is never started.
+    if (m_converter) return StopRun();
     m_lastOutcome.reset();
 
     const auto rate = RateForSelection(m_window.GetCurSel(IDC_BITRATE));
@@ -19,20 +19,19 @@ void CVexloDlg::OnBnClickedConvert() {
     m_strLogPath = job.logPath;
     m_strScriptPath = job.scriptPath;
     m_strOutputPath = job.destination;
+    m_strSourcePath = job.source;
 
     if (!rate) return Refuse(messages::kNoBitRate);
 
     const ConverterLocation ffmpeg = m_services.launcher.LocateConverter(m_strStartDir);
+    if (!ffmpeg.skipped.empty()) AppendLog(messages::ConverterSkipped(ffmpeg.skipped), true);
     if (!ffmpeg.path) return Refuse(messages::ConverterNotFound(ffmpeg.searched));
 
     for (const std::wstring* path :
          {&*ffmpeg.path, &job.source, &job.destination, &job.logPath, &job.scriptPath}) {
         if (!m_services.codec.ToEightBit(*path)) return Refuse(messages::CannotPassPath(*path));
     }
-    if (auto refusal = CheckRequest(job.source, job.destination)) {
-        AppendLog(refusal->message, true);
-        return EndRun(std::move(*refusal));
-    }
+    if (HasSequencePattern(job.source)) return Refuse(messages::SequencePattern(job.source));
 
     const auto script = BuildScriptText(
         {*rate, *ffmpeg.path, job.source, job.destination, job.logPath}, m_services.style);
@@ -42,19 +41,17 @@ void CVexloDlg::OnBnClickedConvert() {
     const auto bytes = m_services.codec.ToEightBit(std::get<std::wstring>(script));
     if (!bytes) return Refuse(messages::CannotPassPath(job.source));
 
-    const WriteOutcome written = m_services.files.WriteNewFile(m_strScriptPath, *bytes);
-    if (written.result != WriteResult::Written) {
-        const std::wstring message = written.result == WriteResult::CannotCreate
-                                         ? std::wstring(messages::kCannotCreateScript)
-                                         : messages::CannotWriteScript(written.reason);
-        AppendLog(message, true);
-        return EndRun(RunOutcome::CouldNotStart(message));
+    if (auto refusal = PrepareRunFiles(job.workDirectory, *bytes)) {
+        AppendLog(refusal->message, true);
+        return EndRun(std::move(*refusal));
     }
 
-    LaunchResult launched = m_services.launcher.Launch(m_strScriptPath);
+    // What the destination was before the run, to tell afterwards what the run made.
+    m_outputBefore = m_services.files.Stat(m_strOutputPath);
+    LaunchResult launched =
+        m_services.launcher.Launch(m_strScriptPath, m_scriptIdentity, m_runLock.get());
     if (!launched.run) {
-        // A script that cannot be removed stays; the next run takes it as its own.
-        (void)m_services.files.Remove(m_strScriptPath);
+        RemoveRunFiles();
         const std::wstring message = messages::CannotStartConverter(launched.error);
         AppendLog(message, true);
         return EndRun(RunOutcome::CouldNotStart(message));
@@ -63,7 +60,59 @@ void CVexloDlg::OnBnClickedConvert() {
     m_window.WatchConverterExit(m_converter->ExitDescriptor());
     m_strSpeed.clear();
     m_nRetry = 0;
+    m_paneLine.NewLine();
+    StartShowingRun();
     m_window.SetTimer(TIMER_WAIT_LOG, kFirstWaitLogMs);
+}
+
+// The work directory is this run's alone from here until the run ends: no other run may
+// replace the script or the log while this one uses them.
+std::optional<RunOutcome> CVexloDlg::PrepareRunFiles(const std::wstring& workDirectory,
+                                                     const std::string& script) {
+    LockResult lock = m_services.launcher.LockWorkDirectory(workDirectory);
+    switch (lock.status) {
+        case LockResult::Status::Locked:
+            break;
+        case LockResult::Status::Busy:
+            return RunOutcome::Refused(messages::WorkDirectoryBusy(workDirectory));
+        case LockResult::Status::NoDirectory:
+            return RunOutcome::CouldNotStart(messages::kCannotCreateScript);
+        case LockResult::Status::Failed:
+            return RunOutcome::CouldNotStart(messages::CannotLock(workDirectory, lock.error));
+    }
+    m_runLock = std::move(lock.lock);
+
+    if (auto refusal = CheckRequest(m_strSourcePath, m_strOutputPath)) return refusal;
+    // A leftover of an earlier run goes first: the run's files are always new ones.
+    for (const std::wstring* leftover : {&m_strLogPath, &m_strScriptPath}) {
+        if (m_services.files.ReadHead(*leftover, 0).exists) {
+            (void)m_services.files.Remove(*leftover);
+        }
+    }
+
+    const WriteOutcome written = m_services.files.WriteNewFile(m_strScriptPath, script);
+    if (written.result != WriteResult::Written) {
+        return RunOutcome::CouldNotStart(written.result == WriteResult::CannotCreate
+                                             ? std::wstring(messages::kCannotCreateScript)
+                                             : messages::CannotWriteScript(written.reason));
+    }
+    m_scriptIdentity = written.identity;
+    const WriteOutcome log = m_services.files.WriteNewFile(m_strLogPath, {});
+    if (log.result != WriteResult::Written) {
+        (void)m_services.files.Remove(m_strScriptPath);
+        return RunOutcome::CouldNotStart(messages::CannotCreateLog(log.reason));
+    }
+    m_logIdentity = log.identity;
+    // Now that both exist, any other name for either of them is known: ffmpeg must
+    // neither read nor write them.
+    for (const std::wstring* runFile : {&m_strLogPath, &m_strScriptPath}) {
+        if (m_services.files.SameFile(m_strOutputPath, *runFile) ||
+            m_services.files.SameFile(m_strSourcePath, *runFile)) {
+            RemoveRunFiles();
+            return RunOutcome::Refused(messages::IsRunFile(*runFile));
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<RunOutcome> CVexloDlg::CheckRequest(const std::wstring& source,
@@ -77,13 +126,24 @@ std::optional<RunOutcome> CVexloDlg::CheckRequest(const std::wstring& source,
 
 // The run truncates the converter log and the script and deletes them at its end.
 std::optional<RunOutcome> CVexloDlg::CheckReplaceable(const std::wstring& path, ReplacedFile kind) {
-    if (MayReplace(m_services.files.ReadHead(path, kReplaceHeadLimit), kind)) return std::nullopt;
+    const FileHead head = m_services.files.ReadHead(path, kReplaceHeadLimit);
+    if (head.exists && head.regular && (!head.ownedByUser || head.othersMayWrite)) {
+        return RunOutcome::Refused(messages::NotUsersAlone(path));
+    }
+    if (MayReplace(head, kind)) return std::nullopt;
     return RunOutcome::Refused(messages::NotOurFile(path));
 }
 
 void CVexloDlg::Refuse(const std::wstring& message) {
     AppendLog(message, true);
     EndRun(RunOutcome::Refused(message));
+}
+
+// CONVERT becomes STOP; QUIT waits for the run's end.
+void CVexloDlg::StartShowingRun() {
+    m_window.SetItemText(IDOK, messages::kStopCaption);
+    m_window.EnableItem(IDOK, true);
+    m_window.EnableItem(IDCANCEL, false);
 }
 
 }  // namespace vexlo

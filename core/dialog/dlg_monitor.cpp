@@ -14,6 +14,9 @@ constexpr std::int32_t kQuickAttempts = 10;
 // ffmpeg's last lines that a failure's outcome carries: its final messages say why.
 constexpr std::size_t kTailLines = 20;
 constexpr std::size_t kTailLineChars = 1000;
+// A media time this far short of the duration is said beside "Conversion OK": in tenths.
+constexpr std::int64_t kShortTenths = 9;
+constexpr std::int32_t kShortSeconds = 2;
 
 void CountUp(std::int32_t& counter) {
     if (counter < std::numeric_limits<std::int32_t>::max()) ++counter;
@@ -43,7 +46,10 @@ bool CVexloDlg::InputsQualify() const {
            HasTsExtension(m_window.GetItemText(IDC_EDIT_DEST));
 }
 
-void CVexloDlg::UpdateConvertButton() { m_window.EnableItem(IDOK, InputsQualify()); }
+// During a run the button is STOP, always enabled.
+void CVexloDlg::UpdateConvertButton() {
+    m_window.EnableItem(IDOK, IsRunInProgress() || InputsQualify());
+}
 
 void CVexloDlg::OnWatchTick() {
     m_window.EnableItem(IDCANCEL, true);
@@ -52,7 +58,7 @@ void CVexloDlg::OnWatchTick() {
 }
 
 void CVexloDlg::OnWaitLogTick() {
-    m_window.EnableItem(IDOK, false);
+    m_window.EnableItem(IDOK, m_converter != nullptr);
     m_window.EnableItem(IDCANCEL, false);
     m_window.KillTimer(TIMER_WATCH);
     if (!m_converter) {  // stopped meanwhile
@@ -61,19 +67,32 @@ void CVexloDlg::OnWaitLogTick() {
     }
     // Asked before the attempt, so that a log made just before the end is still found.
     const auto exited = m_converter->Poll();
-    if (m_logFile.Open(m_strLogPath)) {
+    if (OpenLog()) {
         m_nRetry = 0;
         m_window.SetTimer(TIMER_READ_LOG, kSoonestMs);
         return;
     }
+    if (m_logFile.IsOpen()) {  // a file in the log's place that this run did not make
+        m_logFile.Close();
+        m_converter->Stop();
+        // The name is no longer this run's log; only the script is removed.
+        (void)m_services.files.Remove(m_strScriptPath);
+        RunOutcome outcome = RunOutcome::LogUnreadable(messages::kLogReplaced);
+        if (RemoveOwnOutput()) outcome.message += messages::OutputRemoved(m_strOutputPath);
+        AppendLog(outcome.message, true);
+        m_window.SetTimer(TIMER_WATCH, kWatchMs);
+        return EndRun(std::move(outcome));
+    }
     const bool quick = m_nRetry < kQuickAttempts;
     CountUp(m_nRetry);
     if (exited) {
-        AppendLog(messages::kCannotOpenLog, true);
-        // The converter never wrote its log; a script left behind is replaced next time.
+        // The log could not be followed; a script left behind is replaced next time.
         (void)m_services.files.Remove(m_strScriptPath);
+        RunOutcome outcome{RunOutcome::Kind::Failed, *exited, messages::kCannotOpenLog, {}};
+        if (RemoveOwnOutput()) outcome.message += messages::OutputRemoved(m_strOutputPath);
+        AppendLog(outcome.message, true);
         m_window.SetTimer(TIMER_WATCH, kWatchMs);
-        return EndRun({RunOutcome::Kind::Failed, *exited, messages::kCannotOpenLog, {}});
+        return EndRun(std::move(outcome));
     }
     // A cold disk or a first start can take seconds: go on waiting while the converter runs.
     m_window.SetTimer(TIMER_WAIT_LOG, quick ? kSoonestMs : kSlowWaitLogMs);
@@ -84,16 +103,7 @@ void CVexloDlg::OnReadLogTick() {
     // Learned before reading: once it has ended, a read that finds nothing more has
     // read the whole log.
     const auto exited = m_converter->Poll();
-    bool any = false;
-    std::wstring line;
-    LineRead read;
-    while ((read = m_logFile.ReadString(line))) {
-        any = true;
-        m_nRetry = 0;
-        AppendLog(line, m_logFile.LastLineEnded());
-        InterpretLogLine(line);
-        KeepTail(line, m_logFile.LastLineEnded());
-    }
+    const LineRead read = ReadLines(exited.has_value());
     if (read.Failed()) {
         m_logFile.Close();
         const std::wstring message = messages::CannotReadLog(read.error);
@@ -102,8 +112,50 @@ void CVexloDlg::OnReadLogTick() {
         return EndRun(RunOutcome::LogUnreadable(message));
     }
     if (exited) return Finish(*exited);
-    if (!any) CountUp(m_nRetry);
+    if (!read) CountUp(m_nRetry);
     m_window.SetTimer(TIMER_READ_LOG, kReadLogMs);
+}
+
+bool CVexloDlg::OpenLog() {
+    if (!m_logFile.Open(m_strLogPath)) return false;
+    return m_logFile.Identity() == m_logIdentity;
+}
+
+// The returned read is a Line when any line came, else how the last read ended.
+LineRead CVexloDlg::ReadLines(bool final) {
+    bool any = false;
+    std::wstring line;
+    LineRead read;
+    while ((read = m_logFile.ReadString(line))) {
+        any = true;
+        m_nRetry = 0;
+        ShowLogText(line, m_logFile.LastLineEnded());
+    }
+    if (read.Failed()) return read;
+    if (final && m_logFile.ReadRest(line)) {
+        any = true;
+        ShowLogText(line, false);
+    }
+    return any ? LineRead{LineRead::Status::Line, {}} : read;
+}
+
+void CVexloDlg::ShowLogText(const std::wstring& text, bool ended) {
+    AppendLog(m_paneLine.Admit(text), ended);
+    if (ended) m_paneLine.NewLine();
+    InterpretLogLine(text);
+    KeepTail(text, ended);
+    // Several progress reports, each ended by a CR, can come as one line: the media time
+    // reached is the last report's.
+    if (auto duration = FieldsOf(text).duration) m_strRunDuration = std::move(*duration);
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = text.find(L'\r', begin);
+        if (end == std::wstring::npos) end = text.size();
+        if (auto time = FieldsOf(std::wstring_view(text).substr(begin, end - begin)).time) {
+            m_strReached = std::move(*time);
+        }
+        begin = end + 1;
+    }
 }
 
 // A line read before ffmpeg finished writing it continues in the next read.
@@ -119,32 +171,94 @@ void CVexloDlg::KeepTail(const std::wstring& line, bool ended) {
 }
 
 void CVexloDlg::Finish(const ConverterExit& exit) {
+    m_window.KillTimer(TIMER_WAIT_LOG);
+    m_window.KillTimer(TIMER_READ_LOG);
     m_logFile.Close();
     RemoveRunFiles();
-    RunOutcome outcome = exit.Succeeded() ? RunOutcome::Converted() : RunOutcome::Failed(exit);
-    if (!exit.Succeeded()) {
+    RunOutcome outcome = OutcomeOf(exit);
+    if (outcome.kind != RunOutcome::Kind::Converted) {
         for (const auto& line : m_tail) outcome.converterTail += line + L"\n";
+        // A partial output would pass for a whole one.
+        if (RemoveOwnOutput()) outcome.message += messages::OutputRemoved(m_strOutputPath);
     }
     // On failure ffmpeg's messages stay in the pane: they say what went wrong.
-    if (exit.Succeeded()) ClearLogPane();
+    if (outcome.kind == RunOutcome::Kind::Converted) ClearLogPane();
     AppendLog(outcome.message, true);
     ShowProgressPosition();
     m_window.SetTimer(TIMER_WATCH, kWatchMs);
     EndRun(std::move(outcome));
 }
 
+RunOutcome CVexloDlg::OutcomeOf(const ConverterExit& exit) {
+    if (!exit.Succeeded()) return RunOutcome::Failed(exit);
+    const auto output = m_services.files.Stat(m_strOutputPath);
+    if (!output || (output->regular && output->size == 0)) {
+        return {RunOutcome::Kind::Failed, exit, messages::kNoOutput, {}};
+    }
+    RunOutcome outcome = RunOutcome::Converted();
+    const std::int64_t duration = ClockToSeconds(m_strRunDuration);
+    const std::int64_t reached = ClockToSeconds(m_strReached);
+    if (!m_strRunDuration.empty() && duration - reached >= kShortSeconds &&
+        reached * 10 < duration * kShortTenths) {
+        outcome.message += messages::ShortOfDuration(
+            m_strReached.empty() ? L"00:00:00.00" : m_strReached, m_strRunDuration);
+    }
+    return outcome;
+}
+
 void CVexloDlg::StopRun() {
     if (!m_converter) return;
-    m_converter->Stop();
+    // A converter that has ended already, or ends while it is being stopped, has its
+    // own outcome: a finished conversion counts as converted.
+    auto exited = m_converter->Poll();
+    if (!exited) {
+        m_converter->Stop();
+        exited = m_converter->Poll();
+        if (exited && !exited->Succeeded()) exited.reset();
+    }
+    if (exited) {
+        if (m_logFile.IsOpen() || OpenLog()) (void)ReadLines(true);
+        return Finish(*exited);
+    }
     m_window.KillTimer(TIMER_WAIT_LOG);
     m_window.KillTimer(TIMER_READ_LOG);
     m_logFile.Close();
     RemoveRunFiles();
-    // What ffmpeg had written of the output is unfinished; a file it cannot remove stays.
-    (void)m_services.files.Remove(m_strOutputPath);
-    AppendLog(messages::kStopped, true);
+    RunOutcome outcome = RunOutcome::Stopped();
+    if (RemoveOwnOutput()) outcome.message += messages::OutputRemoved(m_strOutputPath);
+    AppendLog(outcome.message, true);
     m_window.SetTimer(TIMER_WATCH, kWatchMs);
-    EndRun(RunOutcome::Stopped());
+    EndRun(std::move(outcome));
+}
+
+bool CVexloDlg::RemoveOwnOutput() {
+    const auto now = m_services.files.Stat(m_strOutputPath);
+    if (!now || !now->regular) return false;
+    if (m_outputBefore) {
+        const FileStamp& before = *m_outputBefore;
+        // ffmpeg truncates a file in place: the same file, changed since.
+        if (!before.regular || now->identity != before.identity) return false;
+        if (now->modified == before.modified && now->changed == before.changed &&
+            now->size == before.size) {
+            return false;
+        }
+    }
+    return m_services.files.Remove(m_strOutputPath);
+}
+
+bool CVexloDlg::OnClose() {
+    if (!m_converter) return true;
+    switch (m_window.AskCloseDuringRun()) {
+        case CloseAnswer::StopConversion:
+            StopRun();
+            return true;
+        case CloseAnswer::LetItFinish:
+            // The converter goes on; its script and log stay until a later run replaces them.
+            return true;
+        case CloseAnswer::KeepWindowOpen:
+            break;
+    }
+    return false;
 }
 
 void CVexloDlg::RemoveRunFiles() {
@@ -166,6 +280,11 @@ bool CVexloDlg::WaitForConverter(std::chrono::steady_clock::time_point deadline)
 void CVexloDlg::EndRun(RunOutcome outcome) {
     if (m_converter) m_window.WatchConverterExit(-1);
     m_converter.reset();
+    m_runLock.reset();
+    m_outputBefore.reset();
+    m_window.SetItemText(IDOK, messages::kConvertCaption);
+    m_strReached.clear();
+    m_strRunDuration.clear();
     m_tail.clear();
     m_tailLineOpen = false;
     m_lastOutcome = std::move(outcome);

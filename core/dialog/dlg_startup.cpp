@@ -1,14 +1,25 @@
+#include "core/common/messages.h"
 #include "core/common/text.h"
 #include "core/convert/job_paths.h"
 #include "core/dialog/vexlo_dlg.h"
 
 namespace vexlo {
 
-CVexloDlg::CVexloDlg(DialogWindow& window, Services services)
-    : m_logFile(services.files), m_window(window), m_services(services) {}
+namespace {
 
-// Closing the dialog closes the log but leaves a running converter alone: the
-// conversion goes on, and its script and log stay where they are.
+// Longer than any line ffmpeg writes; a longer one is cut in the pane.
+constexpr std::size_t kPaneLineLimit = 4096;
+
+}  // namespace
+
+CVexloDlg::CVexloDlg(DialogWindow& window, Services services)
+    : m_logFile(services.files),
+      m_window(window),
+      m_services(services),
+      m_paneLine(kPaneLineLimit, messages::kLineCut) {}
+
+// Closing the dialog closes the log but leaves a running converter alone (OnClose has
+// asked the user): the conversion goes on, and its script and log stay where they are.
 CVexloDlg::~CVexloDlg() { m_logFile.Close(); }
 
 bool CVexloDlg::OnInitDialog() {
@@ -37,7 +48,11 @@ void CVexloDlg::BrowseFile(bool source) {
 
     std::wstring path = m_window.RunFileChooser(request);
     if (path.empty()) return;
-    if (!source && !HasTsExtension(path)) path += L".ts";
+    if (!source && !HasTsExtension(path)) {
+        // The chooser asked about the name it returned; the completed name is another file.
+        path += L".ts";
+        if (m_services.files.Stat(path) && !m_window.ConfirmReplace(path)) return;
+    }
     m_window.SetItemText(source ? IDC_EDIT_SOURCE : IDC_EDIT_DEST, path);
 }
 

@@ -32,6 +32,9 @@ public:
     void KillTimer(unsigned id) override { timers_.Kill(id); }
     // There is no one to ask: every chooser is cancelled.
     std::wstring RunFileChooser(const ChooserRequest&) override { return {}; }
+    // Nothing is replaced without a yes, and a run never outlives the program.
+    bool ConfirmReplace(const std::wstring&) override { return false; }
+    CloseAnswer AskCloseDuringRun() override { return CloseAnswer::StopConversion; }
 
     bool IsEnabled(int id) const;
     int Focus() const { return focus_; }

@@ -18,6 +18,7 @@
 #include "core/convert/replace_guard.h"
 #include "core/dialog/control_ids.h"
 #include "core/dialog/dialog_window.h"
+#include "core/monitor/line_cap.h"
 #include "core/monitor/log_fields.h"
 #include "core/monitor/log_reader.h"
 #include "platform/services.h"
@@ -34,7 +35,11 @@ public:
     // After the front end has created the controls and filled the bit-rate list.
     bool OnInitDialog();
 
+    // CONVERT, which is STOP while a run is in progress.
     void OnBnClickedConvert();
+    // The window is about to close: false to keep it open. During a run the user decides
+    // whether the run stops or goes on in the background.
+    bool OnClose();
     void OnBnClickedBrowseSource() { BrowseFile(true); }
     void OnBnClickedBrowseDest() { BrowseFile(false); }
     void OnTimer(unsigned id);
@@ -70,7 +75,8 @@ public:
         m_onRunEnded = std::move(callback);
     }
     // Stops a run in progress and removes what it leaves unfinished: the converter
-    // script, the converter log and the partial output. For an interrupted batch run.
+    // script, the converter log and the output this run's ffmpeg had begun. A converter
+    // that had ended already gives its own outcome.
     void StopRun();
 
     // State shared by the behaviours, named as the rest of the program knows it.
@@ -81,8 +87,9 @@ public:
     std::wstring m_strTime;
     LogReader m_logFile;
     std::int32_t m_nRetry = 0;
-    // The destination ffmpeg writes, as the job paths formed it.
+    // The destination ffmpeg writes and the source it reads, as the job paths formed them.
     std::wstring m_strOutputPath;
+    std::wstring m_strSourcePath;
     // ffmpeg's last reported speed, as a factor of real time ("1.52"), for the command line.
     std::wstring m_strSpeed;
 
@@ -90,13 +97,26 @@ private:
     // The checks that keep a click from losing anything of the user's: the refusal, if any.
     std::optional<RunOutcome> CheckRequest(const std::wstring& source, const std::wstring& output);
     std::optional<RunOutcome> CheckReplaceable(const std::wstring& path, ReplacedFile kind);
+    // Takes the work directory and puts the run's own new script and log there.
+    std::optional<RunOutcome> PrepareRunFiles(const std::wstring& workDirectory,
+                                              const std::string& script);
     void Refuse(const std::wstring& message);
+    void StartShowingRun();
 
     // One progress report: the part of a log line up to a carriage return.
     void InterpretReport(std::wstring_view report);
     void OnWatchTick();
     void OnWaitLogTick();
     void OnReadLogTick();
+    // Opens the converter log, only when it is the file this run created.
+    bool OpenLog();
+    // Every line available now; after the converter's end also the bytes held back.
+    LineRead ReadLines(bool final);
+    void ShowLogText(const std::wstring& text, bool ended);
+    RunOutcome OutcomeOf(const ConverterExit& exit);
+    // Removes the output when this run's ffmpeg created or changed it: a file that was
+    // there before and that ffmpeg had not opened yet, a device or a pipe stay.
+    bool RemoveOwnOutput();
     void KeepTail(const std::wstring& line, bool ended);
     void Finish(const ConverterExit& exit);
     void EndRun(RunOutcome outcome);
@@ -106,7 +126,15 @@ private:
 
     DialogWindow& m_window;
     Services m_services;
+    std::unique_ptr<RunLock> m_runLock;
     std::unique_ptr<ConverterRun> m_converter;
+    FileIdentity m_scriptIdentity;
+    FileIdentity m_logIdentity;
+    std::optional<FileStamp> m_outputBefore;
+    LineLengthCap m_paneLine;
+    // The duration and the last media time ffmpeg reported in this run.
+    std::wstring m_strRunDuration;
+    std::wstring m_strReached;
     std::optional<RunOutcome> m_lastOutcome;
     std::function<void(const RunOutcome&)> m_onRunEnded;
     // ffmpeg's last lines in this run, for the outcome of a failure.

@@ -7,7 +7,7 @@
 namespace vexlo {
 namespace {
 
-constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
+constexpr std::size_t kBufferSize = LogReader::kMaxPiece;
 
 }  // namespace
 
@@ -47,6 +47,7 @@ LineRead LogReader::ReadString(std::wstring& line) {
     carry_.clear();
     for (;;) {
         if (pos_ >= buffer_.size()) {
+            if (pending.size() >= kMaxPiece) return HandOut(pending, line);
             std::wstring failure;
             const ReadStatus filled = Fill(failure);
             if (filled == ReadStatus::EndOfData) break;
@@ -80,14 +81,28 @@ LineRead LogReader::ReadString(std::wstring& line) {
         return {LineRead::Status::Line, {}};
     }
 
-    // The end of the data for now: hand out what is there, but keep a cut UTF-8
-    // sequence until its rest arrives.
-    const std::size_t cut = UnfinishedUtf8Tail(pending);
-    carry_.assign(pending, pending.size() - cut, cut);
-    pending.resize(pending.size() - cut);
+    return HandOut(pending, line);
+}
+
+LineRead LogReader::HandOut(std::string& pending, std::wstring& line) {
+    std::size_t held = UnfinishedUtf8Tail(pending);
+    if (held == 0 && !pending.empty() && pending.back() == '\r') held = 1;
+    carry_.assign(pending, pending.size() - held, held);
+    pending.resize(pending.size() - held);
     if (pending.empty()) return {};
     DecodeLogBytes(pending.data(), pending.size(), line);
     return {LineRead::Status::Line, {}};
 }
+
+bool LogReader::ReadRest(std::wstring& line) {
+    line.clear();
+    lastEnded_ = false;
+    if (carry_.empty()) return false;
+    DecodeLogBytes(carry_.data(), carry_.size(), line);
+    carry_.clear();
+    return true;
+}
+
+FileIdentity LogReader::Identity() const { return file_ ? file_->Identity() : FileIdentity{}; }
 
 }  // namespace vexlo

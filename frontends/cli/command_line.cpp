@@ -2,9 +2,11 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "core/common/messages.h"
 #include "core/common/text.h"
 #include "core/common/version.h"
 #include "core/dialog/follow_run.h"
@@ -26,14 +28,17 @@ std::wstring FromArgument(const std::string& bytes) { return ArgumentText(bytes)
 
 // DIR/name.ts for a source DIR/.../name.ext: the same name with ".ts". Windows takes a
 // slash for a separator too.
-std::wstring DestinationIn(const std::wstring& dir, const std::wstring& source) {
+std::wstring Separators() {
     const wchar_t separator = NativeHostStyle().separator;
-    const std::wstring separators = separator == L'/' ? L"/" : std::wstring{separator, L'/'};
-    const auto slash = source.find_last_of(separators);
+    return separator == L'/' ? L"/" : std::wstring{separator, L'/'};
+}
+
+std::wstring DestinationIn(const std::wstring& dir, const std::wstring& source) {
+    const auto slash = source.find_last_of(Separators());
     std::wstring name = slash == std::wstring::npos ? source : source.substr(slash + 1);
     const auto dot = name.rfind(L'.');
     if (dot != std::wstring::npos && dot > 0) name.resize(dot);
-    return dir + L"/" + name + L".ts";
+    return dir + NativeHostStyle().separator + name + L".ts";
 }
 
 void WriteLine(std::FILE* stream, const std::wstring& text) { WriteText(stream, text + L"\n"); }
@@ -66,9 +71,8 @@ public:
         window_.SetItemText(IDC_EDIT_SOURCE, job.source);
         window_.SetItemText(IDC_EDIT_DEST, job.destination);
         // The input watch's rule, which keeps CONVERT disabled in the dialog.
-        if (!dlg_.InputsQualify()) {
-            return Report(RunOutcome::Refused(L"The destination must end in .ts !"));
-        }
+        if (job.source.empty()) return Report(RunOutcome::Refused(messages::kSourceMissing));
+        if (!dlg_.InputsQualify()) return Report(RunOutcome::Refused(messages::kDestinationNotTs));
         window_.SetSelection(IDC_LOG, 0, -1);
         window_.ClearSelection(IDC_LOG);
         window_.ResetProgress();
@@ -76,6 +80,9 @@ public:
         if (!FollowRun(dlg_, timers_, [] { return Interrupted(); })) {
             dlg_.StopRun();
             window_.EndProgressLine();
+            // A converter that had ended already has its own outcome; a stop says what it
+            // removed. The batch stops either way.
+            if (const auto& outcome = dlg_.LastOutcome()) Report(*outcome);
             return std::nullopt;
         }
         window_.EndProgressLine();
@@ -103,6 +110,29 @@ private:
     CVexloDlg dlg_;
     bool verbose_;
 };
+
+// On the command line a name without a directory means the current directory, as in every
+// other command-line tool (the dialog would put it next to the source).
+std::wstring InCurrentDirectory(const std::wstring& path) {
+    if (path.empty() || path.find_first_of(Separators()) != std::wstring::npos) return path;
+    return CurrentDirectory() + NativeHostStyle().separator + path;
+}
+
+// Two sources of one base name would overwrite each other's output: refused before
+// anything is converted.
+bool RefuseCollisions(const std::vector<Job>& jobs) {
+    std::map<std::wstring, const Job*> seen;
+    for (const Job& job : jobs) {
+        const auto [it, fresh] = seen.emplace(job.destination, &job);
+        if (!fresh) {
+            WriteLine(stderr, L"convert: " + TerminalText(it->second->source) + L" and " +
+                                  TerminalText(job.source) + L" would both become " +
+                                  TerminalText(job.destination) + L"; nothing converted.");
+            return true;
+        }
+    }
+    return false;
+}
 
 int ConvertAll(const std::vector<Job>& jobs, int selection, bool verbose) {
     CatchInterrupts();
@@ -174,13 +204,19 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
     }
 
     std::vector<Job> jobs;
-    if (!outDir.empty()) {
+    const bool outDirGiven = convert->count("--out-dir") > 0;
+    if (outDirGiven && outDir.empty()) {
+        std::fprintf(stderr, "convert: --out-dir needs a directory; it was given an empty name.\n");
+        return kExitUsage;
+    }
+    if (outDirGiven) {
         for (const auto& source : files) {
             jobs.push_back(
                 {FromArgument(source), DestinationIn(FromArgument(outDir), FromArgument(source))});
         }
+        if (RefuseCollisions(jobs)) return kExitUsage;
     } else if (files.size() == 2) {
-        jobs.push_back({FromArgument(files[0]), FromArgument(files[1])});
+        jobs.push_back({FromArgument(files[0]), InCurrentDirectory(FromArgument(files[1]))});
     } else {
         WriteText(stderr,
                   L"convert: give SOURCE and DESTINATION, or --out-dir DIR and SOURCE...\n"

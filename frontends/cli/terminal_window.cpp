@@ -22,8 +22,9 @@ std::wstring TerminalText(const std::wstring& text) {
 TerminalWindow::TerminalWindow(TimerQueue& timers, std::FILE* out, bool interactive, bool verbose)
     : MemoryWindow(timers), out_(out), interactive_(interactive), verbose_(verbose) {}
 
-void TerminalWindow::ReplaceSelection(int id, const std::wstring& text) {
-    MemoryWindow::ReplaceSelection(id, text);
+// The pane's text is not kept: a failure's message carries ffmpeg's last lines, and a
+// log of any length costs no memory here.
+void TerminalWindow::ReplaceSelection(int, const std::wstring& text) {
     if (verbose_ && !text.empty()) {
         EndProgressLine();
         WriteText(stderr, TerminalText(text));

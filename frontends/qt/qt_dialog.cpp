@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSocketNotifier>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/common/messages.h"
 #include "core/dialog/progress_text.h"
 #include "core/monitor/timer_queue.h"
 #include "frontends/qt/log_pane.h"
@@ -163,6 +165,7 @@ void QtVexloDialog::SetItemText(int id, const std::wstring& text) {
             QAccessible::updateAccessibility(&event);
         }
     }
+    if (auto* button = qobject_cast<QPushButton*>(w)) button->setText(Q(text));
 }
 
 void QtVexloDialog::EnableItem(int id, bool enable) {
@@ -260,6 +263,37 @@ std::wstring QtVexloDialog::RunFileChooser(const ChooserRequest& request) {
     chooser.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return {};
     return chooser.selectedFiles().front().toStdWString();
+}
+
+}  // namespace vexlo
+
+namespace vexlo {
+
+bool QtVexloDialog::ConfirmReplace(const std::wstring& path) {
+    return QMessageBox::question(this, Q(DialogCaption()), Q(messages::ReplaceQuestion(path)),
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+CloseAnswer QtVexloDialog::AskCloseDuringRun() {
+    QMessageBox box(QMessageBox::Question, Q(DialogCaption()),
+                    QStringLiteral("A conversion is running."), QMessageBox::NoButton, this);
+    box.setInformativeText(
+        QStringLiteral("Stop it, or let it finish in the background after the window closes?"));
+    QPushButton* stop =
+        box.addButton(QStringLiteral("Stop the conversion"), QMessageBox::AcceptRole);
+    QPushButton* finish =
+        box.addButton(QStringLiteral("Let it finish"), QMessageBox::DestructiveRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(stop);
+    box.exec();
+    if (box.clickedButton() == stop) return CloseAnswer::StopConversion;
+    if (box.clickedButton() == finish) return CloseAnswer::LetItFinish;
+    return CloseAnswer::KeepWindowOpen;
+}
+
+void QtVexloDialog::reject() {
+    if (m_dlg->OnClose()) QDialog::reject();
 }
 
 }  // namespace vexlo

@@ -52,6 +52,11 @@ public:
     void KillTimer(unsigned id) override;
     std::wstring RunFileChooser(const ChooserRequest& request) override;
     void WatchConverterExit(int descriptor) override;
+    bool ConfirmReplace(const std::wstring& path) override;
+    CloseAnswer AskCloseDuringRun() override;
+
+    // QUIT, Escape and the close button: the logic decides whether the window closes.
+    void reject() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

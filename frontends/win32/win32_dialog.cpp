@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/common/messages.h"
 #include "core/dialog/dialog_template.h"
 #include "frontends/win32/resource.h"
 
@@ -89,7 +90,7 @@ INT_PTR Win32Dialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         case WM_CLOSE:
             // The close button and Escape in the log pane: the same cancel as QUIT.
-            EndDialog(m_hWnd, IDCANCEL);
+            if (m_dlg.OnClose()) EndDialog(m_hWnd, IDCANCEL);
             return TRUE;
         case WM_DROPFILES:
             OnDropFiles(reinterpret_cast<HDROP>(wParam));
@@ -137,10 +138,9 @@ void Win32Dialog::OnCommand(int id, int code) {
             m_dlg.OnBnClickedConvert();
             break;
         case IDCANCEL:
-            // QUIT, Enter on the default button, Escape. Like the Qt window, Escape and the
-            // close button act even while QUIT is disabled during a run: the window closes
-            // and the conversion goes on with its files where they are.
-            EndDialog(m_hWnd, IDCANCEL);
+            // QUIT, Enter on the default button, Escape. Like the Qt window, during a run
+            // the logic asks whether to stop the conversion or let it finish.
+            if (m_dlg.OnClose()) EndDialog(m_hWnd, IDCANCEL);
             break;
         case IDC_BROWSE_SOURCE:
             m_dlg.OnBnClickedBrowseSource();
@@ -230,6 +230,24 @@ void Win32Dialog::KillTimer(unsigned id) { ::KillTimer(m_hWnd, id); }
 
 std::wstring Win32Dialog::RunFileChooser(const ChooserRequest& request) {
     return m_chooser ? m_chooser(m_hWnd, request) : std::wstring();
+}
+
+bool Win32Dialog::ConfirmReplace(const std::wstring& path) {
+    return MessageBoxW(m_hWnd, messages::ReplaceQuestion(path).c_str(), DialogCaption().c_str(),
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+CloseAnswer Win32Dialog::AskCloseDuringRun() {
+    const int answer = MessageBoxW(m_hWnd,
+                                   L"A conversion is running.\n\n"
+                                   L"Yes: stop the conversion.\n"
+                                   L"No: let it finish in the background after the window "
+                                   L"closes.\n"
+                                   L"Cancel: keep the window open.",
+                                   DialogCaption().c_str(), MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDYES) return CloseAnswer::StopConversion;
+    if (answer == IDNO) return CloseAnswer::LetItFinish;
+    return CloseAnswer::KeepWindowOpen;
 }
 
 }  // namespace vexlo

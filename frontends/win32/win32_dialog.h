@@ -61,6 +61,8 @@ public:
     void SetTimer(unsigned id, unsigned milliseconds) override;
     void KillTimer(unsigned id) override;
     std::wstring RunFileChooser(const ChooserRequest& request) override;
+    bool ConfirmReplace(const std::wstring& path) override;
+    CloseAnswer AskCloseDuringRun() override;
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);

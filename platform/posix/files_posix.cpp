@@ -13,6 +13,15 @@ namespace {
 using posix::ErrorText;
 using posix::NativeName;
 
+FileIdentity IdentityOf(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+std::int64_t Nanoseconds(const struct timespec& t) {
+    constexpr std::int64_t kPerSecond = 1'000'000'000;
+    return static_cast<std::int64_t>(t.tv_sec) * kPerSecond + t.tv_nsec;
+}
+
 class PosixReadableFile : public ReadableFile {
 public:
     explicit PosixReadableFile(int fd) : fd_(fd) {}
@@ -25,6 +34,11 @@ public:
             if (n == 0) return {ReadStatus::EndOfData, 0, {}};
             if (errno != EINTR) return {ReadStatus::Failed, 0, ErrorText(errno)};
         }
+    }
+
+    FileIdentity Identity() const override {
+        struct stat st {};
+        return ::fstat(fd_, &st) == 0 ? IdentityOf(st) : FileIdentity{};
     }
 
 private:
@@ -49,26 +63,40 @@ public:
     std::unique_ptr<ReadableFile> OpenShared(const std::wstring& path) override {
         const std::string name = NativeName(path);
         if (name.empty()) return nullptr;
-        const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        // Not through a link, and a pipe put in the log's place does not block the open.
+        const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0) return nullptr;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return nullptr;
+        }
         return std::make_unique<PosixReadableFile>(fd);
     }
 
     WriteOutcome WriteNewFile(const std::wstring& path, std::string_view bytes) override {
         const std::string name = NativeName(path);
-        const int fd = name.empty()
-                           ? -1
-                           : ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) return {WriteResult::CannotCreate, ErrorText(name.empty() ? EINVAL : errno)};
+        // A file that is there already, or a link, may belong to anyone: only a file this
+        // call creates is written, readable and writable by the user alone.
+        const int fd =
+            name.empty()
+                ? -1
+                : ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            return {WriteResult::CannotCreate, ErrorText(name.empty() ? EINVAL : errno), {}};
+        }
+        struct stat st {};
+        FileIdentity identity;
+        if (::fstat(fd, &st) == 0) identity = IdentityOf(st);
         bool ok = WriteAll(fd, bytes);
         int error = ok ? 0 : errno;
         if (::close(fd) != 0 && ok) {
             ok = false;
             error = errno;
         }
-        if (ok) return {WriteResult::Written, {}};
+        if (ok) return {WriteResult::Written, {}, identity};
         ::unlink(name.c_str());
-        return {WriteResult::CannotWrite, ErrorText(error)};
+        return {WriteResult::CannotWrite, ErrorText(error), {}};
     }
 
     bool Remove(const std::wstring& path) override {
@@ -92,6 +120,9 @@ public:
         if (name.empty() || ::lstat(name.c_str(), &st) != 0) return head;
         head.exists = true;
         head.size = static_cast<std::uintmax_t>(st.st_size);
+        head.regular = S_ISREG(st.st_mode);
+        head.ownedByUser = st.st_uid == ::geteuid();
+        head.othersMayWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
         // Only a plain file is ever ours; a link, a directory or a device is the user's.
         if (!S_ISREG(st.st_mode)) return head;
         const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -108,6 +139,15 @@ public:
         head.bytes.resize(got);
         head.readable = true;
         return head;
+    }
+
+    std::optional<FileStamp> Stat(const std::wstring& path) override {
+        const std::string name = NativeName(path);
+        struct stat st {};
+        if (name.empty() || ::stat(name.c_str(), &st) != 0) return std::nullopt;
+        return FileStamp{S_ISREG(st.st_mode), IdentityOf(st),
+                         static_cast<std::uintmax_t>(st.st_size), Nanoseconds(st.st_mtim),
+                         Nanoseconds(st.st_ctim)};
     }
 };
 

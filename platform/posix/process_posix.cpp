@@ -2,6 +2,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -27,19 +28,74 @@ bool IsExecutableFile(const std::string& name) {
            ::access(name.c_str(), X_OK) == 0;
 }
 
+// Why a program in the start-up directory is not run, or empty when it may be: only a
+// program that the user or the system installed and that no one else can change.
+std::wstring WhyNotTrusted(const std::string& name) {
+    struct stat link {
+    }, target{};
+    if (::lstat(name.c_str(), &link) != 0 || ::stat(name.c_str(), &target) != 0) return {};
+    const uid_t me = ::geteuid();
+    for (const struct stat* st : {&link, &target}) {
+        if (st->st_uid != me && st->st_uid != 0) return L"it belongs to another user";
+        if (!S_ISLNK(st->st_mode) && (st->st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+            return L"other users may change it";
+        }
+    }
+    return {};
+}
+
+// A descriptor that the spawned shell receives as `target`: a copy, so that the original
+// keeps its close-on-exec flag and the copy's number cannot collide with `target`.
+class InheritedFd {
+public:
+    explicit InheritedFd(int fd) : fd_(fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 10)) {}
+    ~InheritedFd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    InheritedFd(const InheritedFd&) = delete;
+    InheritedFd& operator=(const InheritedFd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+class PosixRunLock : public RunLock {
+public:
+    explicit PosixRunLock(int fd) : fd_(fd) {}
+    ~PosixRunLock() override { ::close(fd_); }
+    PosixRunLock(const PosixRunLock&) = delete;
+    PosixRunLock& operator=(const PosixRunLock&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
 // The script's shell reports a converter killed by signal N as the status 128 + N.
 constexpr int kShellSignalBase = 128;
 constexpr int kLastSignal = 64;
 
-std::optional<ConverterExit> ExitFromStatus(int status) {
-    if (WIFEXITED(status)) {
-        const int code = WEXITSTATUS(status);
-        if (code > kShellSignalBase && code <= kShellSignalBase + kLastSignal) {
-            return ConverterExit{ConverterExit::Kind::Signalled, code - kShellSignalBase};
-        }
-        return ConverterExit{ConverterExit::Kind::Exited, code};
+ConverterExit FromShellCode(int code) {
+    if (code > kShellSignalBase && code <= kShellSignalBase + kLastSignal) {
+        return ConverterExit{ConverterExit::Kind::Signalled, code - kShellSignalBase};
     }
-    if (WIFSIGNALED(status)) return ConverterExit{ConverterExit::Kind::Signalled, WTERMSIG(status)};
+    return ConverterExit{ConverterExit::Kind::Exited, code};
+}
+
+std::optional<ConverterExit> ExitFromStatus(int status) {
+    if (WIFEXITED(status)) return FromShellCode(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) {
+        return ConverterExit{ConverterExit::Kind::ShellSignalled, WTERMSIG(status)};
+    }
+    return std::nullopt;
+}
+
+std::optional<ConverterExit> ExitFromInfo(const siginfo_t& info) {
+    if (info.si_code == CLD_EXITED) return FromShellCode(info.si_status);
+    if (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED) {
+        return ConverterExit{ConverterExit::Kind::ShellSignalled, info.si_status};
+    }
     return std::nullopt;
 }
 
@@ -74,15 +130,23 @@ public:
 
     std::optional<ConverterExit> Poll() override {
         if (!exit_) {
-            int status = 0;
-            pid_t r;
+            // Looked at without collecting it: while the shell is not collected, its
+            // process group cannot be taken by another program, and what it started
+            // (ffmpeg, when the shell itself was killed) is stopped with it.
+            siginfo_t info{};
+            int r;
             do {
-                r = ::waitpid(pid_, &status, WNOHANG);
+                r = ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT);
             } while (r < 0 && errno == EINTR);
-            if (r == pid_) exit_ = ExitFromStatus(status);
-            if (r < 0)
-                exit_ = ConverterExit{ConverterExit::Kind::Exited,
-                                      127};  // lost: never ours to wait for
+            if (r < 0) {
+                exit_ = ConverterExit{ConverterExit::Kind::Exited, 127};  // never ours to wait for
+            } else if (info.si_pid == pid_) {
+                exit_ = ExitFromInfo(info);
+                ::kill(-pid_, SIGKILL);
+                int status = 0;
+                while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+                }
+            }
         }
         return exit_;
     }
@@ -99,8 +163,6 @@ public:
             int status = 0;
             if (::waitpid(pid_, &status, 0) == pid_) exit_ = ExitFromStatus(status);
         }
-        // ffmpeg may outlive its shell for a moment; make sure the whole group is gone.
-        ::kill(-pid_, SIGKILL);
     }
 
 private:
@@ -116,8 +178,12 @@ public:
         const std::wstring local = startDir + L"/ffmpeg";
         where.searched = startDir + L" and on the PATH";
         if (IsExecutableFile(posix::NativeName(local))) {
-            where.path = local;
-            return where;
+            const std::wstring why = WhyNotTrusted(posix::NativeName(local));
+            if (why.empty()) {
+                where.path = local;
+                return where;
+            }
+            where.skipped = local + L" : " + why;
         }
         const char* pathVariable = std::getenv("PATH");
         const std::string path = pathVariable ? pathVariable : "";
@@ -141,9 +207,51 @@ public:
         return where;
     }
 
-    LaunchResult Launch(const std::wstring& scriptPath) override {
+    LockResult LockWorkDirectory(const std::wstring& directory) override {
+        // The directory itself is locked: every spelling of it meets the same lock, and
+        // nothing is left in it. The converter inherits the lock, so it stays taken while
+        // a converter runs on after the program has ended, and goes with the last holder.
+        const std::string name = posix::NativeName(directory);
+        if (name.empty()) return {LockResult::Status::NoDirectory, nullptr, {}};
+        const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT || errno == ENOTDIR)
+                return {LockResult::Status::NoDirectory, nullptr, {}};
+            return {LockResult::Status::Failed, nullptr, posix::ErrorText(errno)};
+        }
+        int r;
+        do {
+            r = ::flock(fd, LOCK_EX | LOCK_NB);
+        } while (r < 0 && errno == EINTR);
+        if (r != 0) {
+            const int error = errno;
+            ::close(fd);
+            if (error == EWOULDBLOCK) return {LockResult::Status::Busy, nullptr, {}};
+            return {LockResult::Status::Failed, nullptr, posix::ErrorText(error)};
+        }
+        return {LockResult::Status::Locked, std::make_unique<PosixRunLock>(fd), {}};
+    }
+
+    LaunchResult Launch(const std::wstring& scriptPath, const FileIdentity& expected,
+                        RunLock* lock) override {
         const std::string script = posix::NativeName(scriptPath);
         if (script.empty()) return {nullptr, L"the script's name cannot be given to the system"};
+        // The shell reads the script through a descriptor opened here, on the very file
+        // that was written: a name swapped meanwhile runs nothing.
+        const int opened = ::open(script.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (opened < 0) return {nullptr, posix::ErrorText(errno)};
+        struct stat st {};
+        const bool same = ::fstat(opened, &st) == 0 && S_ISREG(st.st_mode) &&
+                          FileIdentity{static_cast<std::uint64_t>(st.st_dev),
+                                       static_cast<std::uint64_t>(st.st_ino)} == expected;
+        const InheritedFd scriptFd(opened);
+        ::close(opened);
+        if (!same) return {nullptr, L"the converter script was replaced by another file"};
+        const auto* posixLock = dynamic_cast<PosixRunLock*>(lock);
+        const InheritedFd lockFd(posixLock ? posixLock->fd() : -1);
+        if (scriptFd.get() < 0 || (posixLock && lockFd.get() < 0)) {
+            return {nullptr, posix::ErrorText(errno)};
+        }
 
         posix_spawn_file_actions_t actions;
         posix_spawnattr_t attributes;
@@ -153,6 +261,10 @@ public:
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        constexpr int kScriptFd = 3;
+        constexpr int kLockFd = 4;
+        posix_spawn_file_actions_adddup2(&actions, scriptFd.get(), kScriptFd);
+        if (lockFd.get() >= 0) posix_spawn_file_actions_adddup2(&actions, lockFd.get(), kLockFd);
         sigset_t none, defaults;
         sigemptyset(&none);
         sigemptyset(&defaults);
@@ -163,8 +275,8 @@ public:
             &attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
         // The script is an argument, never part of a command line.
-        std::string sh = "sh", dashes = "--";
-        char* argv[] = {sh.data(), dashes.data(), const_cast<char*>(script.c_str()), nullptr};
+        std::string sh = "sh", dashes = "--", byFd = "/dev/fd/" + std::to_string(kScriptFd);
+        char* argv[] = {sh.data(), dashes.data(), byFd.data(), nullptr};
         pid_t pid = 0;
         const int error = posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, environ);
         posix_spawn_file_actions_destroy(&actions);

@@ -36,8 +36,9 @@ void CatchInterrupts() {
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // A closed terminal (SIGHUP) or a reader that has gone (SIGPIPE, as after `| head`)
+    // stops the run as Ctrl-C does, so that no converter outlives the command line.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(signal, &action, nullptr);
 }
 
 bool Interrupted() { return g_interrupted != 0; }

@@ -28,6 +28,16 @@ private:
     HANDLE h_;
 };
 
+FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+    return {info.dwVolumeSerialNumber,
+            (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+FileIdentity IdentityOfHandle(HANDLE h) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    return GetFileInformationByHandle(h, &info) ? IdentityOf(info) : FileIdentity{};
+}
+
 class Win32ReadableFile : public ReadableFile {
 public:
     explicit Win32ReadableFile(HANDLE h) : h_(h) {}
@@ -40,6 +50,7 @@ public:
         if (got == 0) return {ReadStatus::EndOfData, 0, {}};
         return {ReadStatus::Data, got, {}};
     }
+    FileIdentity Identity() const override { return IdentityOfHandle(h_.get()); }
 
 private:
     Handle h_;
@@ -56,9 +67,10 @@ public:
     }
 
     WriteOutcome WriteNewFile(const std::wstring& path, std::string_view bytes) override {
-        Handle h(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+        Handle h(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!h.valid()) return {WriteResult::CannotCreate, ErrorText(GetLastError())};
+        if (!h.valid()) return {WriteResult::CannotCreate, ErrorText(GetLastError()), {}};
+        const FileIdentity identity = IdentityOfHandle(h.get());
         DWORD error = 0;
         while (!bytes.empty() && error == 0) {
             DWORD written = 0;
@@ -70,9 +82,9 @@ public:
             bytes.remove_prefix(written);
         }
         if (!CloseHandle(h.release()) && error == 0) error = GetLastError();
-        if (error == 0) return {WriteResult::Written, {}};
+        if (error == 0) return {WriteResult::Written, {}, identity};
         DeleteFileW(path.c_str());
-        return {WriteResult::CannotWrite, ErrorText(error)};
+        return {WriteResult::CannotWrite, ErrorText(error), {}};
     }
 
     bool Remove(const std::wstring& path) override { return DeleteFileW(path.c_str()) != 0; }
@@ -90,6 +102,13 @@ public:
         if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return head;
         head.exists = true;
         head.size = (static_cast<std::uintmax_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        // Who owns the file and who may write it is a matter of its access list; the
+        // work directory's own access rules decide here.
+        head.regular =
+            !(data.dwFileAttributes &
+              (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
+        head.ownedByUser = true;
+        head.othersMayWrite = false;
         // Only a plain file is ever ours; a directory or a link is the user's.
         if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
             return head;
@@ -104,6 +123,23 @@ public:
         head.bytes.resize(got);
         head.readable = true;
         return head;
+    }
+
+    std::optional<FileStamp> Stat(const std::wstring& path) override {
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!Identify(path, info)) return std::nullopt;
+        const auto time = [](const FILETIME& t) {
+            return static_cast<std::int64_t>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) |
+                                             t.dwLowDateTime);
+        };
+        FileStamp stamp;
+        stamp.regular =
+            !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
+        stamp.identity = IdentityOf(info);
+        stamp.size = (static_cast<std::uintmax_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+        stamp.modified = time(info.ftLastWriteTime);
+        stamp.changed = stamp.modified;
+        return stamp;
     }
 
 private:

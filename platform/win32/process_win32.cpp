@@ -58,8 +58,13 @@ bool IsConverter(HANDLE process) {
 // with the program: a conversion goes on when the window closes.
 class Win32ConverterRun : public ConverterRun {
 public:
-    Win32ConverterRun(HANDLE interpreter, DWORD interpreterId, HANDLE job, HANDLE port)
-        : interpreter_(interpreter), interpreterId_(interpreterId), job_(job), port_(port) {
+    Win32ConverterRun(HANDLE interpreter, DWORD interpreterId, HANDLE job, HANDLE port,
+                      HANDLE script)
+        : interpreter_(interpreter),
+          interpreterId_(interpreterId),
+          job_(job),
+          port_(port),
+          script_(script) {
         if (port_) watcher_ = std::thread([this] { Watch(); });
     }
 
@@ -72,6 +77,7 @@ public:
         if (port_) CloseHandle(port_);
         if (job_) CloseHandle(job_);
         CloseHandle(interpreter_);
+        ReleaseScript();
     }
 
     // The interpreter ends once ffmpeg has returned: waiting on it wakes a loop then.
@@ -91,6 +97,7 @@ public:
     std::optional<ConverterExit> Poll() override {
         if (exit_) return exit_;
         if (WaitForSingleObject(interpreter_, 0) != WAIT_OBJECT_0) return std::nullopt;
+        ReleaseScript();
         DWORD interpreterCode = 0;
         GetExitCodeProcess(interpreter_, &interpreterCode);
         if (!port_) {
@@ -116,17 +123,24 @@ public:
     }
 
     void Stop() override {
+        if (Poll()) return;  // ended already: its own status stands
         if (job_) {
-            TerminateJobObject(job_, 1);
+            TerminateJobObject(job_, kStoppedStatus);
         } else {
-            TerminateProcess(interpreter_, 1);
+            TerminateProcess(interpreter_, kStoppedStatus);
         }
         WaitForSingleObject(interpreter_, 5000);
-        std::lock_guard lock(mutex_);
-        for (HANDLE member : members_) WaitForSingleObject(member, 5000);
+        {
+            std::lock_guard lock(mutex_);
+            for (HANDLE member : members_) WaitForSingleObject(member, 5000);
+        }
+        ReleaseScript();
+        // Ended by the stop, whatever status the system reports for it (wine's can be 0).
+        exit_ = ConverterExit{ConverterExit::Kind::Exited, static_cast<int>(kStoppedStatus)};
     }
 
 private:
+    static constexpr UINT kStoppedStatus = 1;
     static constexpr ULONG_PTR kJobKey = 1;
     static constexpr ULONG_PTR kStopKey = 2;
     static constexpr ULONGLONG kGraceMs = 3000;
@@ -183,6 +197,11 @@ private:
         return converter_;
     }
 
+    void ReleaseScript() {
+        if (script_ != INVALID_HANDLE_VALUE) CloseHandle(script_);
+        script_ = INVALID_HANDLE_VALUE;
+    }
+
     HANDLE interpreter_;
     DWORD interpreterId_;
     HANDLE job_;
@@ -194,6 +213,19 @@ private:
     bool jobEmpty_ = false;        // guarded by mutex_
     ULONGLONG interpreterEnded_ = 0;
     std::optional<ConverterExit> exit_;
+    HANDLE script_;  // held open so that no one changes or replaces the script meanwhile
+};
+
+// A lock file that no other opener may share, gone when the program closes it.
+class Win32RunLock : public RunLock {
+public:
+    explicit Win32RunLock(HANDLE h) : h_(h) {}
+    ~Win32RunLock() override { CloseHandle(h_); }
+    Win32RunLock(const Win32RunLock&) = delete;
+    Win32RunLock& operator=(const Win32RunLock&) = delete;
+
+private:
+    HANDLE h_;
 };
 
 // A job whose completion port reports the processes that join it, or null handles.
@@ -246,10 +278,41 @@ public:
         return where;
     }
 
-    LaunchResult Launch(const std::wstring& scriptPath) override {
+    // Held by the program only: a converter that runs on after the program has ended
+    // no longer keeps the directory.
+    LockResult LockWorkDirectory(const std::wstring& directory) override {
+        const DWORD attributes = GetFileAttributesW(directory.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            return {LockResult::Status::NoDirectory, nullptr, {}};
+        }
+        const std::wstring name = directory + L"\\.vexlo.lock";
+        HANDLE h = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_SHARING_VIOLATION) return {LockResult::Status::Busy, nullptr, {}};
+            return {LockResult::Status::Failed, nullptr, win32::ErrorText(error)};
+        }
+        return {LockResult::Status::Locked, std::make_unique<Win32RunLock>(h), {}};
+    }
+
+    LaunchResult Launch(const std::wstring& scriptPath, const FileIdentity& expected,
+                        RunLock*) override {
         // On the interpreter's command line a % would expand a variable and a " end the name.
         if (scriptPath.find_first_of(L"%\"") != std::wstring::npos) {
             return {nullptr, L"the script's path holds a % or a \""};
+        }
+        // Held with reading shared only: the script stays the file that was written.
+        HANDLE script = CreateFileW(scriptPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (script == INVALID_HANDLE_VALUE) return {nullptr, win32::ErrorText(GetLastError())};
+        BY_HANDLE_FILE_INFORMATION file{};
+        if (!GetFileInformationByHandle(script, &file) ||
+            FileIdentity{file.dwVolumeSerialNumber,
+                         (static_cast<std::uint64_t>(file.nFileIndexHigh) << 32) |
+                             file.nFileIndexLow} != expected) {
+            CloseHandle(script);
+            return {nullptr, L"the converter script was replaced by another file"};
         }
         // No AutoRun commands (/d), no delayed expansion of a ! in a name (/v:off). The
         // console first gets the code page the script is written in; if it cannot, the
@@ -283,6 +346,7 @@ public:
             const DWORD error = GetLastError();
             if (port) CloseHandle(port);
             if (job) CloseHandle(job);
+            CloseHandle(script);
             return {nullptr, win32::ErrorText(error)};
         }
         if (job && !AssignProcessToJobObject(job, info.hProcess)) {
@@ -290,7 +354,8 @@ public:
             CloseHandle(job);
             job = port = nullptr;
         }
-        auto run = std::make_unique<Win32ConverterRun>(info.hProcess, info.dwProcessId, job, port);
+        auto run =
+            std::make_unique<Win32ConverterRun>(info.hProcess, info.dwProcessId, job, port, script);
         ResumeThread(info.hThread);
         CloseHandle(info.hThread);
         return {std::move(run), {}};

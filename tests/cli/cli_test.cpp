@@ -7,6 +7,7 @@
 #include <csignal>
 #include <thread>
 
+#include "cli/cli_support.h"
 #include "support/named_case.h"
 #include "support/process_gone.h"
 #include "support/temp_dir.h"
@@ -14,64 +15,15 @@
 namespace vexlo {
 namespace {
 
+using test::Finish;
+using test::IsTransportStream;
+using test::MakeClip;
 using test::ProcessGone;
+using test::Ran;
 using test::ReadFile;
+using test::RunVexlo;
+using test::Start;
 using test::TempDir;
-
-struct Ran {
-    int status = -1;
-    std::string out, err;
-};
-
-// Starts the program in `cwd` with its output in files; PATH may be replaced.
-pid_t Start(const std::vector<std::string>& args, const TempDir& io,
-            const std::filesystem::path& cwd, const char* path = nullptr) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(cwd.c_str()) != 0) ::_exit(99);
-        const int out = ::open((io / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open((io / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        if (path) ::setenv("PATH", path, 1);
-        std::vector<char*> argv{const_cast<char*>(VEXLO_PROGRAM)};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(VEXLO_PROGRAM, argv.data());
-        ::_exit(98);
-    }
-    return pid;
-}
-
-Ran Finish(pid_t pid, const TempDir& io) {
-    Ran ran;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    ran.out = ReadFile(io / "stdout");
-    ran.err = ReadFile(io / "stderr");
-    return ran;
-}
-
-Ran RunVexlo(const std::vector<std::string>& args, const std::filesystem::path& cwd,
-             const char* path = nullptr) {
-    TempDir io;
-    return Finish(Start(args, io, cwd, path), io);
-}
-
-void MakeClip(const std::filesystem::path& clip) {
-    const std::string command =
-        "ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=2 "
-        "-f lavfi -i sine=duration=2 -c:v mpeg4 -c:a aac '" +
-        clip.string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-}
-
-bool IsTransportStream(const std::filesystem::path& file) {
-    const std::string command = "ffprobe -v error -show_entries format=format_name -of csv=p=0 '" +
-                                file.string() + "' | grep -qx mpegts";
-    return std::system(command.c_str()) == 0;
-}
 
 TEST(CommandLine, ConvertsOneFileWithPlainLinesForAPipe) {
     TempDir dir;

@@ -73,7 +73,7 @@ TEST_F(QtDialog, TheTitleCarriesThePercentageDuringARunOnly) {
     ConvertWithStandIn(R"(printf '  Duration: 00:00:04.00, start: 0.000000\n' >&2
 printf 'frame=1 time=00:00:01.00 bitrate=1 speed=2x\n' >&2
 sleep 1
-: > "$(dirname "$0")/clip.ts"
+printf ts > "$(dirname "$0")/clip.ts"
 )");
     EXPECT_TRUE(WaitFor([&] { return dialog.windowTitle() == "25% - Vexlo 1.0.0.1"; }, 5000))
         << dialog.windowTitle().toStdString();
@@ -85,7 +85,8 @@ sleep 1
 // CONVERT, only that can finish the run.
 TEST_F(QtDialog, TheConvertersEndFinishesTheRunWithoutTheTimers) {
     ConvertWithStandIn(
-        "printf '  Duration: 00:00:01.00, start\\n' >&2\n: > \"$(dirname \"$0\")/clip.ts\"\n");
+        "printf '  Duration: 00:00:01.00, start\\n' >&2\nprintf ts > \"$(dirname "
+        "\"$0\")/clip.ts\"\n");
     ASSERT_TRUE(dialog.Logic().IsRunInProgress());
     for (unsigned id : {TIMER_WATCH, TIMER_WAIT_LOG, TIMER_READ_LOG}) dialog.KillTimer(id);
     EXPECT_TRUE(WaitFor([&] { return !dialog.Logic().IsRunInProgress(); }, 20000));

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 #include <filesystem>
 
@@ -157,10 +160,12 @@ TEST_F(QtDialog, ThePaneIsEditableAndFollowsTheEnd) {
 TEST_F(QtDialog, AWholeRunWithAStandInConverter) {
     ConvertWithStandIn(R"(printf '  Duration: 00:00:04.00, start: 0.000000\n' >&2
 for t in 1 2 3 4; do sleep 0.2; printf 'frame=%d time=00:00:0%d.00 bitrate=1\n' $t $t >&2; done
-: > "$(dirname "$0")/clip.ts"
+printf ts > "$(dirname "$0")/clip.ts"
 )");
     ASSERT_TRUE(WaitFor([&] { return !C(IDCANCEL)->isEnabled(); }, 1000));
-    EXPECT_FALSE(C(IDOK)->isEnabled());
+    // CONVERT is STOP during the run.
+    EXPECT_TRUE(C(IDOK)->isEnabled());
+    EXPECT_EQ(static_cast<QPushButton*>(C(IDOK))->text(), QStringLiteral("STOP"));
     ASSERT_TRUE(WaitFor([&] { return !dialog.Logic().IsRunInProgress(); }, 10000));
     QCoreApplication::processEvents();
     EXPECT_EQ(Pane()->Text(), QStringLiteral("Conversion OK\n"));
@@ -170,6 +175,34 @@ for t in 1 2 3 4; do sleep 0.2; printf 'frame=%d time=00:00:0%d.00 bitrate=1\n' 
     EXPECT_FALSE(std::filesystem::exists(dir / "log.txt"));
     EXPECT_FALSE(std::filesystem::exists(dir / "vexloCmd.bat"));
     EXPECT_TRUE(WaitFor([&] { return C(IDOK)->isEnabled() && C(IDCANCEL)->isEnabled(); }, 1000));
+}
+
+// Closing the window during a run asks; "Stop the conversion" stops it and closes.
+TEST_F(QtDialog, ClosingDuringARunAsksWhetherToStopIt) {
+    test::InstallStandIn(dir, "echo $$ > \"$(dirname \"$0\")/pid\"\nsleep 60\n");
+    test::WriteFile(dir / "clip.mp4", "video");
+    Edit(IDC_EDIT_SOURCE)->setText(QString::fromStdWString(dir.Wide("clip.mp4")));
+    Edit(IDC_EDIT_DEST)->setText(QStringLiteral("clip.ts"));
+    ASSERT_TRUE(WaitFor([&] { return C(IDOK)->isEnabled(); }, 1000));
+    QTest::mouseClick(C(IDOK), Qt::LeftButton);
+    ASSERT_TRUE(dialog.Logic().IsRunInProgress());
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(dir / "pid"); }, 5000));
+    dialog.show();
+    QString asked;
+    QTimer::singleShot(100, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        asked = box->text();
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == QStringLiteral("Stop the conversion")) button->click();
+        }
+    });
+    dialog.close();
+    EXPECT_EQ(asked, QStringLiteral("A conversion is running."));
+    EXPECT_FALSE(dialog.Logic().IsRunInProgress());
+    EXPECT_EQ(dialog.Logic().LastOutcome()->kind, RunOutcome::Kind::Stopped);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_FALSE(std::filesystem::exists(dir / "vexloCmd.bat"));
 }
 
 TEST_F(QtDialog, ARealConversionOfAPathWithASpaceAndAccents) {
@@ -185,7 +218,7 @@ TEST_F(QtDialog, ARealConversionOfAPathWithASpaceAndAccents) {
     QTest::mouseClick(C(IDOK), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return !dialog.Logic().IsRunInProgress(); }, 60000));
     QCoreApplication::processEvents();
-    EXPECT_EQ(Pane()->Text(), QStringLiteral("Conversion OK\n"));
+    EXPECT_EQ(Pane()->Text().toStdString(), "Conversion OK\n");
     const std::string probe =
         "ffprobe -v error -show_entries stream=codec_name:format=format_name "
         "-of default=noprint_wrappers=1 '" +

@@ -27,6 +27,7 @@ public:
 
     static constexpr const wchar_t* kLog = L"/export/log.txt";
     static constexpr const wchar_t* kScript = L"/export/vexloCmd.bat";
+    static constexpr const wchar_t* kOutput = L"/export/clip.ts";
 
     // Runs the next timer; returns its id and the time it fired, in ms since the start.
     std::pair<unsigned, long long> Tick() {
@@ -50,7 +51,9 @@ public:
         files.Append(kLog, initial);
         TickUntil(TIMER_WAIT_LOG);
     }
+    // A converter that ends with status 0 has written its output, as ffmpeg does.
     void ConverterEnds(int code) {
+        if (code == 0) files.Append(kOutput, "ts");
         launcher.state->exit = ConverterExit{ConverterExit::Kind::Exited, code};
     }
 

@@ -8,8 +8,8 @@ namespace {
 class MemoryReadable : public ReadableFile {
 public:
     MemoryReadable(std::shared_ptr<std::string> data, const bool& fail,
-                   std::function<void()>& atEnd)
-        : data_(std::move(data)), fail_(fail), atEnd_(atEnd) {}
+                   std::function<void()>& atEnd, std::uint64_t index)
+        : data_(std::move(data)), fail_(fail), atEnd_(atEnd), index_(index) {}
     ReadChunk Read(char* buffer, std::size_t capacity) override {
         if (fail_) return {ReadStatus::Failed, 0, L"Input/output error"};
         const std::size_t n = std::min(capacity, data_->size() - pos_);
@@ -21,12 +21,27 @@ public:
         pos_ += n;
         return {ReadStatus::Data, n, {}};
     }
+    FileIdentity Identity() const override { return {1, index_}; }
 
 private:
     std::shared_ptr<std::string> data_;
     const bool& fail_;
     std::function<void()>& atEnd_;
+    std::uint64_t index_;
     std::size_t pos_ = 0;
+};
+
+class FakeLock : public RunLock {
+public:
+    FakeLock(std::shared_ptr<std::set<std::wstring>> locked, std::wstring directory)
+        : locked_(std::move(locked)), directory_(std::move(directory)) {}
+    ~FakeLock() override { locked_->erase(directory_); }
+    FakeLock(const FakeLock&) = delete;
+    FakeLock& operator=(const FakeLock&) = delete;
+
+private:
+    std::shared_ptr<std::set<std::wstring>> locked_;
+    std::wstring directory_;
 };
 
 class FakeRun : public ConverterRun {
@@ -46,15 +61,18 @@ private:
 
 std::unique_ptr<ReadableFile> MemoryFiles::OpenShared(const std::wstring& path) {
     const auto it = files_.find(path);
-    if (it == files_.end()) return nullptr;
-    return std::make_unique<MemoryReadable>(it->second, failRead, atEndOfData);
+    if (it == files_.end() || failOpen) return nullptr;
+    return std::make_unique<MemoryReadable>(it->second.data, failRead, atEndOfData,
+                                            it->second.index);
 }
 
 WriteOutcome MemoryFiles::WriteNewFile(const std::wstring& path, std::string_view bytes) {
-    if (failCreate) return {WriteResult::CannotCreate, L"Permission denied"};
-    if (failWrite) return {WriteResult::CannotWrite, L"No space left on device"};
-    files_[path] = std::make_shared<std::string>(bytes);
-    return {WriteResult::Written, {}};
+    if (failCreate) return {WriteResult::CannotCreate, L"Permission denied", {}};
+    if (failWrite) return {WriteResult::CannotWrite, L"No space left on device", {}};
+    if (files_.count(path) != 0) return {WriteResult::CannotCreate, L"File exists", {}};
+    Entry& entry = files_[path];
+    entry = {std::make_shared<std::string>(bytes), nextIndex_++, 1};
+    return {WriteResult::Written, {}, {1, entry.index}};
 }
 
 bool MemoryFiles::Remove(const std::wstring& path) {
@@ -70,30 +88,45 @@ FileHead MemoryFiles::ReadHead(const std::wstring& path, std::size_t limit) {
     FileHead head;
     const auto it = files_.find(path);
     if (it == files_.end()) return head;
-    head.exists = head.readable = true;
-    head.size = it->second->size();
-    head.bytes = it->second->substr(0, limit);
+    head.exists = head.readable = head.regular = true;
+    head.ownedByUser = foreign.count(path) == 0;
+    head.othersMayWrite = !head.ownedByUser;
+    head.size = it->second.data->size();
+    head.bytes = it->second.data->substr(0, limit);
     return head;
 }
 
+std::optional<FileStamp> MemoryFiles::Stat(const std::wstring& path) {
+    const auto it = files_.find(path);
+    if (it == files_.end()) return std::nullopt;
+    const Entry& e = it->second;
+    return FileStamp{true, {1, e.index}, e.data->size(), e.version, e.version};
+}
+
 void MemoryFiles::Append(const std::wstring& path, const std::string& bytes) {
-    auto& file = files_[path];
-    if (!file) file = std::make_shared<std::string>();
-    file->append(bytes);
+    Entry& entry = files_[path];
+    if (!entry.data) entry = {std::make_shared<std::string>(), nextIndex_++, 0};
+    entry.data->append(bytes);
+    ++entry.version;
 }
 
 std::string MemoryFiles::Contents(const std::wstring& path) const {
     const auto it = files_.find(path);
-    return it == files_.end() ? std::string() : *it->second;
+    return it == files_.end() ? std::string() : *it->second.data;
 }
 
 ConverterLocation FakeLauncher::LocateConverter(const std::wstring& startDir) {
-    ConverterLocation where{std::nullopt, startDir + L" and on the PATH"};
+    ConverterLocation where{std::nullopt, startDir + L" and on the PATH", skipped};
     if (converterPresent) where.path = startDir + L"/ffmpeg";
     return where;
 }
 
-LaunchResult FakeLauncher::Launch(const std::wstring& scriptPath) {
+LockResult FakeLauncher::LockWorkDirectory(const std::wstring& directory) {
+    if (!locked->insert(directory).second) return {LockResult::Status::Busy, nullptr, {}};
+    return {LockResult::Status::Locked, std::make_unique<FakeLock>(locked, directory), {}};
+}
+
+LaunchResult FakeLauncher::Launch(const std::wstring& scriptPath, const FileIdentity&, RunLock*) {
     if (failLaunch) return {nullptr, L"Resource temporarily unavailable"};
     launched.push_back(scriptPath);
     state = std::make_shared<FakeConverterState>();

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ public:
     bool Remove(const std::wstring& path) override;
     bool SameFile(const std::wstring& a, const std::wstring& b) override;
     FileHead ReadHead(const std::wstring& path, std::size_t limit) override;
+    std::optional<FileStamp> Stat(const std::wstring& path) override;
 
     void Append(const std::wstring& path, const std::string& bytes);
     bool Exists(const std::wstring& path) const { return files_.count(path) != 0; }
@@ -32,10 +34,19 @@ public:
     // Runs once, when a read next finds no more data: what it appends comes after that
     // read, as a writer's lines do that arrive just after the reader has looked.
     std::function<void()> atEndOfData;
+    bool failOpen = false;  // as for a log that cannot be opened (yet)
     std::vector<std::wstring> removed;
+    // Files that another user owns.
+    std::set<std::wstring> foreign;
 
 private:
-    std::map<std::wstring, std::shared_ptr<std::string>> files_;
+    struct Entry {
+        std::shared_ptr<std::string> data;
+        std::uint64_t index = 0;
+        std::int64_t version = 0;
+    };
+    std::map<std::wstring, Entry> files_;
+    std::uint64_t nextIndex_ = 1;
 };
 
 struct FakeConverterState {
@@ -46,9 +57,14 @@ struct FakeConverterState {
 class FakeLauncher : public ProcessLauncher {
 public:
     ConverterLocation LocateConverter(const std::wstring& startDir) override;
-    LaunchResult Launch(const std::wstring& scriptPath) override;
+    LockResult LockWorkDirectory(const std::wstring& directory) override;
+    LaunchResult Launch(const std::wstring& scriptPath, const FileIdentity& script,
+                        RunLock* lock) override;
 
     bool converterPresent = true;
+    std::wstring skipped;  // a converter found and not taken
+    // Work directories whose lock is taken, shared by every launcher that holds it.
+    std::shared_ptr<std::set<std::wstring>> locked = std::make_shared<std::set<std::wstring>>();
     bool failLaunch = false;
     std::vector<std::wstring> launched;
     std::shared_ptr<FakeConverterState> state = std::make_shared<FakeConverterState>();

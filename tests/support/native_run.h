@@ -35,9 +35,20 @@ struct NativeRun {
     CVexloDlg dlg;
 };
 
+// Runs the file as the converter script, as the dialog runs the script it wrote.
+inline LaunchResult LaunchFile(const std::wstring& path, RunLock* lock = nullptr,
+                               ProcessLauncher& launcher = NativeLauncher()) {
+    const auto stamp = NativeFiles().Stat(path);
+    return launcher.Launch(path, stamp ? stamp->identity : FileIdentity{}, lock);
+}
+
 // A stand-in converter: a shell script installed as "ffmpeg" in the start-up directory.
-inline void InstallStandIn(const TempDir& dir, const std::string& body) {
-    WriteFile(dir / "ffmpeg", "#!/bin/sh\n" + body, true);
+// Unless told otherwise it first writes a few bytes to its output, the last argument,
+// as ffmpeg does; then it runs `body`.
+inline void InstallStandIn(const TempDir& dir, const std::string& body, bool writesOutput = true) {
+    const std::string output =
+        writesOutput ? "for a in \"$@\"; do out=$a; done; printf ts > \"${out#file:}\"\n" : "";
+    WriteFile(dir / "ffmpeg", "#!/bin/sh\n" + output + body, true);
 }
 
 }  // namespace vexlo::test

@@ -18,6 +18,19 @@ public:
     void SetProgressRange(int id, std::int32_t lower, std::int32_t upper) override;
     void SetProgressPos(int id, std::int32_t position) override;
     std::wstring RunFileChooser(const ChooserRequest& request) override;
+    bool ConfirmReplace(const std::wstring& path) override {
+        replaceQuestions.push_back(path);
+        return replaceAnswer;
+    }
+    CloseAnswer AskCloseDuringRun() override {
+        ++closeQuestions;
+        return closeAnswer;
+    }
+
+    bool replaceAnswer = false;
+    std::vector<std::wstring> replaceQuestions;
+    CloseAnswer closeAnswer = CloseAnswer::StopConversion;
+    int closeQuestions = 0;
 
     // The display operations as "status:...", "range:lo,hi" and "pos:n"; only kept while
     // recording is on.

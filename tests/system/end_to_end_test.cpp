@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 
+#include "core/common/messages.h"
 #include "support/native_run.h"
 
 namespace vexlo {
@@ -68,6 +69,79 @@ TEST(EndToEnd, ARealConversionIsFollowedToConversionOk) {
     const long bitRate = std::stol(probe.substr(at + 9));
     EXPECT_GT(bitRate, 3'600'000) << probe;  // the 4000 kbit/s mux rate
     EXPECT_LT(bitRate, 4'400'000) << probe;
+}
+
+}  // namespace
+}  // namespace vexlo
+
+namespace vexlo {
+namespace {
+
+// Names that ffmpeg would read as a protocol (some with options before the colon) or as
+// a sequence pattern reach it as exactly the chosen files, through its file protocol.
+TEST(EndToEnd, NamesFfmpegReadsAsProtocolsOrPatternsNameExactlyTheChosenFiles) {
+    test::TempDir dir;
+    MakeClip(dir / "subfile,,start,0,end,1,,:x.avi", 2);
+    MakeClip(dir / "concat:a.avi|b.avi", 2);
+    const struct {
+        const char* source;
+        const char* destination;
+    } cases[] = {{"subfile,,start,0,end,1,,:x.avi", "a%03d.ts"},
+                 {"concat:a.avi|b.avi", "concat:c.ts|d.ts"},
+                 {"subfile,,start,0,end,1,,:x.avi", "%d.ts"}};
+    for (const auto& c : cases) {
+        test::NativeRun run(dir.wide());
+        run.Convert(dir.Wide(c.source), dir.Wide(c.destination));
+        ASSERT_TRUE(run.dlg.LastOutcome());
+        EXPECT_EQ(run.dlg.LastOutcome()->kind, RunOutcome::Kind::Converted)
+            << c.source << test::Narrow(run.window.PaneText());
+        const std::string probe = Probe(dir / c.destination);
+        EXPECT_NE(probe.find("format_name=mpegts"), std::string::npos) << c.destination << probe;
+        EXPECT_NE(probe.find("codec_name=mp2"), std::string::npos) << c.destination << probe;
+    }
+    // Nothing else was written: a pattern was not expanded into numbered files.
+    for (const char* other : {"a001.ts", "a000.ts", "1.ts", "0.ts", "c.ts"}) {
+        EXPECT_FALSE(std::filesystem::exists(dir / other)) << other;
+    }
+}
+
+// A source that ffmpeg's image reader would expand into other files is refused.
+TEST(EndToEnd, ASourceWithASequencePatternIsRefused) {
+    test::TempDir dir;
+    const std::string png =
+        "ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=1:duration=1 "
+        "-frames:v 1 ";
+    ASSERT_EQ(std::system((png + Quoted(dir / "x%d.png")).c_str()), 0);
+    ASSERT_EQ(std::system((png + Quoted(dir / "x1.png")).c_str()), 0);
+    test::NativeRun run(dir.wide());
+    run.Convert(dir.Wide("x%d.png"), dir.Wide("out.ts"));
+    ASSERT_TRUE(run.dlg.LastOutcome());
+    EXPECT_EQ(run.dlg.LastOutcome()->kind, RunOutcome::Kind::Refused);
+    EXPECT_EQ(run.window.PaneText(), messages::SequencePattern(dir.Wide("x%d.png")) + L"\r\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.ts"));
+}
+
+// A truncated source: ffmpeg converts what there is and ends with status 0; the run says
+// how much of the duration was converted.
+TEST(EndToEnd, ATruncatedSourceIsSaidBesideConversionOk) {
+    test::TempDir dir;
+    const std::string make =
+        "ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=25:duration=20 -c:v mpeg4 "
+        "-movflags +faststart " +
+        Quoted(dir / "long.mp4");
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    // The header still says 20 s; a fifth of the data is left.
+    const auto size = std::filesystem::file_size(dir / "long.mp4");
+    std::filesystem::resize_file(dir / "long.mp4", size / 5);
+    test::NativeRun run(dir.wide());
+    run.Convert(dir.Wide("long.mp4"), dir.Wide("out.ts"));
+    ASSERT_TRUE(run.dlg.LastOutcome());
+    const RunOutcome& outcome = *run.dlg.LastOutcome();
+    EXPECT_EQ(outcome.kind, RunOutcome::Kind::Converted) << test::Narrow(run.window.PaneText());
+    EXPECT_EQ(outcome.message.rfind(L"Conversion OK (but only ", 0), 0u)
+        << test::Narrow(outcome.message);
+    EXPECT_NE(outcome.message.find(L" of 00:00:20."), std::wstring::npos)
+        << test::Narrow(outcome.message);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/native.h"
 #include "platform/posix/native_name.h"
 #include "support/named_case.h"
+#include "support/native_run.h"
 #include "support/process_gone.h"
 #include "support/temp_dir.h"
 
@@ -38,7 +39,7 @@ class Launch : public ::testing::TestWithParam<ExitCase> {};
 TEST_P(Launch, TheHandleReportsHowTheScriptEnded) {
     test::TempDir dir;
     test::WriteFile(dir / "vexloCmd.bat", GetParam().script);
-    LaunchResult launched = NativeLauncher().Launch(dir.Wide("vexloCmd.bat"));
+    LaunchResult launched = test::LaunchFile(dir.Wide("vexloCmd.bat"));
     ASSERT_TRUE(launched.run) << test::Narrow(launched.error);
     const ConverterExit exit = WaitFor(*launched.run);
     EXPECT_EQ(exit.kind, GetParam().expected.kind);
@@ -53,14 +54,14 @@ INSTANTIATE_TEST_SUITE_P(
             "StatusOfTheLastCommand", "sh -c 'exit 3'\nexit\n", {ConverterExit::Kind::Exited, 3}},
         ExitCase{
             "ConverterKilled", "sh -c 'kill -9 $$'\nexit\n", {ConverterExit::Kind::Signalled, 9}},
-        ExitCase{"ShellKilled", "kill -15 $$\n", {ConverterExit::Kind::Signalled, 15}}),
+        ExitCase{"ShellKilled", "kill -15 $$\n", {ConverterExit::Kind::ShellSignalled, 15}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Launch, TheClickNeverWaitsAndStopEndsTheWholeGroup) {
     test::TempDir dir;
     test::WriteFile(dir / "vexloCmd.bat", "sleep 30 & sleep 30\nexit\n");
     const auto start = std::chrono::steady_clock::now();
-    LaunchResult launched = NativeLauncher().Launch(dir.Wide("vexloCmd.bat"));
+    LaunchResult launched = test::LaunchFile(dir.Wide("vexloCmd.bat"));
     ASSERT_TRUE(launched.run);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_FALSE(launched.run->Poll().has_value());
@@ -85,16 +86,21 @@ struct StopCase {
     std::string child;  // a process the converter leaves running in the background
 };
 
+VEXLO_PRINT_CASE_AS_NAME(StopCase)
+
 class StopRun : public ::testing::TestWithParam<StopCase> {};
 
 // A conversion that would run for 30 s: its processes write their pids, and the file
 // "finished" would show that Stop waited for the script's end instead of ending it.
 TEST_P(StopRun, EndsTheConverterAndEverythingItStartedAtOnce) {
     test::TempDir dir;
-    test::WriteFile(dir / "vexloCmd.bat", GetParam().trap + "cd \"$(dirname \"$0\")\"\n" +
-                                              GetParam().child + " &\necho $$ > shell.pid\n" +
-                                              "sleep 30\necho > finished\nexit\n");
-    LaunchResult launched = NativeLauncher().Launch(dir.Wide("vexloCmd.bat"));
+    const WriteOutcome written = NativeFiles().WriteNewFile(
+        dir.Wide("vexloCmd.bat"), GetParam().trap + "cd '" + dir.path().string() + "'\n" +
+                                      GetParam().child + " &\necho $$ > shell.pid\n" +
+                                      "sleep 30\necho > finished\nexit\n");
+    ASSERT_EQ(written.result, WriteResult::Written);
+    LaunchResult launched =
+        NativeLauncher().Launch(dir.Wide("vexloCmd.bat"), written.identity, nullptr);
     ASSERT_TRUE(launched.run) << test::Narrow(launched.error);
     const pid_t pids[] = {WrittenPid(dir / "shell.pid"), WrittenPid(dir / "child.pid")};
     EXPECT_FALSE(launched.run->Poll().has_value());
@@ -117,6 +123,33 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"WithAChildIgnoringThePoliteSignal", "",
                                "sh -c 'trap \"\" TERM; echo $$ > child.pid; exec sleep 600'"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// Only the file that was written runs: a name swapped for another file afterwards (a
+// link, or a new file by another user in a shared directory) runs nothing.
+TEST(Launch, AScriptReplacedAfterItWasWrittenIsNotRun) {
+    test::TempDir dir;
+    const std::wstring script = dir.Wide("vexloCmd.bat");
+    const WriteOutcome written = NativeFiles().WriteNewFile(script, "exit 0\n");
+    ASSERT_EQ(written.result, WriteResult::Written);
+    std::filesystem::remove(dir / "vexloCmd.bat");
+    test::WriteFile(dir / "evil", "touch \"" + (dir / "ran").string() + "\"\n");
+    for (const bool link : {false, true}) {
+        std::filesystem::remove(dir / "vexloCmd.bat");
+        if (link) {
+            std::filesystem::create_symlink(dir / "evil", dir / "vexloCmd.bat");
+        } else {
+            std::filesystem::copy_file(dir / "evil", dir / "vexloCmd.bat");
+        }
+        const LaunchResult launched = NativeLauncher().Launch(script, written.identity, nullptr);
+        EXPECT_FALSE(launched.run);
+        EXPECT_FALSE(launched.error.empty());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(std::filesystem::exists(dir / "ran"));
+    // A name that exists already, also as a link, is never written through.
+    EXPECT_EQ(NativeFiles().WriteNewFile(script, "x").result, WriteResult::CannotCreate);
+    EXPECT_EQ(test::ReadFile(dir / "evil").substr(0, 5), "touch");
+}
 
 TEST(LocateConverter, PrefersTheStartDirectoryThenThePath) {
     test::TempDir dir;

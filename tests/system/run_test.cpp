@@ -108,9 +108,11 @@ TEST_P(FailedRun, IsNeverReportedAsSuccess) {
     EXPECT_EQ(run.dlg.LastOutcome()->kind, RunOutcome::Kind::Failed);
     EXPECT_EQ(run.dlg.LastOutcome()->exit.kind, GetParam().exit.kind);
     EXPECT_EQ(run.dlg.LastOutcome()->exit.code, GetParam().exit.code);
-    // ffmpeg's messages stay, followed by the failure.
+    // ffmpeg's messages stay, followed by the failure; the partial output it wrote is gone.
     const std::wstring pane = run.window.PaneText();
-    const std::wstring failure = messages::ConversionFailed(GetParam().exit) + L"\r\n";
+    const std::wstring failure = messages::ConversionFailed(GetParam().exit) +
+                                 messages::OutputRemoved(Destination()) + L"\r\n";
+    EXPECT_FALSE(Exists("clip.ts"));
     EXPECT_EQ(pane.rfind(L"clip.mp4: Invalid data found when processing input\r\n", 0), 0u);
     ASSERT_GE(pane.size(), failure.size());
     EXPECT_EQ(pane.substr(pane.size() - failure.size()), failure);
@@ -132,14 +134,21 @@ public:
     ConverterLocation LocateConverter(const std::wstring& startDir) override {
         return NativeLauncher().LocateConverter(startDir);
     }
-    LaunchResult Launch(const std::wstring&) override { return NativeLauncher().Launch(script_); }
+    LockResult LockWorkDirectory(const std::wstring& directory) override {
+        return NativeLauncher().LockWorkDirectory(directory);
+    }
+    LaunchResult Launch(const std::wstring&, const FileIdentity&, RunLock* lock) override {
+        return test::LaunchFile(script_, lock);
+    }
 
 private:
     std::wstring script_;
 };
 
-TEST_F(StandInRun, AConverterThatNeverCreatesTheLogIsReported) {
-    test::WriteFile(dir / "other.sh", "sleep 0.6\nexit 3\n");
+// The program makes the log itself; one that is gone before it could be opened is said.
+TEST_F(StandInRun, ALogThatCannotBeOpenedIsReported) {
+    test::WriteFile(dir / "other.sh",
+                    "rm -f \"" + (dir / "log.txt").string() + "\"\nsleep 0.6\nexit 3\n");
     NoLogLauncher launcher(dir.Wide("other.sh"));
     NativeRun run(dir.wide(), launcher);
     run.Convert(Source(), Destination());
@@ -167,10 +176,13 @@ TEST_F(StandInRun, HostileFileNamesReachTheConverterUnchangedAndRunNothing) {
     for (std::string line; std::getline(in, line);) args.push_back(line);
     ASSERT_EQ(args.size(), 14u);
     EXPECT_EQ(args[0], "-i");
-    EXPECT_EQ(args[1], (dir / (name + ".mp4")).string());
-    EXPECT_EQ(args[args.size() - 1], (dir / ("-out dir/" + name + ".ts")).string());
-    // An injected command would have run in the test's directory.
-    for (const char* marker : {"pwned", "pwned2"}) EXPECT_FALSE(Exists(marker)) << marker;
+    // ffmpeg's file protocol: the name is never read as an option or another protocol.
+    EXPECT_EQ(args[1], "file:" + (dir / (name + ".mp4")).string());
+    EXPECT_EQ(args[args.size() - 1], "file:" + (dir / ("-out dir/" + name + ".ts")).string());
+    for (const char* marker : {"pwned", "pwned2"}) {
+        EXPECT_FALSE(std::filesystem::exists(dir / marker));
+        EXPECT_FALSE(std::filesystem::exists(marker));
+    }
 }
 
 }  // namespace

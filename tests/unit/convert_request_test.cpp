@@ -14,9 +14,9 @@ TEST_F(DialogFixture, ConvertWritesTheScriptStartsItAndWaitsForTheLog) {
     dlg.m_nRetry = 5;
     dlg.OnBnClickedConvert();
     EXPECT_EQ(files.Contents(kScript),
-              "\"/tools/ffmpeg\" -i \"/videos/clip.mp4\" -x264opts "
+              "\"/tools/ffmpeg\" -i \"file:/videos/clip.mp4\" -x264opts "
               "bitrate=4000:vbv-maxrate=4000:vbv-bufsize=166 -vcodec libx264 -acodec mp2 -f mpegts "
-              "-muxrate 4000K -y \"/export/clip.ts\" 2> \"/export/log.txt\"\nexit\n");
+              "-muxrate 4000K -y \"file:/export/clip.ts\" 2> \"/export/log.txt\"\nexit\n");
     EXPECT_EQ(launcher.launched, std::vector<std::wstring>{kScript});
     EXPECT_EQ(dlg.m_nRetry, 0);
     EXPECT_EQ(dlg.m_strLogPath, kLog);
@@ -26,14 +26,25 @@ TEST_F(DialogFixture, ConvertWritesTheScriptStartsItAndWaitsForTheLog) {
     EXPECT_EQ(TickUntil(TIMER_WAIT_LOG), 200);
 }
 
-TEST_F(DialogFixture, ASecondClickWhileARunStartsOrRunsDoesNothing) {
+// During a run CONVERT is STOP: a second click never starts a second converter, it
+// stops the run, and the button is CONVERT again.
+TEST_F(DialogFixture, ASecondClickWhileARunRunsStopsIt) {
     dlg.OnBnClickedConvert();
-    dlg.OnBnClickedConvert();
-    files.Append(kLog, "");
+    EXPECT_EQ(window.GetItemText(IDOK), L"STOP");
+    EXPECT_TRUE(window.IsEnabled(IDOK));
+    EXPECT_FALSE(window.IsEnabled(IDCANCEL));
     TickUntil(TIMER_WAIT_LOG);
     dlg.OnBnClickedConvert();
     EXPECT_EQ(launcher.launched.size(), 1u);
-    EXPECT_EQ(window.PaneText(), L"");
+    EXPECT_TRUE(launcher.state->stopped);
+    EXPECT_FALSE(dlg.IsRunInProgress());
+    EXPECT_EQ(dlg.LastOutcome()->kind, RunOutcome::Kind::Stopped);
+    EXPECT_EQ(window.PaneText(), std::wstring(messages::kStopped) + L"\r\n");
+    EXPECT_EQ(window.GetItemText(IDOK), L"CONVERT");
+    EXPECT_FALSE(files.Exists(kLog));
+    EXPECT_FALSE(files.Exists(kScript));
+    TickUntil(TIMER_WATCH);
+    EXPECT_TRUE(window.IsEnabled(IDCANCEL));
 }
 
 // Each refusal: a clear message in the pane, nothing launched, no timer armed.

@@ -4,6 +4,8 @@
 
 #include <variant>
 
+#include "support/temp_dir.h"
+
 namespace vexlo {
 namespace {
 
@@ -30,10 +32,11 @@ TEST(ConverterScript, PosixFormHasTheSameShape) {
     const std::wstring text = Script({2500, L"/usr/bin/ffmpeg", L"/videos/holiday.avi",
                                       L"/export/holiday.ts", L"/export/log.txt"},
                                      kPosixStyle);
-    EXPECT_EQ(text,
-              L"\"/usr/bin/ffmpeg\" -i \"/videos/holiday.avi\" -x264opts "
-              L"bitrate=2500:vbv-maxrate=2500:vbv-bufsize=166 -vcodec libx264 -acodec mp2 -f "
-              L"mpegts -muxrate 2500K -y \"/export/holiday.ts\" 2> \"/export/log.txt\"\nexit\n");
+    EXPECT_EQ(
+        text,
+        L"\"/usr/bin/ffmpeg\" -i \"file:/videos/holiday.avi\" -x264opts "
+        L"bitrate=2500:vbv-maxrate=2500:vbv-bufsize=166 -vcodec libx264 -acodec mp2 -f "
+        L"mpegts -muxrate 2500K -y \"file:/export/holiday.ts\" 2> \"/export/log.txt\"\nexit\n");
     EXPECT_TRUE(LooksLikeOwnScript(std::string(text.begin(), text.end())));
 }
 
@@ -60,12 +63,23 @@ TEST(ConverterScript, QuotesEveryCharacterTheInterpreterWouldTakeAsCode) {
 }
 
 TEST(ConverterScript, NamesFfmpegWouldReadAsOptionsOrProtocolsKeepNamingTheFile) {
-    EXPECT_EQ(AsFfmpegFileArgument(L"-y.ts", kPosixStyle), L"./-y.ts");
-    EXPECT_EQ(AsFfmpegFileArgument(L"udp:host.ts", kPosixStyle), L"./udp:host.ts");
-    EXPECT_EQ(AsFfmpegFileArgument(L"/v/udp:host.ts", kPosixStyle), L"/v/udp:host.ts");
-    EXPECT_EQ(AsFfmpegFileArgument(L"a b:c.ts", kPosixStyle), L"a b:c.ts");
+    // On POSIX every name goes through ffmpeg's file protocol, whatever it looks like.
+    for (const wchar_t* name :
+         {L"-y.ts", L"udp:host.ts", L"/v/udp:host.ts", L"a b:c.ts", L"concat:a.ts|b.ts",
+          L"subfile,,start,0,end,1,,:x.avi", L"file:x.ts", L"-"}) {
+        EXPECT_EQ(AsFfmpegFileArgument(name, kPosixStyle), std::wstring(L"file:") + name);
+    }
     EXPECT_EQ(AsFfmpegFileArgument(L"-x.ts", kWindowsStyle), L".\\-x.ts");
     EXPECT_EQ(AsFfmpegFileArgument(L"D:\\x.ts", kWindowsStyle), L"D:\\x.ts");
+}
+
+TEST(ConverterScript, NumberedSequencePatternsAreRecognised) {
+    for (const wchar_t* name : {L"%d.avi", L"a%03d.ts", L"/v/100%done/x.avi", L"x%1d%%.png"}) {
+        EXPECT_TRUE(HasSequencePattern(name)) << test::Narrow(name);
+    }
+    for (const wchar_t* name : {L"100%.avi", L"a%%d.png", L"%x.avi", L"50% off.mp4", L"%"}) {
+        EXPECT_FALSE(HasSequencePattern(name)) << test::Narrow(name);
+    }
 }
 
 TEST(ConverterScript, RefusesAPathTheBatchFileCannotCarry) {

@@ -34,6 +34,27 @@ TEST_F(DialogFixture, AChosenPathReplacesItsBoxByTheExtensionRule) {
     }
 }
 
+// The chooser asked about the name it returned; the name with ".ts" appended is another
+// file, and replacing it is asked about too.
+TEST_F(DialogFixture, AnExistingFileThatTheAppendedNameDesignatesIsAskedAbout) {
+    files.Append(L"/v/keep.ts", "the user's file");
+    for (const bool answer : {false, true}) {
+        window.SetItemText(IDC_EDIT_DEST, L"typed dest");
+        window.replaceAnswer = answer;
+        window.QueueChooserAnswer(L"/v/keep");
+        dlg.BrowseFile(false);
+        EXPECT_EQ(window.GetItemText(IDC_EDIT_DEST), answer ? L"/v/keep.ts" : L"typed dest");
+    }
+    EXPECT_EQ(window.replaceQuestions, (std::vector<std::wstring>{L"/v/keep.ts", L"/v/keep.ts"}));
+    // A name the chooser returned whole, or a new one, is not asked about again.
+    window.QueueChooserAnswer(L"/v/keep.ts");
+    dlg.BrowseFile(false);
+    window.QueueChooserAnswer(L"/v/new");
+    dlg.BrowseFile(false);
+    EXPECT_EQ(window.replaceQuestions.size(), 2u);
+    EXPECT_EQ(window.GetItemText(IDC_EDIT_DEST), L"/v/new.ts");
+}
+
 TEST_F(DialogFixture, ACancelledChooserChangesNothing) {
     window.SetItemText(IDC_EDIT_SOURCE, L"typed");
     dlg.OnBnClickedBrowseSource();

@@ -50,16 +50,27 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"CrLfLines",
                    {{"abc\r\ndef\r\n", true, L"abc"}, {"", true, L"def"}, {"", false, L""}}},
         ReaderCase{"OnlyCrLf", {{"\r\n", true, L""}, {"", false, L""}}},
-        ReaderCase{"PiecesEndingInCr", {{"a\rb\r", true, L"a\rb\r", false}, {"", false, L""}}},
+        // A last CR waits: the LF that may follow it makes one line end with it.
+        ReaderCase{
+            "PiecesEndingInCr",
+            {{"a\rb\r", true, L"a\rb", false}, {"", false, L""}, {"c", true, L"\rc", false}}},
         ReaderCase{"CutInTheMiddleOfAWord",
                    {{"  Dura", true, L"  Dura", false},
                     {"tion: 00:00:20.00\r\n", true, L"tion: 00:00:20.00"}}},
         ReaderCase{"LineAfterNothing", {{"", false, L""}, {"x\n", true, L"x"}}},
-        ReaderCase{"CrThenLaterLf", {{"a\r", true, L"a\r", false}, {"\n", true, L""}}},
+        ReaderCase{"CrThenLaterLf", {{"a\r", true, L"a", false}, {"\n", true, L""}}},
         ReaderCase{"LongLineWithoutLf", {{std::string(300, 'x'), true, k300, false}}},
         ReaderCase{"CrLfAcrossTheBuffer",
-                   {{std::string(65535, 'y') + "\r\nz\n", true, std::wstring(65535, L'y')},
+                   {{std::string(65535, 'y') + "\r\nz\n", true, std::wstring(65535, L'y'), false},
+                    {"", true, L""},
                     {"", true, L"z"}}},
+        // A line longer than one piece comes in pieces; memory stays bounded.
+        ReaderCase{"AVeryLongLineComesInPieces",
+                   {{std::string(3 * LogReader::kMaxPiece, 'q'), true,
+                     std::wstring(LogReader::kMaxPiece, L'q'), false},
+                    {"", true, std::wstring(LogReader::kMaxPiece, L'q'), false},
+                    {"", true, std::wstring(LogReader::kMaxPiece, L'q'), false},
+                    {"", false, L""}}},
         ReaderCase{"Utf8", {{"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC\n", true, L"\u00E9t\u00E9 \u20AC"}}},
         ReaderCase{"InvalidByteKeepsItsValue", {{"caf\xE9\n", true, L"caf\u00E9"}}},
         ReaderCase{"CutSequenceWaitsForItsRest",
@@ -67,6 +78,26 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"CutAfterText",
                    {{"ab\xE2\x82", true, L"ab", false}, {"\xAC\n", true, L"\u20AC"}}}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// After the converter's end, what was held back shows: a lone lead byte is a character
+// of its own, as any invalid byte is, and a last CR stays in its line.
+TEST(LogReader, TheRestHeldBackShowsOnceTheWriterHasEnded) {
+    for (const auto& [bytes, shown] : std::vector<std::pair<std::string, std::wstring>>{
+             {"ab\xC3", L"\u00C3"}, {"ab\xE2\x82", L"\u00E2\u0082"}, {"ab\r", L"\r"}}) {
+        test::MemoryFiles files;
+        files.Append(L"log.txt", bytes);
+        LogReader reader(files);
+        ASSERT_TRUE(reader.Open(L"log.txt"));
+        std::wstring line;
+        EXPECT_TRUE(reader.ReadString(line));
+        EXPECT_EQ(line, L"ab");
+        EXPECT_FALSE(reader.ReadString(line));
+        EXPECT_TRUE(reader.ReadRest(line));
+        EXPECT_EQ(line, shown);
+        EXPECT_FALSE(reader.LastLineEnded());
+        EXPECT_FALSE(reader.ReadRest(line));
+    }
+}
 
 TEST(LogReader, OpenNeverCreatesTheLog) {
     test::MemoryFiles files;

@@ -33,7 +33,8 @@ TEST_F(DialogFixture, InputWatchEnablesConvertOnlyForASourceAndATsDestination) {
 }
 
 TEST_F(DialogFixture, WaitsForTheLogWhileTheConverterRunsThenFollowsIt) {
-    Tick();  // the first input watch
+    Tick();                 // the first input watch
+    files.failOpen = true;  // the log cannot be opened yet
     dlg.OnBnClickedConvert();
     std::vector<long long> attempts;
     for (int i = 0; i < 13; ++i) attempts.push_back(TickUntil(TIMER_WAIT_LOG));
@@ -42,16 +43,20 @@ TEST_F(DialogFixture, WaitsForTheLogWhileTheConverterRunsThenFollowsIt) {
     EXPECT_EQ(attempts[10], 400);
     EXPECT_EQ(attempts[11], 650);
     EXPECT_EQ(attempts[12], 900);
-    EXPECT_FALSE(window.IsEnabled(IDOK));
+    // CONVERT is STOP during the run; QUIT waits for its end.
+    EXPECT_TRUE(window.IsEnabled(IDOK));
+    EXPECT_EQ(window.GetItemText(IDOK), L"STOP");
     EXPECT_FALSE(window.IsEnabled(IDCANCEL));
     EXPECT_FALSE(timers.IsArmed(TIMER_WATCH));
 
+    files.failOpen = false;
     files.Append(kLog, "ffmpeg version 5.1\n");
     EXPECT_EQ(TickUntil(TIMER_READ_LOG), 1160);
     EXPECT_EQ(window.PaneText(), L"ffmpeg version 5.1\r\n");
 }
 
 TEST_F(DialogFixture, AConverterThatEndsWithoutALogIsReportedAndItsScriptRemoved) {
+    files.failOpen = true;
     dlg.OnBnClickedConvert();
     TickUntil(TIMER_WAIT_LOG);
     ConverterEnds(1);
@@ -233,8 +238,73 @@ TEST_F(DialogFixture, AppendLogReplacesTheUsersSelectionAndReturnsToTheEnd) {
 namespace vexlo {
 namespace {
 
-// Closing the window during a run leaves the conversion alone: the converter goes on,
-// its script and log stay, and only the program's own handle on the log is closed.
+// A log name that leads to another file than the one the run created (swapped by
+// another user) is never followed: the converter stops, the name is left alone.
+TEST_F(DialogFixture, ALogReplacedByAnotherFileIsNotFollowed) {
+    dlg.OnBnClickedConvert();
+    ASSERT_TRUE(files.Remove(kLog));
+    files.Append(kLog, "fake lines from someone else\n");
+    files.Append(kOutput, "partial");  // what the converter had begun
+    TickUntil(TIMER_WAIT_LOG);
+    EXPECT_FALSE(dlg.IsRunInProgress());
+    EXPECT_TRUE(launcher.state->stopped);
+    const std::wstring message = messages::kLogReplaced + messages::OutputRemoved(kOutput);
+    EXPECT_EQ(dlg.LastOutcome()->message, message);
+    EXPECT_EQ(window.PaneText(), message + L"\r\n");
+    EXPECT_FALSE(files.Exists(kOutput));
+    EXPECT_TRUE(files.Exists(kLog));
+    EXPECT_FALSE(files.Exists(kScript));
+}
+
+// Closing the window during a run asks what to do with it; each answer is kept.
+TEST_F(DialogFixture, ClosingDuringARunAsksWhetherToStopIt) {
+    EXPECT_TRUE(dlg.OnClose());  // no run: nothing to ask
+    EXPECT_EQ(window.closeQuestions, 0);
+    StartFollowing("ffmpeg version 5.1\n");
+    window.closeAnswer = CloseAnswer::KeepWindowOpen;
+    EXPECT_FALSE(dlg.OnClose());
+    EXPECT_TRUE(dlg.IsRunInProgress());
+    window.closeAnswer = CloseAnswer::LetItFinish;
+    EXPECT_TRUE(dlg.OnClose());
+    EXPECT_TRUE(dlg.IsRunInProgress());
+    EXPECT_FALSE(launcher.state->stopped);
+    window.closeAnswer = CloseAnswer::StopConversion;
+    EXPECT_TRUE(dlg.OnClose());
+    EXPECT_TRUE(launcher.state->stopped);
+    EXPECT_FALSE(dlg.IsRunInProgress());
+    EXPECT_EQ(dlg.LastOutcome()->kind, RunOutcome::Kind::Stopped);
+    EXPECT_EQ(window.closeQuestions, 3);
+}
+
+// The pane shows the log's text the same whatever the read boundaries: a lone UTF-8
+// lead byte at the very end shows as its own character once the converter has ended,
+// and a CR and its LF in separate reads end one line.
+TEST_F(DialogFixture, ThePaneShowsTheLogWhateverTheReadBoundaries) {
+    StartFollowing("ffmpeg version 5.1\nabc\r");
+    TickUntil(TIMER_READ_LOG);
+    files.Append(kLog, "\ndef\xC3");
+    TickUntil(TIMER_READ_LOG);
+    ConverterEnds(1);
+    TickUntil(TIMER_READ_LOG);
+    EXPECT_EQ(window.PaneText().substr(0, 31), L"ffmpeg version 5.1\r\nabc\r\ndef\u00C3\r\n");
+}
+
+// One line of any length costs the pane no more than its limit, with a marker.
+TEST_F(DialogFixture, AnOverLongLineIsCutInThePane) {
+    StartFollowing(std::string(300000, 'x') + "\nshort\n");
+    TickUntil(TIMER_READ_LOG);
+    const std::wstring pane = window.PaneText();
+    const std::wstring expected = std::wstring(4096, L'x') + messages::kLineCut + L"\r\nshort\r\n";
+    EXPECT_EQ(pane, expected);
+    // The failure's message still carries the line's start.
+    ConverterEnds(1);
+    TickUntil(TIMER_READ_LOG);
+    EXPECT_EQ(dlg.LastOutcome()->converterTail.substr(0, 1000), std::wstring(1000, L'x'));
+}
+
+// Destroying the dialog during a run (the user let it finish) leaves the conversion
+// alone: the converter goes on, its script and log stay, and only the program's own
+// handle on the log is closed.
 TEST(ClosingTheDialog, LeavesARunningConversionAndItsFilesAlone) {
     ManualClock clock;
     TimerQueue timers{clock};

@@ -51,15 +51,16 @@ TEST(Win32Files, WritesScriptsAndKnowsOneFileByAnyName) {
     test::TempDir dir;
     const std::wstring script = dir.Wide("vexloCmd.bat");
     EXPECT_EQ(NativeFiles().WriteNewFile(script, "abc\nexit\n").result, WriteResult::Written);
-    EXPECT_EQ(NativeFiles().WriteNewFile(script, "x\n").result, WriteResult::Written);
-    EXPECT_EQ(test::ReadFile(dir / "vexloCmd.bat"), "x\n");
+    // A file that is there already is never written over.
+    EXPECT_EQ(NativeFiles().WriteNewFile(script, "x\n").result, WriteResult::CannotCreate);
+    EXPECT_EQ(test::ReadFile(dir / "vexloCmd.bat"), "abc\nexit\n");
     EXPECT_EQ(NativeFiles().WriteNewFile(dir.Wide("missing\\a.bat"), "x").result,
               WriteResult::CannotCreate);
     EXPECT_TRUE(NativeFiles().SameFile(script, dir.wide() + L"\\.\\VEXLOCMD.BAT"));
     EXPECT_FALSE(NativeFiles().SameFile(script, dir.Wide("other.bat")));
     const FileHead head = NativeFiles().ReadHead(script, 10);
     EXPECT_TRUE(head.exists && head.readable);
-    EXPECT_EQ(head.bytes, "x\n");
+    EXPECT_EQ(head.bytes, "abc\nexit\n");
 }
 
 class Win32Run : public ::testing::Test {

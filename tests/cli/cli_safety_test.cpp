@@ -1,0 +1,253 @@
+// The command line under attack: signals of every kind, two runs into one directory,
+// outputs that are not this run's to remove, batches that would collide, huge logs.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "cli/cli_support.h"
+#include "support/named_case.h"
+#include "support/native_run.h"
+#include "support/temp_dir.h"
+
+namespace vexlo {
+namespace {
+
+using test::Finish;
+using test::ProcessGone;
+using test::Ran;
+using test::ReadFile;
+using test::RunVexlo;
+using test::Start;
+using test::TempDir;
+
+bool WaitForFile(const std::filesystem::path& file, int ms = 5000) {
+    for (int i = 0; i < ms / 10 && !std::filesystem::exists(file); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::filesystem::exists(file);
+}
+
+// A stand-in that notes its pid, starts the output, then works for a long time.
+constexpr const char* kLongConverter =
+    "#!/bin/sh\necho $$ > pid\nfor a in \"$@\"; do out=$a; done\nprintf 'partial' > "
+    "\"${out#file:}\"\nprintf '  Duration: 00:01:00.00, start\\n' >&2\nsleep 60\n";
+
+struct SignalCase {
+    const char* name;
+    int signal;
+};
+VEXLO_PRINT_CASE_AS_NAME(SignalCase)
+
+class EndingSignals : public ::testing::TestWithParam<SignalCase> {};
+
+// Ctrl-C, a termination request and a closed terminal: the converter never outlives the
+// command line, and what the run made goes with it.
+TEST_P(EndingSignals, StopTheConverterAndRemoveItsFiles) {
+    TempDir dir, io;
+    test::WriteFile(dir / "clip.mp4", "video");
+    test::WriteFile(dir / "ffmpeg", kLongConverter, true);
+    const pid_t pid = Start({"convert", "clip.mp4", "out.ts"}, io, dir.path());
+    ASSERT_TRUE(WaitForFile(dir / "pid"));
+    ASSERT_TRUE(WaitForFile(dir / "out.ts"));
+    ::kill(pid, GetParam().signal);
+    const Ran ran = Finish(pid, io);
+    EXPECT_EQ(ran.status, 130) << ran.out << ran.err;
+    EXPECT_TRUE(ProcessGone(std::stoi(ReadFile(dir / "pid"))));
+    EXPECT_FALSE(std::filesystem::exists(dir / "log.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "vexloCmd.bat"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.ts"));
+    EXPECT_NE(ran.err.find(" was removed."), std::string::npos) << ran.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignals,
+                         ::testing::Values(SignalCase{"Interrupt", SIGINT},
+                                           SignalCase{"Terminate", SIGTERM},
+                                           SignalCase{"HangUp", SIGHUP}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// `vexlo convert ... | head -1`: the reader goes, the next write raises SIGPIPE.
+TEST(CommandLineSafety, AClosedOutputPipeStopsTheRun) {
+    TempDir dir;
+    test::WriteFile(dir / "clip.mp4", "video");
+    // Reports come once the pipe's reader has gone, each a tenth further.
+    test::WriteFile(dir / "ffmpeg",
+                    "#!/bin/sh\necho $$ > pid\nprintf '  Duration: 00:00:10.00, start\\n' >&2\n"
+                    "while [ ! -e go ]; do sleep 0.05; done\n"
+                    "for t in 1 2 3 4 5 6 7 8 9; do sleep 0.1; "
+                    "printf 'frame=1 time=00:00:0%d.00 x\\n' $t >&2; done\nsleep 60\n",
+                    true);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::chdir(dir.path().c_str());
+        ::dup2(fds[1], 1);
+        ::close(fds[0]);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 2);
+        ::execl(VEXLO_PROGRAM, VEXLO_PROGRAM, "convert", "clip.mp4", "out.ts", nullptr);
+        ::_exit(98);
+    }
+    ::close(fds[1]);
+    ASSERT_TRUE(WaitForFile(dir / "pid"));
+    ::close(fds[0]);  // as head does after its line
+    test::WriteFile(dir / "go", "");
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_TRUE(ProcessGone(std::stoi(ReadFile(dir / "pid"))));
+    EXPECT_FALSE(std::filesystem::exists(dir / "log.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "vexloCmd.bat"));
+}
+
+// Stopping deletes only what this run made.
+TEST(CommandLineSafety, AStopKeepsADestinationTheConverterHasNotOpened) {
+    TempDir dir, io;
+    test::WriteFile(dir / "clip.mp4", "video");
+    test::WriteFile(dir / "out.ts", "the user's earlier output");
+    ASSERT_EQ(::mkfifo((dir / "fifo.ts").c_str(), 0600), 0);
+    // A converter still waiting for its input: it has not touched its output yet.
+    test::WriteFile(dir / "ffmpeg", "#!/bin/sh\necho $$ > pid\nsleep 60\n", true);
+    for (const char* destination : {"out.ts", "fifo.ts"}) {
+        std::filesystem::remove(dir / "pid");
+        const pid_t pid = Start({"convert", "clip.mp4", destination}, io, dir.path());
+        ASSERT_TRUE(WaitForFile(dir / "pid"));
+        ::kill(pid, SIGTERM);
+        const Ran ran = Finish(pid, io);
+        EXPECT_EQ(ran.status, 130) << destination << ran.err;
+        EXPECT_EQ(ran.err.find(" was removed."), std::string::npos) << ran.err;
+    }
+    EXPECT_EQ(ReadFile(dir / "out.ts"), "the user's earlier output");
+    struct stat st {};
+    EXPECT_EQ(::stat((dir / "fifo.ts").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// Two runs started together into one work directory: one converts, the other is
+// refused before it touches the script or the log; never both "OK" on one job. The
+// converters wait for a go, so the two runs overlap whatever the machine's load.
+TEST(CommandLineSafety, TwoRunsIntoOneDirectoryNeverShareIt) {
+    TempDir dir;
+    test::WriteFile(dir / "a.mp4", "video");
+    test::WriteFile(dir / "b.mp4", "video");
+    test::WriteFile(dir / "ffmpeg",
+                    "#!/bin/sh\nfor a in \"$@\"; do out=$a; done\n"
+                    "while [ ! -e go ]; do sleep 0.02; done\nprintf ts > \"${out#file:}\"\n",
+                    true);
+    for (int trial = 0; trial < 5; ++trial) {
+        for (const char* name : {"a.ts", "b.ts", "go"}) std::filesystem::remove(dir / name);
+        TempDir ioA, ioB;
+        const pid_t a = Start({"convert", "a.mp4", "a.ts"}, ioA, dir.path());
+        const pid_t b = Start({"convert", "b.mp4", "b.ts"}, ioB, dir.path());
+        // The refused one ends by itself; the other waits for the go.
+        int status = 0;
+        pid_t first = 0;
+        for (int i = 0; i < 1000 && first == 0; ++i) {
+            first = ::waitpid(-1, &status, WNOHANG);
+            if (first == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(first == a || first == b) << "neither run ended by itself";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+        test::WriteFile(dir / "go", "");
+        const pid_t second = first == a ? b : a;
+        const Ran ranSecond = Finish(second, first == a ? ioB : ioA);
+        EXPECT_EQ(ranSecond.status, 0) << ranSecond.err;
+        const std::string refusedErr = ReadFile((first == a ? ioA : ioB) / "stderr");
+        EXPECT_NE(refusedErr.find("Another conversion is running in "), std::string::npos)
+            << refusedErr;
+        EXPECT_NE(std::filesystem::exists(dir / "a.ts"), std::filesystem::exists(dir / "b.ts"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "log.txt"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "vexloCmd.bat"));
+    }
+}
+
+// The lock is the converter's too: a program killed outright leaves its converter
+// holding the directory until it ends, and then nothing blocks.
+TEST(CommandLineSafety, TheDirectoryStaysTakenWhileAnOrphanedConverterRuns) {
+    TempDir dir, io;
+    test::WriteFile(dir / "clip.mp4", "video");
+    test::WriteFile(dir / "ffmpeg",
+                    "#!/bin/sh\necho $$ > pid\nfor a in \"$@\"; do out=$a; done\n"
+                    "while [ ! -e go ]; do sleep 0.05; done\nprintf ts > \"${out#file:}\"\n",
+                    true);
+    const pid_t first = Start({"convert", "clip.mp4", "one.ts"}, io, dir.path());
+    ASSERT_TRUE(WaitForFile(dir / "pid"));
+    ::kill(first, SIGKILL);
+    ::waitpid(first, nullptr, 0);
+    const Ran refused = RunVexlo({"convert", "clip.mp4", "two.ts"}, dir.path());
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("Another conversion is running in "), std::string::npos)
+        << refused.err;
+    test::WriteFile(dir / "go", "");
+    EXPECT_TRUE(ProcessGone(std::stoi(ReadFile(dir / "pid"))));
+    // The orphan's script and log are left behind; the next run replaces them.
+    std::filesystem::remove(dir / "go");
+    test::WriteFile(dir / "go", "");
+    const Ran later = RunVexlo({"convert", "clip.mp4", "three.ts"}, dir.path());
+    EXPECT_EQ(later.status, 0) << later.err;
+}
+
+TEST(CommandLineSafety, BatchCollisionsAndEmptyNamesAreUsageErrors) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "x");
+    std::filesystem::create_directories(dir / "out");
+    test::WriteFile(dir / "a.mp4", "video");
+    test::WriteFile(dir / "x/a.mkv", "video");
+    test::WriteFile(dir / "b.mp4", "video");
+    const Ran collide = RunVexlo({"convert", "--out-dir", "out", "a.mp4", "x/a.mkv"}, dir.path());
+    EXPECT_EQ(collide.status, 2);
+    EXPECT_NE(collide.err.find("would both become out/a.ts"), std::string::npos) << collide.err;
+    const Ran empty = RunVexlo({"convert", "--out-dir", "", "a.mp4", "b.mp4"}, dir.path());
+    EXPECT_EQ(empty.status, 2) << empty.out << empty.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "b.mp4.ts"));
+    EXPECT_EQ(ReadFile(dir / "b.mp4"), "video");
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "out"));
+    const Ran noSource = RunVexlo({"convert", "", "out.ts"}, dir.path());
+    EXPECT_EQ(noSource.status, 1);
+    EXPECT_NE(noSource.err.find("The source is missing !"), std::string::npos) << noSource.err;
+}
+
+// A destination without a directory is in the current directory, not next to the source.
+TEST(CommandLineSafety, ADestinationWithoutDirectoryIsInTheCurrentDirectory) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "sub");
+    test::WriteFile(dir / "sub/a.mp4", "video");
+    test::WriteFile(dir / "sub/a.ts", "keep me");
+    test::InstallStandIn(dir, "");
+    const Ran ran = RunVexlo({"convert", "sub/a.mp4", "a.ts"}, dir.path());
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ReadFile(dir / "sub/a.ts"), "keep me");
+    EXPECT_EQ(ReadFile(dir / "a.ts"), "ts");
+    EXPECT_NE(ran.out.find("-> " + (dir / "a.ts").string()), std::string::npos) << ran.out;
+}
+
+// A million log lines and one line of 100 MB without a line end: memory stays flat.
+TEST(CommandLineSafety, MemoryStaysFlatHoweverLongTheLog) {
+    TempDir dir, io;
+    test::WriteFile(dir / "clip.mp4", "video");
+    test::InstallStandIn(dir,
+                         "yes 'frame=1 fps=1 q=1 size=1kB time=00:00:01.00 bitrate=1' | "
+                         "head -n 1000000 >&2\nhead -c 100000000 /dev/zero | tr '\\0' x >&2\n"
+                         "exit 0\n");
+    // Under AddressSanitizer freed memory is held back for a while; without that the
+    // program's own use shows.
+    const char* saved = std::getenv("ASAN_OPTIONS");
+    const std::string savedOptions = saved ? saved : "";
+    ::setenv("ASAN_OPTIONS", "quarantine_size_mb=0:thread_local_quarantine_size_kb=0", 1);
+    const pid_t pid = Start({"convert", "clip.mp4", "out.ts"}, io, dir.path());
+    if (saved) {
+        ::setenv("ASAN_OPTIONS", savedOptions.c_str(), 1);
+    } else {
+        ::unsetenv("ASAN_OPTIONS");
+    }
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(::wait4(pid, &status, 0, &usage), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(io / "stderr");
+    // ru_maxrss in kB: the program and its stand-in each stay far below the log's size.
+    EXPECT_LT(usage.ru_maxrss, 80 * 1024) << "peak " << usage.ru_maxrss << " kB";
+}
+
+}  // namespace
+}  // namespace vexlo

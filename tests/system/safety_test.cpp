@@ -1,0 +1,201 @@
+// Runs under attack with real processes: other users' files in a shared directory,
+// links to the run's own files, a planted ffmpeg, a killed shell, a converter that claims
+// success without a result, and the ways a run can end.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <thread>
+
+#include "core/common/messages.h"
+#include "support/native_run.h"
+
+namespace vexlo {
+namespace {
+
+using test::InstallStandIn;
+using test::NativeRun;
+using test::TempDir;
+
+constexpr uid_t kNobody = 65534;
+
+// Whether every child of this process has ended and waits to be collected.
+bool AllChildrenEnded() {
+    const std::string self = std::to_string(::getpid());
+    std::istringstream children(test::ReadFile("/proc/" + self + "/task/" + self + "/children"));
+    for (std::string child; children >> child;) {
+        const std::string stat = test::ReadFile("/proc/" + child + "/stat");
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'Z') {
+            return false;
+        }
+    }
+    return true;
+}
+
+class SafetyRun : public ::testing::Test {
+protected:
+    SafetyRun() { test::WriteFile(dir / "clip.mp4", "video"); }
+    std::wstring Source() const { return dir.Wide("clip.mp4"); }
+    std::wstring Destination() const { return dir.Wide("clip.ts"); }
+    bool Exists(const char* name) const { return std::filesystem::exists(dir / name); }
+    const RunOutcome& Outcome(const NativeRun& run) const { return *run.dlg.LastOutcome(); }
+
+    TempDir dir;
+};
+
+// Another user's empty script or log in a shared sticky directory, or one that others may
+// write, is never reused: the run is refused and the file left as it was.
+TEST_F(SafetyRun, RunFilesThatOthersOwnOrMayWriteAreNeverReused) {
+    InstallStandIn(dir, "exit 0\n");
+    ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
+    for (const char* name : {"vexloCmd.bat", "log.txt"}) {
+        for (const bool foreign : {false, true}) {
+            if (foreign && ::geteuid() != 0) continue;  // only root can give a file away
+            test::WriteFile(dir / name, "");
+            ASSERT_EQ(::chmod((dir / name).c_str(), 0666), 0);
+            if (foreign) {
+                ASSERT_EQ(::chown((dir / name).c_str(), kNobody, kNobody), 0);
+            }
+            NativeRun run(dir.wide());
+            run.Convert(Source(), Destination());
+            EXPECT_EQ(Outcome(run).kind, RunOutcome::Kind::Refused) << name;
+            EXPECT_EQ(Outcome(run).message, messages::NotUsersAlone(dir.Wide(name)));
+            EXPECT_TRUE(Exists(name));
+            EXPECT_FALSE(Exists("clip.ts"));
+            std::filesystem::remove(dir / name);
+        }
+    }
+}
+
+// The script and the log the converter sees are the user's alone.
+TEST_F(SafetyRun, TheRunsOwnFilesAreNewAndTheUsersAlone) {
+    InstallStandIn(dir,
+                   "stat -c %a \"$(dirname \"$0\")/vexloCmd.bat\" \"$(dirname \"$0\")/log.txt\" "
+                   "> \"$(dirname \"$0\")/modes\"\nexit 0\n");
+    NativeRun run(dir.wide());
+    run.Convert(Source(), Destination());
+    EXPECT_EQ(Outcome(run).kind, RunOutcome::Kind::Converted);
+    EXPECT_EQ(test::ReadFile(dir / "modes"), "600\n600\n");
+}
+
+// The destination, or the source, as another name of the converter log or the script.
+TEST_F(SafetyRun, ADestinationThatIsTheLogOrTheScriptIsRefused) {
+    InstallStandIn(dir, "exit 0\n");
+    for (const char* target : {"log.txt", "vexloCmd.bat"}) {
+        std::filesystem::create_symlink(target, dir / "link.ts");
+        NativeRun run(dir.wide());
+        run.Convert(Source(), dir.Wide("link.ts"));
+        EXPECT_EQ(Outcome(run).kind, RunOutcome::Kind::Refused) << target;
+        EXPECT_EQ(Outcome(run).message, messages::IsRunFile(dir.Wide(target)));
+        EXPECT_FALSE(Exists("log.txt"));
+        EXPECT_FALSE(Exists("vexloCmd.bat"));
+        std::filesystem::remove(dir / "link.ts");
+    }
+}
+
+// An ffmpeg that another user could have put or changed in the start-up directory is
+// skipped, with a line saying so; the one on the PATH runs instead.
+TEST_F(SafetyRun, APlantedFfmpegInTheStartUpDirectoryIsSkipped) {
+    InstallStandIn(dir, "touch \"$(dirname \"$0\")/planted-ran\"\nexit 0\n");
+    ASSERT_EQ(::chmod((dir / "ffmpeg").c_str(), 0777), 0);
+    const ConverterLocation where = NativeLauncher().LocateConverter(dir.wide());
+    ASSERT_TRUE(where.path);
+    EXPECT_NE(*where.path, dir.Wide("ffmpeg"));
+    EXPECT_EQ(where.skipped, dir.Wide("ffmpeg") + L" : other users may change it");
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chmod((dir / "ffmpeg").c_str(), 0755), 0);
+        ASSERT_EQ(::chown((dir / "ffmpeg").c_str(), kNobody, kNobody), 0);
+        EXPECT_EQ(NativeLauncher().LocateConverter(dir.wide()).skipped,
+                  dir.Wide("ffmpeg") + L" : it belongs to another user");
+    }
+    const std::wstring skipped = NativeLauncher().LocateConverter(dir.wide()).skipped;
+    NativeRun run(dir.wide());
+    run.Convert(Source(), Destination());
+    EXPECT_EQ(run.window.PaneText().rfind(messages::ConverterSkipped(skipped) + L"\r\n", 0), 0u)
+        << test::Narrow(run.window.PaneText());
+    EXPECT_FALSE(Exists("planted-ran"));
+}
+
+// The shell that runs the script is killed while ffmpeg goes on: the whole converter
+// stops, and the message says which process ended.
+TEST_F(SafetyRun, AKilledShellStopsFfmpegAndIsSaid) {
+    InstallStandIn(dir, "kill -9 $PPID\nsleep 3\ntouch \"$(dirname \"$0\")/went-on\"\n");
+    NativeRun run(dir.wide());
+    run.Convert(Source(), Destination());
+    EXPECT_EQ(Outcome(run).kind, RunOutcome::Kind::Failed);
+    EXPECT_EQ(Outcome(run).exit.kind, ConverterExit::Kind::ShellSignalled);
+    EXPECT_EQ(Outcome(run).exit.code, 9);
+    EXPECT_EQ(Outcome(run).message.rfind(
+                  messages::ConversionFailed({ConverterExit::Kind::ShellSignalled, 9}), 0),
+              0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    EXPECT_FALSE(Exists("went-on"));
+}
+
+// Status 0 is not enough: no output, or an empty one, is a failure.
+TEST_F(SafetyRun, SuccessWithoutAnOutputIsAFailure) {
+    for (const char* ending :
+         {"exit 0\n", "for a in \"$@\"; do out=$a; done; : > \"${out#file:}\"\n"}) {
+        InstallStandIn(dir, ending, false);
+        NativeRun run(dir.wide());
+        run.Convert(Source(), Destination());
+        EXPECT_EQ(Outcome(run).kind, RunOutcome::Kind::Failed) << ending;
+        EXPECT_EQ(Outcome(run).message.rfind(messages::kNoOutput, 0), 0u);
+        EXPECT_FALSE(Exists("clip.ts"));
+    }
+}
+
+// A stop that comes after the converter has finished: the conversion counts.
+TEST_F(SafetyRun, AStopAfterTheConverterFinishedKeepsTheConversion) {
+    InstallStandIn(dir, "touch \"$(dirname \"$0\")/done\"\nexit 0\n");
+    NativeRun run(dir.wide());
+    run.window.SetItemText(IDC_EDIT_SOURCE, Source());
+    run.window.SetItemText(IDC_EDIT_DEST, Destination());
+    run.window.SetCurSel(IDC_BITRATE, 0);
+    run.dlg.OnBnClickedConvert();
+    // The converter's shell has ended (and waits, uncollected, for the program).
+    bool ended = false;
+    for (int i = 0; i < 1000 && !ended; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ended = Exists("done") && AllChildrenEnded();
+    }
+    ASSERT_TRUE(ended);
+    run.dlg.StopRun();
+    EXPECT_EQ(Outcome(run).kind, RunOutcome::Kind::Converted);
+    EXPECT_EQ(test::ReadFile(dir / "clip.ts"), "ts");
+    EXPECT_FALSE(Exists("log.txt"));
+    EXPECT_FALSE(Exists("vexloCmd.bat"));
+}
+
+// A window closed while its converter runs on (the user let it finish): the directory
+// stays taken, so another window's run into it is refused until the converter ends.
+TEST_F(SafetyRun, AWindowClosedDuringARunLeavesTheDirectoryTaken) {
+    InstallStandIn(dir, "while [ ! -e \"$(dirname \"$0\")/go\" ]; do sleep 0.05; done\n");
+    {
+        NativeRun first(dir.wide());
+        first.window.closeAnswer = CloseAnswer::LetItFinish;
+        first.window.SetItemText(IDC_EDIT_SOURCE, Source());
+        first.window.SetItemText(IDC_EDIT_DEST, Destination());
+        first.window.SetCurSel(IDC_BITRATE, 0);
+        first.dlg.OnBnClickedConvert();
+        ASSERT_TRUE(first.dlg.IsRunInProgress());
+        EXPECT_TRUE(first.dlg.OnClose());
+        EXPECT_EQ(first.window.closeQuestions, 1);
+    }
+    NativeRun second(dir.wide());
+    second.Convert(Source(), dir.Wide("other.ts"));
+    EXPECT_EQ(Outcome(second).kind, RunOutcome::Kind::Refused);
+    EXPECT_EQ(Outcome(second).message, messages::WorkDirectoryBusy(dir.wide()));
+    test::WriteFile(dir / "go", "");
+    bool free = false;
+    for (int i = 0; i < 300 && !free; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        free = NativeLauncher().LockWorkDirectory(dir.wide()).status == LockResult::Status::Locked;
+    }
+    EXPECT_TRUE(free);
+}
+
+}  // namespace
+}  // namespace vexlo
