@@ -83,6 +83,9 @@ public:
     std::int32_t m_nRetry = 0;
     // The destination ffmpeg writes, as the job paths formed it.
     std::wstring m_strOutputPath;
+    // When set, the directory for the converter script and the converter log in place of
+    // the work directory: the command line's runs keep them out of the user's folders.
+    std::wstring m_strPrivateWorkDir;
     // ffmpeg's last reported speed, as a factor of real time ("1.52"), for the command line.
     std::wstring m_strSpeed;
 
