@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -20,7 +21,8 @@ std::string Utf8(const std::wstring& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         auto cp = static_cast<std::uint32_t>(text[i]);  // NOLINT(bugprone-signed-char-misuse)
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size()) {
-            const auto low = static_cast<std::uint32_t>(text[i + 1]);
+            const auto low =
+                static_cast<std::uint32_t>(text[i + 1]);  // NOLINT(bugprone-signed-char-misuse)
             if (low >= 0xDC00 && low <= 0xDFFF) {
                 cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                 ++i;
@@ -54,16 +56,23 @@ std::string Message(const std::wstring& text) {
     return Utf8(lines);
 }
 
-// ffmpeg's clock text hh:mm:ss.cc in seconds; none for "N/A" or anything else.
+// ffmpeg's clock text hh:mm:ss.cc in seconds; none for "N/A" or anything else, also for
+// ffmpeg's negative times before the first frame.
 std::optional<double> ClockSeconds(const std::wstring& clock) {
-    int hours = 0, minutes = 0;
-    double seconds = 0;
-    char end = 0;
-    if (std::sscanf(Utf8(clock).c_str(), "%d:%d:%lf%c", &hours, &minutes, &seconds, &end) != 3 ||
-        hours < 0 || minutes < 0 || seconds < 0) {
-        return std::nullopt;  // also ffmpeg's negative times before the first frame
+    const std::string text = Utf8(clock);
+    double total = 0;
+    std::size_t begin = 0;
+    for (int part = 0; part < 3; ++part) {
+        const std::size_t end = part < 2 ? text.find(':', begin) : text.size();
+        if (end == std::string::npos || end == begin) return std::nullopt;
+        const std::string field = text.substr(begin, end - begin);
+        if (field.find_first_not_of(part < 2 ? "0123456789" : "0123456789.") != std::string::npos) {
+            return std::nullopt;
+        }
+        total = total * (part > 0 ? 60 : 1) + std::strtod(field.c_str(), nullptr);
+        begin = end + 1;
     }
-    return hours * 3600.0 + minutes * 60.0 + seconds;
+    return total;
 }
 
 json Nullable(const std::optional<double>& value) { return value ? json(*value) : json(nullptr); }
