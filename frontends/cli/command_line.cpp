@@ -139,7 +139,8 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
     int rate = 2500;
     std::string outDir;
     bool verbose = false;
-    std::size_t jobCount = 1;
+    // Two at once took 0.81 of the time of one at a time on a 2-core machine (make bench).
+    std::size_t jobCount = 2;
     bool json = false;
     std::vector<std::string> files;
     convert->add_option("--rate", rate, "Bit rate in kbit/s")
@@ -180,7 +181,9 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
         return kExitUsage;
     }
     const int selection = rate == 4000 ? 1 : 0;
-    if (jobCount > 1 || json) return ConvertBatch(jobs, {selection, verbose, jobCount, json});
+    if (json || (jobCount > 1 && jobs.size() > 1)) {
+        return ConvertBatch(jobs, {selection, verbose, jobCount, json});
+    }
     return ConvertAll(jobs, selection, verbose);
 }
 

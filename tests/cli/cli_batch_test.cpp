@@ -228,6 +228,20 @@ TEST_F(Batch, TheConvertersFilesAreInAPrivateDirectoryRemovedAfterwards) {
     }
 }
 
+// Files of the user's that bear the converter's names are neither refused nor touched:
+// the command line never writes beside the source or the destination.
+TEST_F(Batch, TheUsersFilesOfTheConvertersNamesAreLeftAlone) {
+    InstallStandIn(": > \"$out\"\n");
+    WriteFile(dir / "clip.mp4", "video");
+    WriteFile(dir / "log.txt", "notes");
+    WriteFile(dir / "vexloCmd.bat", "@echo my own script");
+    const Ran ran = Run({"convert", "clip.mp4", "out.ts"});
+    EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
+    EXPECT_EQ(ReadFile(dir / "log.txt"), "notes");
+    EXPECT_EQ(ReadFile(dir / "vexloCmd.bat"), "@echo my own script");
+    EXPECT_TRUE(fs::exists(dir / "out.ts"));
+}
+
 // Ctrl-C stops every converter at once, removes each one's files and unfinished output,
 // and starts no further file.
 TEST_F(Batch, InterruptStopsEveryConverterAndCleansUpEachRun) {
