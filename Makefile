@@ -26,6 +26,7 @@ test: deps
 bench: build
 	./build/bench/vexlo_bench
 	bash bench/convert_ratio.sh build/vexlo
+	bash bench/jobs_ratio.sh build/vexlo
 
 screenshot: build
 	bash scripts/screenshot.sh

@@ -31,7 +31,7 @@ set(VEXLO_SYSTEM_core/common "^[a-z_]+$")
 set(VEXLO_SYSTEM_core/convert "^[a-z_]+$")
 set(VEXLO_SYSTEM_core/monitor "^[a-z_]+$")
 set(VEXLO_SYSTEM_core/dialog "^[a-z_]+$")
-set(VEXLO_SYSTEM_frontends/cli "^([a-z_]+|CLI/CLI\\.hpp)$")
+set(VEXLO_SYSTEM_frontends/cli "^([a-z_]+|CLI/CLI\\.hpp|nlohmann/json\\.hpp)$")
 set(VEXLO_SYSTEM_frontends/qt "^([a-z_]+|Q[A-Za-z]*)$")
 
 function(vexlo_component_of path out)

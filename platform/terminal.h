@@ -30,6 +30,10 @@ void CatchInterrupts();
 bool Interrupted();
 void InterruptHandled();
 
+// Whether the terminal takes the escape sequences that move the cursor and clear lines,
+// switching them on where a console must be asked (Windows); false for a pipe or a file.
+bool EnableCursorMoves(std::FILE* stream);
+
 // Whether there is a desktop session to open a window on.
 bool HasDisplay();
 

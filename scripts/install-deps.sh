@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
     cmake make g++ pkg-config clang-format clang-tidy clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev googletest
-    qt6-base-dev libcli11-dev
-    ffmpeg
+    qt6-base-dev libcli11-dev nlohmann-json3-dev
+    ffmpeg parallel
     xvfb xauth imagemagick librsvg2-bin
     dpkg-dev lintian man-db
     g++-mingw-w64-x86-64-posix wine wine64 nsis zip unzip

@@ -48,4 +48,11 @@ JobPaths FormJobPaths(const std::wstring& sourceText, const std::wstring& destin
     return job;
 }
 
+void PlaceRunFilesIn(JobPaths& job, const std::wstring& directory, HostStyle style) {
+    const std::wstring sep(1, style.separator);
+    job.workDirectory = directory;
+    job.scriptPath = directory + sep + kScriptName;
+    job.logPath = directory + sep + kLogName;
+}
+
 }  // namespace vexlo

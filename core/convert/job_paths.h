@@ -42,4 +42,8 @@ inline constexpr const wchar_t* kLogName = L"log.txt";
 JobPaths FormJobPaths(const std::wstring& sourceText, const std::wstring& destinationText,
                       const std::wstring& startDir, HostStyle style);
 
+// The converter script and the converter log in `directory` instead of the work
+// directory: the command line keeps them in a private directory of its run.
+void PlaceRunFilesIn(JobPaths& job, const std::wstring& directory, HostStyle style);
+
 }  // namespace vexlo

@@ -15,7 +15,10 @@ void CVexloDlg::OnBnClickedConvert() {
     const auto rate = RateForSelection(m_window.GetCurSel(IDC_BITRATE));
     const std::wstring sourceText = m_window.GetItemText(IDC_EDIT_SOURCE);
     const std::wstring destinationText = m_window.GetItemText(IDC_EDIT_DEST);
-    const JobPaths job = FormJobPaths(sourceText, destinationText, m_strStartDir, m_services.style);
+    JobPaths formed = FormJobPaths(sourceText, destinationText, m_strStartDir, m_services.style);
+    if (!m_strPrivateWorkDir.empty())
+        PlaceRunFilesIn(formed, m_strPrivateWorkDir, m_services.style);
+    const JobPaths& job = formed;
     m_strLogPath = job.logPath;
     m_strScriptPath = job.scriptPath;
     m_strOutputPath = job.destination;

@@ -90,6 +90,9 @@ public:
     // The destination ffmpeg writes and the source it reads, as the job paths formed them.
     std::wstring m_strOutputPath;
     std::wstring m_strSourcePath;
+    // When set, the directory for the converter script and the converter log in place of
+    // the work directory: the command line's runs keep them out of the user's folders.
+    std::wstring m_strPrivateWorkDir;
     // ffmpeg's last reported speed, as a factor of real time ("1.52"), for the command line.
     std::wstring m_strSpeed;
 

@@ -11,18 +11,15 @@
 #include "core/common/version.h"
 #include "core/dialog/follow_run.h"
 #include "core/dialog/vexlo_dlg.h"
+#include "frontends/cli/batch.h"
 #include "frontends/cli/terminal_window.h"
 #include "platform/native.h"
+#include "platform/private_dir.h"
 #include "platform/startup.h"
 #include "platform/terminal.h"
 
 namespace vexlo {
 namespace {
-
-constexpr int kExitConverted = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitInterrupted = 130;
 
 std::wstring FromArgument(const std::string& bytes) { return ArgumentText(bytes); }
 
@@ -43,15 +40,7 @@ std::wstring DestinationIn(const std::wstring& dir, const std::wstring& source) 
 
 void WriteLine(std::FILE* stream, const std::wstring& text) { WriteText(stream, text + L"\n"); }
 
-struct Job {
-    std::wstring source;
-    std::wstring destination;
-};
-
-struct Result {
-    Job job;
-    RunOutcome outcome;
-};
+using Result = std::pair<Job, RunOutcome>;
 
 class Converter {
 public:
@@ -60,6 +49,8 @@ public:
           dlg_(window_, NativeServices()),
           verbose_(verbose) {
         dlg_.m_strStartDir = CurrentDirectory();
+        // The script and the log stay out of the user's folders.
+        dlg_.m_strPrivateWorkDir = directory_.Path();
         dlg_.OnInitDialog();
         window_.SetSpeedSource([this] { return dlg_.m_strSpeed; });
         window_.SetCurSel(IDC_BITRATE, selection);
@@ -70,9 +61,11 @@ public:
         WriteLine(stdout, TerminalText(job.source) + L" -> " + TerminalText(job.destination));
         window_.SetItemText(IDC_EDIT_SOURCE, job.source);
         window_.SetItemText(IDC_EDIT_DEST, job.destination);
-        // The input watch's rule, which keeps CONVERT disabled in the dialog.
-        if (job.source.empty()) return Report(RunOutcome::Refused(messages::kSourceMissing));
-        if (!dlg_.InputsQualify()) return Report(RunOutcome::Refused(messages::kDestinationNotTs));
+        if (!directory_.Made()) {
+            return Report(
+                RunOutcome::CouldNotStart(CannotMakePrivateDirectory(directory_.Error())));
+        }
+        if (auto refusal = RefuseInputs(job)) return Report(*refusal);
         window_.SetSelection(IDC_LOG, 0, -1);
         window_.ClearSelection(IDC_LOG);
         window_.ResetProgress();
@@ -104,6 +97,7 @@ private:
         return outcome;
     }
 
+    PrivateDirectory directory_{kPrivateDirPrefix};
     SteadyClock clock_;
     TimerQueue timers_{clock_};
     TerminalWindow window_;
@@ -147,17 +141,7 @@ int ConvertAll(const std::vector<Job>& jobs, int selection, bool verbose) {
         }
         if (outcome->kind != RunOutcome::Kind::Converted) failures.push_back({job, *outcome});
     }
-    if (jobs.size() > 1) {
-        WriteLine(stdout, L"\n" + std::to_wstring(jobs.size() - failures.size()) + L" of " +
-                              std::to_wstring(jobs.size()) + L" files converted.");
-        for (const auto& failure : failures) {
-            std::wstring reason = TerminalText(failure.outcome.message);
-            reason.erase(0, reason.find_first_not_of(L'\n'));
-            for (auto& c : reason) c = c == L'\n' ? L' ' : c;
-            WriteLine(stdout, L"Not converted: " + TerminalText(failure.job.source) + L" (" +
-                                  reason + L")");
-        }
-    }
+    WriteSummary(jobs.size(), failures);
     return failures.empty() ? kExitConverted : kExitFailed;
 }
 
@@ -183,12 +167,19 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
     int rate = 2500;
     std::string outDir;
     bool verbose = false;
+    // Two at once took 0.81 of the time of one at a time on a 2-core machine (make bench).
+    std::size_t jobCount = 2;
+    bool json = false;
     std::vector<std::string> files;
     convert->add_option("--rate", rate, "Bit rate in kbit/s")
         ->check(CLI::IsMember({2500, 4000}))
         ->capture_default_str();
     convert->add_option("--out-dir", outDir, "Convert every SOURCE into this directory");
     convert->add_flag("--verbose", verbose, "Show ffmpeg's messages always, not only on failure");
+    convert->add_option("--jobs", jobCount, "With --out-dir: convert up to N files at once")
+        ->check(CLI::Range(1, 64))
+        ->capture_default_str();
+    convert->add_flag("--json", json, "Print one JSON object per line for each event");
     convert->add_option("files", files, "SOURCE DESTINATION, or SOURCE... with --out-dir")
         ->required();
 
@@ -223,7 +214,11 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
                   L"Run with --help for more information.\n");
         return kExitUsage;
     }
-    return ConvertAll(jobs, rate == 4000 ? 1 : 0, verbose);
+    const int selection = rate == 4000 ? 1 : 0;
+    if (json || (jobCount > 1 && jobs.size() > 1)) {
+        return ConvertBatch(jobs, {selection, verbose, jobCount, json});
+    }
+    return ConvertAll(jobs, selection, verbose);
 }
 
 }  // namespace vexlo

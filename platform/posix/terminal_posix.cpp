@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <initializer_list>
+#include <string_view>
 
 #include "platform/native.h"
 #include "platform/terminal.h"
@@ -44,6 +45,11 @@ void CatchInterrupts() {
 bool Interrupted() { return g_interrupted != 0; }
 
 void InterruptHandled() {}
+
+bool EnableCursorMoves(std::FILE* stream) {
+    const char* term = std::getenv("TERM");
+    return IsInteractive(stream) && term && *term && std::string_view(term) != "dumb";
+}
 
 bool HasDisplay() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {

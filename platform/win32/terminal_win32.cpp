@@ -70,6 +70,14 @@ void InterruptHandled() {
     if (g_handled) SetEvent(g_handled);
 }
 
+bool EnableCursorMoves(std::FILE* stream) {
+    const HANDLE handle = HandleOf(stream);
+    DWORD mode = 0;
+    if (!IsConsole(handle) || !GetConsoleMode(handle, &mode)) return false;
+    return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) ||
+           SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+}
+
 // A Windows session always has a desktop to open a window on.
 bool HasDisplay() { return true; }
 

@@ -124,68 +124,34 @@ TEST(CommandLineSafety, AStopKeepsADestinationTheConverterHasNotOpened) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
-// Two runs started together into one work directory: one converts, the other is
-// refused before it touches the script or the log; never both "OK" on one job. The
-// converters wait for a go, so the two runs overlap whatever the machine's load.
+// Each command-line run keeps its converter script and log in a private directory of its
+// own: two runs started together into one directory never meet, and both convert.
 TEST(CommandLineSafety, TwoRunsIntoOneDirectoryNeverShareIt) {
     TempDir dir;
     test::WriteFile(dir / "a.mp4", "video");
     test::WriteFile(dir / "b.mp4", "video");
+    // Each stand-in holds on until both have started, so that the two runs overlap.
     test::WriteFile(dir / "ffmpeg",
-                    "#!/bin/sh\nfor a in \"$@\"; do out=$a; done\n"
-                    "while [ ! -e go ]; do sleep 0.02; done\nprintf ts > \"${out#file:}\"\n",
+                    "#!/bin/sh\nfor a in \"$@\"; do out=$a; done\n: > \"${out#file:}.started\"\n"
+                    "while [ ! -e a.ts.started ] || [ ! -e b.ts.started ]; do sleep 0.02; done\n"
+                    "printf ts > \"${out#file:}\"\n",
                     true);
     for (int trial = 0; trial < 5; ++trial) {
-        for (const char* name : {"a.ts", "b.ts", "go"}) std::filesystem::remove(dir / name);
+        for (const char* name : {"a.ts", "b.ts", "a.ts.started", "b.ts.started"}) {
+            std::filesystem::remove(dir / name);
+        }
         TempDir ioA, ioB;
         const pid_t a = Start({"convert", "a.mp4", "a.ts"}, ioA, dir.path());
         const pid_t b = Start({"convert", "b.mp4", "b.ts"}, ioB, dir.path());
-        // The refused one ends by itself; the other waits for the go.
-        int status = 0;
-        pid_t first = 0;
-        for (int i = 0; i < 1000 && first == 0; ++i) {
-            first = ::waitpid(-1, &status, WNOHANG);
-            if (first == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        EXPECT_TRUE(first == a || first == b) << "neither run ended by itself";
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
-        test::WriteFile(dir / "go", "");
-        const pid_t second = first == a ? b : a;
-        const Ran ranSecond = Finish(second, first == a ? ioB : ioA);
-        EXPECT_EQ(ranSecond.status, 0) << ranSecond.err;
-        const std::string refusedErr = ReadFile((first == a ? ioA : ioB) / "stderr");
-        EXPECT_NE(refusedErr.find("Another conversion is running in "), std::string::npos)
-            << refusedErr;
-        EXPECT_NE(std::filesystem::exists(dir / "a.ts"), std::filesystem::exists(dir / "b.ts"));
+        const Ran ranA = Finish(a, ioA);
+        const Ran ranB = Finish(b, ioB);
+        EXPECT_EQ(ranA.status, 0) << ranA.err;
+        EXPECT_EQ(ranB.status, 0) << ranB.err;
+        EXPECT_EQ(ReadFile(dir / "a.ts"), "ts");
+        EXPECT_EQ(ReadFile(dir / "b.ts"), "ts");
         EXPECT_FALSE(std::filesystem::exists(dir / "log.txt"));
         EXPECT_FALSE(std::filesystem::exists(dir / "vexloCmd.bat"));
     }
-}
-
-// The lock is the converter's too: a program killed outright leaves its converter
-// holding the directory until it ends, and then nothing blocks.
-TEST(CommandLineSafety, TheDirectoryStaysTakenWhileAnOrphanedConverterRuns) {
-    TempDir dir, io;
-    test::WriteFile(dir / "clip.mp4", "video");
-    test::WriteFile(dir / "ffmpeg",
-                    "#!/bin/sh\necho $$ > pid\nfor a in \"$@\"; do out=$a; done\n"
-                    "while [ ! -e go ]; do sleep 0.05; done\nprintf ts > \"${out#file:}\"\n",
-                    true);
-    const pid_t first = Start({"convert", "clip.mp4", "one.ts"}, io, dir.path());
-    ASSERT_TRUE(WaitForFile(dir / "pid"));
-    ::kill(first, SIGKILL);
-    ::waitpid(first, nullptr, 0);
-    const Ran refused = RunVexlo({"convert", "clip.mp4", "two.ts"}, dir.path());
-    EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find("Another conversion is running in "), std::string::npos)
-        << refused.err;
-    test::WriteFile(dir / "go", "");
-    EXPECT_TRUE(ProcessGone(std::stoi(ReadFile(dir / "pid"))));
-    // The orphan's script and log are left behind; the next run replaces them.
-    std::filesystem::remove(dir / "go");
-    test::WriteFile(dir / "go", "");
-    const Ran later = RunVexlo({"convert", "clip.mp4", "three.ts"}, dir.path());
-    EXPECT_EQ(later.status, 0) << later.err;
 }
 
 TEST(CommandLineSafety, BatchCollisionsAndEmptyNamesAreUsageErrors) {

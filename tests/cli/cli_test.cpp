@@ -83,11 +83,6 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"convert", "clip.ts", "./clip.ts"},
                                   nullptr,
                                   "Source and destination are the same file !"},
-                      RefusalCase{"UsersLog",
-                                  [](const TempDir& d) { test::WriteFile(d / "log.txt", "notes"); },
-                                  {"convert", "clip.ts", "out.ts"},
-                                  nullptr,
-                                  "Will not replace "},
                       RefusalCase{"NoFfmpeg",
                                   [](const TempDir&) {},
                                   {"convert", "clip.ts", "out.ts"},
@@ -127,7 +122,8 @@ TEST(CommandLine, InterruptStopsTheConverterAndRemovesItsFiles) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(std::filesystem::exists(dir / "log.txt"));
+    // The converter's files are in a private directory, not beside the output.
+    ASSERT_FALSE(std::filesystem::exists(dir / "log.txt"));
     ::kill(pid, SIGINT);
     const Ran ran = Finish(pid, io);
     EXPECT_EQ(ran.status, 130) << ran.out << ran.err;

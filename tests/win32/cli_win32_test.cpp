@@ -186,7 +186,8 @@ TEST_F(Cli, InterruptStopsTheConverterAndRemovesItsFiles) {
     const PROCESS_INFORMATION info = Start(L"convert clip.mp4 out.ts", dir.path());
     for (int i = 0; i < 1000 && !fs::exists(dir.path() / "pid.txt"); ++i) Sleep(10);
     Sleep(800);
-    ASSERT_TRUE(fs::exists(dir.path() / "log.txt"));
+    // The converter's files are in a private directory, not beside the output.
+    ASSERT_FALSE(fs::exists(dir.path() / "log.txt"));
     ASSERT_TRUE(fs::exists(dir.path() / "out.ts"));
     ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
     const Ran ran = Finish(info);

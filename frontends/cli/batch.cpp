@@ -1,0 +1,227 @@
+// Several conversions at once. The dialog's logic is single-threaded and timer-driven, so
+// each converter is a dialog of its own with its own window, timers and private directory,
+// driven on a thread of its own exactly as a single conversion is driven: the converter's
+// end wakes that thread through the same wait (a pidfd on Linux, the job on Windows). One
+// thread for all would need a wait on several converters at once on each platform; this
+// way the only thing shared is the view, behind one lock.
+#include "frontends/cli/batch.h"
+
+#include <algorithm>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "core/common/messages.h"
+#include "core/common/text.h"
+#include "core/dialog/follow_run.h"
+#include "core/dialog/memory_window.h"
+#include "core/dialog/progress_text.h"
+#include "core/dialog/vexlo_dlg.h"
+#include "frontends/cli/batch_view.h"
+#include "frontends/cli/json_events.h"
+#include "frontends/cli/terminal_window.h"
+#include "platform/native.h"
+#include "platform/private_dir.h"
+#include "platform/startup.h"
+#include "platform/terminal.h"
+
+namespace vexlo {
+namespace {
+
+// What the converters share: the list of jobs, the view, and what each file came to.
+class Batch {
+public:
+    Batch(const std::vector<Job>& jobs, std::unique_ptr<BatchView> view)
+        : jobs_(jobs), view_(std::move(view)), outcomes_(jobs.size()) {}
+
+    // The next job to convert; none once all are taken or after Ctrl-C.
+    std::optional<std::size_t> Take() {
+        const std::lock_guard lock(mutex_);
+        if (next_ >= jobs_.size() || Interrupted()) return std::nullopt;
+        return next_++;
+    }
+
+    const Job& JobAt(std::size_t index) const { return jobs_[index]; }
+
+    template <typename Showing>
+    void Show(Showing show) {
+        const std::lock_guard lock(mutex_);
+        show(*view_);
+    }
+
+    void Record(std::size_t index, const RunOutcome& outcome) {
+        const std::lock_guard lock(mutex_);
+        outcomes_[index] = outcome;
+    }
+
+    // In the order the files were given, whatever order they finished in.
+    std::vector<std::pair<Job, RunOutcome>> Failures() const {
+        std::vector<std::pair<Job, RunOutcome>> failures;
+        for (std::size_t i = 0; i < jobs_.size(); ++i) {
+            if (outcomes_[i] && outcomes_[i]->kind != RunOutcome::Kind::Converted) {
+                failures.emplace_back(jobs_[i], *outcomes_[i]);
+            }
+        }
+        return failures;
+    }
+
+    BatchView& View() { return *view_; }
+
+private:
+    const std::vector<Job>& jobs_;
+    std::unique_ptr<BatchView> view_;
+    std::vector<std::optional<RunOutcome>> outcomes_;
+    std::size_t next_ = 0;
+    std::mutex mutex_;
+};
+
+// One converter's controls: the status line and the bar become the view's progress, the
+// log pane's text (not kept: a failure's outcome carries ffmpeg's last lines) its messages.
+class BatchWindow : public MemoryWindow {
+public:
+    BatchWindow(TimerQueue& timers, Batch& batch, std::size_t slot, bool verbose)
+        : MemoryWindow(timers), batch_(batch), slot_(slot), verbose_(verbose) {}
+
+    void Begin(const Job& job, const CVexloDlg& dlg) {
+        job_ = &job;
+        dlg_ = &dlg;
+        shown_ = {};
+        shown_.percent = -1;
+    }
+    void End() { job_ = nullptr; }
+
+    void ReplaceSelection(int, const std::wstring& text) override {
+        if (!verbose_ || !job_ || text.empty()) return;
+        batch_.Show([&](BatchView& view) { view.ConverterText(slot_, *job_, text); });
+    }
+
+protected:
+    // The status line changes first and the bar after it: the bar's change reports both.
+    void OnProgressChanged() override { Report(); }
+
+private:
+    void Report() {
+        if (!job_ || !dlg_) return;
+        ProgressState state;
+        state.status = GetItemText(IDC_STATUS);
+        if (state.status.empty()) return;
+        state.percent = ProgressPercent(ProgressLower(), ProgressUpper(), ProgressPos());
+        if (state.status == shown_.status && state.percent == shown_.percent) return;
+        state.time = dlg_->m_strTime.empty() ? L"00:00:00.00" : dlg_->m_strTime;
+        state.duration = dlg_->m_strDuration;
+        state.speed = dlg_->m_strSpeed;
+        shown_ = state;
+        batch_.Show([&](BatchView& view) { view.Progressed(slot_, *job_, state); });
+    }
+
+    Batch& batch_;
+    std::size_t slot_;
+    bool verbose_;
+    const Job* job_ = nullptr;
+    const CVexloDlg* dlg_ = nullptr;
+    ProgressState shown_;
+};
+
+// One converter of the batch, with everything it needs of its own.
+class Worker {
+public:
+    Worker(Batch& batch, std::size_t slot, int selection, bool verbose)
+        : batch_(batch),
+          slot_(slot),
+          window_(timers_, batch, slot, verbose),
+          dlg_(window_, NativeServices()),
+          directory_(kPrivateDirPrefix) {
+        dlg_.m_strStartDir = CurrentDirectory();
+        dlg_.m_strPrivateWorkDir = directory_.Path();
+        dlg_.OnInitDialog();
+        window_.SetCurSel(IDC_BITRATE, selection);
+    }
+
+    void Run() {
+        while (const auto index = batch_.Take()) {
+            const Job& job = batch_.JobAt(*index);
+            batch_.Show([&](BatchView& view) { view.Started(slot_, job); });
+            const RunOutcome outcome = Convert(job);
+            batch_.Record(*index, outcome);
+            batch_.Show([&](BatchView& view) { view.Finished(slot_, job, outcome); });
+        }
+    }
+
+private:
+    RunOutcome Convert(const Job& job) {
+        if (!directory_.Made()) {
+            return RunOutcome::CouldNotStart(CannotMakePrivateDirectory(directory_.Error()));
+        }
+        window_.SetItemText(IDC_EDIT_SOURCE, job.source);
+        window_.SetItemText(IDC_EDIT_DEST, job.destination);
+        if (auto refusal = RefuseInputs(job)) return *refusal;
+        // Nothing of the file before shows in this one's progress.
+        window_.SetItemText(IDC_STATUS, L"");
+        window_.SetProgressRange(IDC_PROGRESS, 0, 100);
+        window_.SetProgressPos(IDC_PROGRESS, 0);
+        window_.Begin(job, dlg_);
+        dlg_.OnBnClickedConvert();
+        if (!FollowRun(dlg_, timers_, [] { return Interrupted(); })) dlg_.StopRun();
+        window_.End();
+        return dlg_.LastOutcome().value_or(RunOutcome::Refused(L"Nothing was started !"));
+    }
+
+    Batch& batch_;
+    std::size_t slot_;
+    SteadyClock clock_;
+    TimerQueue timers_{clock_};
+    BatchWindow window_;
+    CVexloDlg dlg_;
+    // Removed when the converter is done, also after Ctrl-C.
+    PrivateDirectory directory_;
+};
+
+}  // namespace
+
+std::optional<RunOutcome> RefuseInputs(const Job& job) {
+    if (job.source.empty()) return RunOutcome::Refused(messages::kSourceMissing);
+    if (!HasTsExtension(job.destination)) return RunOutcome::Refused(messages::kDestinationNotTs);
+    return std::nullopt;
+}
+
+std::wstring CannotMakePrivateDirectory(const std::wstring& reason) {
+    return L"\r\nCannot make a private directory for the converter's files: " + reason + L" !";
+}
+
+void WriteSummary(std::size_t total, const std::vector<std::pair<Job, RunOutcome>>& failures) {
+    if (total <= 1) return;
+    WriteText(stdout, L"\n" + std::to_wstring(total - failures.size()) + L" of " +
+                          std::to_wstring(total) + L" files converted.\n");
+    for (const auto& [job, outcome] : failures) {
+        std::wstring reason = TerminalText(outcome.message);
+        reason.erase(0, reason.find_first_not_of(L'\n'));
+        std::replace(reason.begin(), reason.end(), L'\n', L' ');
+        WriteText(stdout, L"Not converted: " + TerminalText(job.source) + L" (" + reason + L")\n");
+    }
+}
+
+int ConvertBatch(const std::vector<Job>& jobs, const BatchOptions& options) {
+    CatchInterrupts();
+    const std::size_t slots = std::clamp<std::size_t>(options.jobs, 1, jobs.size());
+    Batch batch(jobs,
+                options.json ? MakeJsonView() : MakeTextView(slots, slots > 1, options.verbose));
+    std::vector<std::thread> converters;
+    for (std::size_t slot = 0; slot < slots; ++slot) {
+        converters.emplace_back([&batch, slot, &options] {
+            Worker worker(batch, slot, options.selection, options.verbose);
+            worker.Run();
+        });
+    }
+    for (auto& converter : converters) converter.join();
+
+    if (Interrupted()) {
+        batch.View().Interrupted(jobs.size());
+        InterruptHandled();
+        return kExitInterrupted;
+    }
+    const auto failures = batch.Failures();
+    batch.View().Summary(jobs.size(), failures);
+    return failures.empty() ? kExitConverted : kExitFailed;
+}
+
+}  // namespace vexlo

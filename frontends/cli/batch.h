@@ -1,0 +1,48 @@
+// Several conversions of the command line at once (`--jobs N`), and the way a batch is
+// shown: lines for a person or a log file, or JSON events for a program (`--json`).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/common/outcome.h"
+
+namespace vexlo {
+
+inline constexpr int kExitConverted = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitInterrupted = 130;
+
+struct Job {
+    std::wstring source;
+    std::wstring destination;
+};
+
+// What the input watch keeps CONVERT disabled for, said as the command line's refusal.
+std::optional<RunOutcome> RefuseInputs(const Job& job);
+
+struct BatchOptions {
+    int selection = 0;  // the bit-rate list's entry
+    bool verbose = false;
+    std::size_t jobs = 1;  // conversions at once
+    bool json = false;
+};
+
+// Each converter of the command line keeps its script and log in a directory of its own,
+// named with this prefix under the user's temporary directory.
+inline constexpr const wchar_t* kPrivateDirPrefix = L"vexlo-";
+std::wstring CannotMakePrivateDirectory(const std::wstring& reason);
+
+// Converts every job, up to `options.jobs` at once. Exit status 0 when every file
+// converted, 1 when any failed or was refused, 130 when interrupted.
+int ConvertBatch(const std::vector<Job>& jobs, const BatchOptions& options);
+
+// After a batch of more than one file: "N of M files converted." and a line for each
+// file that was not.
+void WriteSummary(std::size_t total, const std::vector<std::pair<Job, RunOutcome>>& failures);
+
+}  // namespace vexlo

@@ -1,0 +1,168 @@
+#include "frontends/cli/batch_view.h"
+
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include "core/dialog/progress_text.h"
+#include "frontends/cli/terminal_window.h"
+#include "platform/terminal.h"
+
+namespace vexlo {
+namespace {
+
+// Lines for a pipe or a log file, and the base of the terminal's view: every line that
+// stays is written through Print, so that a view that redraws can clear its block first.
+class LinesView : public BatchView {
+public:
+    explicit LinesView(bool labelled) : labelled_(labelled) {}
+
+    void Started(std::size_t, const Job& job) override {
+        Print(stdout, Label(job) + TerminalText(job.source) + L" -> " +
+                          TerminalText(job.destination) + L"\n");
+    }
+
+    void Progressed(std::size_t slot, const Job& job, const ProgressState& state) override {
+        // A log keeps a line for each tenth of the way, not one per report.
+        int& last = lastTenth_[slot];
+        if (state.percent / 10 == last) return;
+        last = state.percent / 10;
+        Print(stdout, Label(job) + TerminalText(state.status) + L" " +
+                          std::to_wstring(state.percent) + L"%\n");
+    }
+
+    void ConverterText(std::size_t slot, const Job& job, const std::wstring& text) override {
+        std::wstring& open = partial_[slot];
+        open += TerminalText(text);
+        for (auto end = open.find(L'\n'); end != std::wstring::npos; end = open.find(L'\n')) {
+            Print(stderr, Label(job) + open.substr(0, end + 1));
+            open.erase(0, end + 1);
+        }
+    }
+
+    void Finished(std::size_t slot, const Job& job, const RunOutcome& outcome) override {
+        if (!partial_[slot].empty()) ConverterText(slot, job, L"\n");
+        lastTenth_.erase(slot);
+        if (outcome.kind == RunOutcome::Kind::Converted) {
+            Print(stdout, Label(job) + TerminalText(outcome.message) + L"\n");
+            return;
+        }
+        // ffmpeg's own messages say what went wrong; the verbose mode showed them already.
+        std::wstring text =
+            TerminalText(verbose_ ? outcome.message : outcome.converterTail + outcome.message);
+        text.erase(0, text.find_first_not_of(L'\n'));
+        if (!text.ends_with(L'\n')) text += L'\n';
+        std::wstring labelled;
+        for (std::size_t begin = 0; begin < text.size();) {
+            const std::size_t end = text.find(L'\n', begin);
+            labelled += Label(job) + text.substr(begin, end + 1 - begin);
+            begin = end + 1;
+        }
+        Print(stderr, labelled);
+    }
+
+    void Interrupted(std::size_t) override {
+        Print(stderr, L"Interrupted: every converter was stopped and its files removed.\n");
+    }
+
+    void Summary(std::size_t total,
+                 const std::vector<std::pair<Job, RunOutcome>>& failures) override {
+        Clear();
+        WriteSummary(total, failures);
+    }
+
+    void SetVerbose(bool verbose) { verbose_ = verbose; }
+
+protected:
+    virtual void Print(std::FILE* stream, const std::wstring& text) { WriteText(stream, text); }
+    virtual void Clear() {}
+
+    std::wstring Label(const Job& job) const {
+        return labelled_ ? L"[" + TerminalText(job.source) + L"] " : std::wstring();
+    }
+
+private:
+    bool labelled_;
+    bool verbose_ = true;
+    std::map<std::size_t, int> lastTenth_;
+    std::map<std::size_t, std::wstring> partial_;
+};
+
+// On a terminal: the lines that stay scroll above a block with one line per running
+// conversion, which is rewritten in place.
+class BlockView : public LinesView {
+public:
+    explicit BlockView(std::size_t slots) : LinesView(true), lines_(slots) {}
+
+    void Started(std::size_t slot, const Job& job) override {
+        LinesView::Started(slot, job);
+        lines_[slot] = TerminalText(job.source) + L"  starting";
+        Redraw();
+    }
+
+    void Progressed(std::size_t slot, const Job& job, const ProgressState& state) override {
+        constexpr int kBarWidth = 20;
+        const int filled = state.percent * kBarWidth / 100;
+        std::wstring line = TerminalText(job.source) + L"  " + TerminalText(state.status) + L" [" +
+                            std::wstring(static_cast<std::size_t>(filled), L'#') +
+                            std::wstring(static_cast<std::size_t>(kBarWidth - filled), L'-') +
+                            L"] " + std::to_wstring(state.percent) + L"%";
+        if (SpeedFactor(state.speed)) line += L"  " + state.speed + L"x";
+        lines_[slot] = line;
+        Redraw();
+    }
+
+    void ConverterText(std::size_t slot, const Job& job, const std::wstring& text) override {
+        LinesView::ConverterText(slot, job, text);
+        Redraw();
+    }
+
+    void Finished(std::size_t slot, const Job& job, const RunOutcome& outcome) override {
+        lines_[slot].clear();
+        LinesView::Finished(slot, job, outcome);
+        Redraw();
+    }
+
+protected:
+    void Print(std::FILE* stream, const std::wstring& text) override {
+        Clear();
+        WriteText(stream, text);
+    }
+
+    // Takes the block away: the cursor goes back to its first line, which is cleared to
+    // the end of the screen.
+    void Clear() override {
+        if (drawn_ > 0) WriteText(stdout, L"\x1b[" + std::to_wstring(drawn_) + L"A\r\x1b[J");
+        drawn_ = 0;
+    }
+
+private:
+    void Redraw() {
+        Clear();
+        std::wstring block;
+        for (const auto& line : lines_) {
+            if (line.empty()) continue;
+            block += line + L"\x1b[K\n";
+            ++drawn_;
+        }
+        WriteText(stdout, block);
+    }
+
+    std::vector<std::wstring> lines_;
+    int drawn_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<BatchView> MakeTextView(std::size_t slots, bool labelled, bool verbose) {
+    std::unique_ptr<LinesView> view;
+    if (slots > 1 && IsInteractive(stdout) && EnableCursorMoves(stdout)) {
+        view = std::make_unique<BlockView>(slots);
+    } else {
+        view = std::make_unique<LinesView>(labelled);
+    }
+    view->SetVerbose(verbose);
+    return view;
+}
+
+}  // namespace vexlo

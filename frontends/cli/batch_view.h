@@ -1,0 +1,44 @@
+// What a batch shows while it runs, called by its converters one at a time (the batch
+// holds a lock around every call). One view per kind of output: labelled lines for a pipe
+// or a log file, a block of progress lines rewritten in place on a terminal, JSON events.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "core/common/outcome.h"
+#include "frontends/cli/batch.h"
+
+namespace vexlo {
+
+// Where one conversion stands, as its dialog shows it.
+struct ProgressState {
+    std::wstring status;    // "time / duration", as the status line shows it
+    std::wstring time;      // ffmpeg's clock texts
+    std::wstring duration;  //
+    std::wstring speed;     // "1.52" or "N/A"; empty before ffmpeg reports one
+    int percent = 0;
+};
+
+class BatchView {
+public:
+    virtual ~BatchView() = default;
+    // `slot` tells the converters apart: 0 up to the number of jobs at once.
+    virtual void Started(std::size_t slot, const Job& job) = 0;
+    virtual void Progressed(std::size_t slot, const Job& job, const ProgressState& state) = 0;
+    // ffmpeg's messages as they come; only with --verbose.
+    virtual void ConverterText(std::size_t slot, const Job& job, const std::wstring& text) = 0;
+    virtual void Finished(std::size_t slot, const Job& job, const RunOutcome& outcome) = 0;
+    // Every converter was stopped after Ctrl-C; `total` files were asked for.
+    virtual void Interrupted(std::size_t total) = 0;
+    virtual void Summary(std::size_t total,
+                         const std::vector<std::pair<Job, RunOutcome>>& failures) = 0;
+};
+
+// Lines for a pipe or a log file, each labelled with its source when `labelled`; on a
+// terminal that can move its cursor and with more than one slot, a line per running
+// conversion. ffmpeg's messages on failure, unless `verbose` showed them as they came.
+std::unique_ptr<BatchView> MakeTextView(std::size_t slots, bool labelled, bool verbose);
+
+}  // namespace vexlo

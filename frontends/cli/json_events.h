@@ -1,0 +1,36 @@
+// `--json`: one JSON object per line on standard output for each event of a batch, for a
+// scheduler, a dashboard or a script to follow without reading text meant for people.
+//
+//   {"event":"started","source":"a.mp4","destination":"out/a.ts"}
+//   {"event":"progress","source":"a.mp4","time":"00:00:01.00","time_seconds":1.0,
+//    "duration":"00:00:02.00","duration_seconds":2.0,"percent":50,"speed":1.5}
+//   {"event":"finished","source":"a.mp4","destination":"out/a.ts","outcome":"converted",
+//    "message":"Conversion OK"}
+//   {"event":"summary","files":3,"converted":2,"interrupted":false}
+//
+// A failure's "finished" also has "exit_status" (or "signal") and "converter_messages",
+// ffmpeg's last lines. Names and messages are escaped to plain ASCII.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "frontends/cli/batch_view.h"
+
+namespace vexlo {
+
+std::string StartedEvent(const Job& job);
+std::string ProgressEvent(const Job& job, const ProgressState& state);
+std::string FinishedEvent(const Job& job, const RunOutcome& outcome);
+std::string SummaryEvent(std::size_t files, std::size_t converted, bool interrupted);
+
+// The outcome's kind as the events name it: "converted", "failed", "refused",
+// "could-not-start", "log-unreadable", "stopped".
+const char* OutcomeName(RunOutcome::Kind kind);
+
+// Standard output holds nothing but the events; ffmpeg's messages (with --verbose) go
+// to standard error, labelled with their source.
+std::unique_ptr<BatchView> MakeJsonView();
+
+}  // namespace vexlo
