@@ -44,11 +44,11 @@ ratio "20 s clip, vexlo convert / ffmpeg" long.mp4 1.01
 
 # A converter that says where it stands, then stays silent for 30 s: what following it costs.
 mkdir silent && cd silent
-printf '#!/bin/sh\nprintf "  Duration: 00:00:30.00, start\\n" >&2\nsleep 30\n: > "$(dirname "$0")/out.ts"\n' > ffmpeg
+printf '#!/bin/sh\nprintf "  Duration: 00:00:30.00, start\\n" >&2\nsleep 30\nprintf ts > "$(dirname "$0")/out.ts"\n' > ffmpeg
 chmod +x ffmpeg
 : > clip.mp4
 TIMEFORMAT='%U %S %R'
-{ time "$program" convert clip.mp4 out.ts > /dev/null 2>&1; } 2> cpu.txt
+{ time "$program" convert clip.mp4 out.ts > /dev/null 2>&1 || true; } 2> cpu.txt
 read -r user system elapsed < cpu.txt
 awk -v u="$user" -v s="$system" -v e="$elapsed" 'BEGIN {
     printf "CPU while following a silent converter for 30 s: %.2f%% of a core (goal: under 1%%)\n",
