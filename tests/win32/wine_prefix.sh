@@ -6,10 +6,17 @@ set -eu
 case "$1" in
 start)
     mkdir -p "$WINEPREFIX"
+    if ! grep -q '"Graphics"="null"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+        # A new prefix: wine sets it up, and its helpers start, before the null driver is
+        # chosen. Choose it, then end them all, so that every window from here on uses it.
+        wineboot -i </dev/null >/dev/null 2>&1 || true
+        wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
+        wineserver -k || true
+        timeout 60 wineserver -w || true
+    fi
     # The server and wine's helper processes outlive this script: they must not hold the
     # output that the test runner waits on.
     wineserver -p60 </dev/null >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
     ;;
 stop)
     wineserver -k || true
