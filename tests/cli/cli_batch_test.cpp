@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/cli_support.h"
 #include "support/process_gone.h"
 #include "support/temp_dir.h"
 
@@ -20,47 +21,19 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using test::Ran;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
-
-struct Ran {
-    int status = -1;
-    std::string out, err;
-};
 
 // The program in `cwd` with its own temporary directory, so that a test sees everything
 // it leaves there.
 class Batch : public ::testing::Test {
 protected:
     pid_t Start(const std::vector<std::string>& args) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            if (::chdir(dir.path().c_str()) != 0) ::_exit(99);
-            const int out = ::open((io / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = ::open((io / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(out, 1);
-            ::dup2(err, 2);
-            ::setenv("TMPDIR", tmp.path().c_str(), 1);
-            std::vector<char*> argv{const_cast<char*>(VEXLO_PROGRAM)};
-            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(VEXLO_PROGRAM, argv.data());
-            ::_exit(98);
-        }
-        return pid;
+        return test::Start(args, io, dir.path(), nullptr, tmp.path().c_str());
     }
-
-    Ran Finish(pid_t pid) {
-        Ran ran;
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        ran.out = ReadFile(io / "stdout");
-        ran.err = ReadFile(io / "stderr");
-        return ran;
-    }
-
+    Ran Finish(pid_t pid) { return test::Finish(pid, io); }
     Ran Run(const std::vector<std::string>& args) { return Finish(Start(args)); }
 
     // Names of every file left under the directory and under the temporary directory.

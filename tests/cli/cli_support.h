@@ -23,9 +23,10 @@ struct Ran {
     std::string out, err;
 };
 
-// Starts the program in `cwd` with its output in files; PATH may be replaced.
+// Starts the program in `cwd` with its output in files; PATH and TMPDIR may be replaced.
 inline pid_t Start(const std::vector<std::string>& args, const TempDir& io,
-                   const std::filesystem::path& cwd, const char* path = nullptr) {
+                   const std::filesystem::path& cwd, const char* path = nullptr,
+                   const char* tmpdir = nullptr) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (::chdir(cwd.c_str()) != 0) ::_exit(99);
@@ -34,6 +35,7 @@ inline pid_t Start(const std::vector<std::string>& args, const TempDir& io,
         ::dup2(out, 1);
         ::dup2(err, 2);
         if (path) ::setenv("PATH", path, 1);
+        if (tmpdir) ::setenv("TMPDIR", tmpdir, 1);
         std::vector<char*> argv{const_cast<char*>(VEXLO_PROGRAM)};
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
