@@ -123,6 +123,13 @@ std::optional<RunOutcome> CVexloDlg::CheckRequest(const std::wstring& source,
     // ffmpeg compares only the spelling of its input and output; another spelling of the
     // same file would have it truncate the source before reading it.
     if (m_services.files.SameFile(source, output)) return RunOutcome::Refused(messages::kSameFile);
+    // ffmpeg replaces the destination through whatever the name leads to: a link or a file
+    // another user put there (in a shared directory) would have it write where they chose,
+    // or leave them the user's output.
+    if (const FileHead destination = m_services.files.ReadHead(output, 0);
+        destination.exists && !destination.ownedByUser) {
+        return RunOutcome::Refused(messages::NotUsersAlone(output));
+    }
     if (auto refusal = CheckReplaceable(m_strLogPath, ReplacedFile::ConverterLog)) return refusal;
     return CheckReplaceable(m_strScriptPath, ReplacedFile::ConverterScript);
 }

@@ -9,6 +9,7 @@
 #include "core/common/messages.h"
 #include "core/common/text.h"
 #include "core/common/version.h"
+#include "core/convert/job_paths.h"
 #include "core/dialog/follow_run.h"
 #include "core/dialog/vexlo_dlg.h"
 #include "frontends/cli/batch.h"
@@ -32,10 +33,8 @@ std::wstring Separators() {
 
 std::wstring DestinationIn(const std::wstring& dir, const std::wstring& source) {
     const auto slash = source.find_last_of(Separators());
-    std::wstring name = slash == std::wstring::npos ? source : source.substr(slash + 1);
-    const auto dot = name.rfind(L'.');
-    if (dot != std::wstring::npos && dot > 0) name.resize(dot);
-    return dir + NativeHostStyle().separator + name + L".ts";
+    const std::wstring name = slash == std::wstring::npos ? source : source.substr(slash + 1);
+    return dir + NativeHostStyle().separator + TsPathBeside(name, NativeHostStyle());
 }
 
 void WriteLine(std::FILE* stream, const std::wstring& text) { WriteText(stream, text + L"\n"); }

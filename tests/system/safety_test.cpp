@@ -69,6 +69,30 @@ TEST_F(SafetyRun, RunFilesThatOthersOwnOrMayWriteAreNeverReused) {
     }
 }
 
+// A destination another user planted in a shared directory, as a file of theirs or as a
+// link to a file of the user's, is refused: nothing is written through it.
+TEST_F(SafetyRun, ADestinationAnotherUserPlantedIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
+    InstallStandIn(dir, "for a; do out=${a#file:}; done\nprintf ts > \"$out\"\nexit 0\n");
+    ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
+    test::WriteFile(dir / "mine.txt", "the user's only copy");
+    for (const bool link : {false, true}) {
+        if (link) {
+            std::filesystem::create_symlink(dir / "mine.txt", dir / "clip.ts");
+            ASSERT_EQ(::lchown((dir / "clip.ts").c_str(), kNobody, kNobody), 0);
+        } else {
+            test::WriteFile(dir / "clip.ts", "theirs");
+            ASSERT_EQ(::chown((dir / "clip.ts").c_str(), kNobody, kNobody), 0);
+        }
+        NativeRun run(dir.wide());
+        run.Convert(Source(), Destination());
+        EXPECT_EQ(Outcome(run).kind, RunOutcome::Kind::Refused) << link;
+        EXPECT_EQ(Outcome(run).message, messages::NotUsersAlone(Destination()));
+        EXPECT_EQ(test::ReadFile(dir / "mine.txt"), "the user's only copy");
+        std::filesystem::remove(dir / "clip.ts");
+    }
+}
+
 // The script and the log the converter sees are the user's alone.
 TEST_F(SafetyRun, TheRunsOwnFilesAreNewAndTheUsersAlone) {
     InstallStandIn(dir,
