@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -77,12 +78,16 @@ public:
     virtual ConverterLocation LocateConverter(const std::wstring& startDir) = 0;
     // Takes the work directory for one run; Busy while another run holds it.
     virtual LockResult LockWorkDirectory(const std::wstring& directory) = 0;
+    // Takes the file a run writes, under whatever spelling it is named; Busy while another
+    // run writes it (a conversion from a command line or another window), NoDirectory when
+    // its directory does not exist.
+    virtual LockResult LockDestination(const std::wstring& destination) = 0;
     // Runs the script in the background, detached from the program's session; the
     // click that asks for it never waits for the conversion. Only the file `script`
     // identifies is run: a script whose name now leads elsewhere is refused. The
-    // converter holds `lock` too, for as long as it runs.
+    // converter holds `locks` too, for as long as it runs, where the system allows it.
     virtual LaunchResult Launch(const std::wstring& scriptPath, const FileIdentity& script,
-                                RunLock* lock) = 0;
+                                const std::vector<RunLock*>& locks) = 0;
 };
 
 }  // namespace vexlo

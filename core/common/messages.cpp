@@ -74,6 +74,11 @@ std::wstring WorkDirectoryBusy(const std::wstring& directory) {
            L" : wait until it has ended, or convert into another directory !";
 }
 
+std::wstring DestinationBusy(const std::wstring& destination) {
+    return L"\r\nAnother conversion is writing " + destination +
+           L" : wait until it has ended, or choose another destination !";
+}
+
 std::wstring CannotLock(const std::wstring& directory, const std::wstring& reason) {
     return L"\r\nCannot take " + directory + L" for this conversion (" + reason + L") !";
 }

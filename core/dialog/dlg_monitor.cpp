@@ -281,6 +281,7 @@ void CVexloDlg::EndRun(RunOutcome outcome) {
     if (m_converter) m_window.WatchConverterExit(-1);
     m_converter.reset();
     m_runLock.reset();
+    m_destinationLock.reset();
     m_outputBefore.reset();
     m_window.SetItemText(IDOK, messages::kConvertCaption);
     m_strReached.clear();

@@ -130,6 +130,7 @@ private:
     DialogWindow& m_window;
     Services m_services;
     std::unique_ptr<RunLock> m_runLock;
+    std::unique_ptr<RunLock> m_destinationLock;
     std::unique_ptr<ConverterRun> m_converter;
     FileIdentity m_scriptIdentity;
     FileIdentity m_logIdentity;

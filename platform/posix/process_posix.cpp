@@ -11,9 +11,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "platform/posix/native_name.h"
+#include "platform/posix/run_lock_posix.h"
 #include "platform/process.h"
 #include "platform/startup.h"
 
@@ -55,18 +58,6 @@ public:
     InheritedFd(const InheritedFd&) = delete;
     InheritedFd& operator=(const InheritedFd&) = delete;
     int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-class PosixRunLock : public RunLock {
-public:
-    explicit PosixRunLock(int fd) : fd_(fd) {}
-    ~PosixRunLock() override { ::close(fd_); }
-    PosixRunLock(const PosixRunLock&) = delete;
-    PosixRunLock& operator=(const PosixRunLock&) = delete;
-    int fd() const { return fd_; }
 
 private:
     int fd_;
@@ -219,21 +210,15 @@ public:
                 return {LockResult::Status::NoDirectory, nullptr, {}};
             return {LockResult::Status::Failed, nullptr, posix::ErrorText(errno)};
         }
-        int r;
-        do {
-            r = ::flock(fd, LOCK_EX | LOCK_NB);
-        } while (r < 0 && errno == EINTR);
-        if (r != 0) {
-            const int error = errno;
-            ::close(fd);
-            if (error == EWOULDBLOCK) return {LockResult::Status::Busy, nullptr, {}};
-            return {LockResult::Status::Failed, nullptr, posix::ErrorText(error)};
-        }
-        return {LockResult::Status::Locked, std::make_unique<PosixRunLock>(fd), {}};
+        return posix::TakeLock(fd);
+    }
+
+    LockResult LockDestination(const std::wstring& destination) override {
+        return posix::LockDestinationFile(destination);
     }
 
     LaunchResult Launch(const std::wstring& scriptPath, const FileIdentity& expected,
-                        RunLock* lock) override {
+                        const std::vector<RunLock*>& locks) override {
         const std::string script = posix::NativeName(scriptPath);
         if (script.empty()) return {nullptr, L"the script's name cannot be given to the system"};
         // The shell reads the script through a descriptor opened here, on the very file
@@ -247,11 +232,15 @@ public:
         const InheritedFd scriptFd(opened);
         ::close(opened);
         if (!same) return {nullptr, L"the converter script was replaced by another file"};
-        const auto* posixLock = dynamic_cast<PosixRunLock*>(lock);
-        const InheritedFd lockFd(posixLock ? posixLock->fd() : -1);
-        if (scriptFd.get() < 0 || (posixLock && lockFd.get() < 0)) {
-            return {nullptr, posix::ErrorText(errno)};
+        // Copies the shell receives as 4, 5, ...: the converter holds the run's locks too.
+        std::vector<std::unique_ptr<InheritedFd>> lockFds;
+        for (RunLock* lock : locks) {
+            if (const auto* posixLock = dynamic_cast<posix::PosixRunLock*>(lock)) {
+                lockFds.push_back(std::make_unique<InheritedFd>(posixLock->fd()));
+                if (lockFds.back()->get() < 0) return {nullptr, posix::ErrorText(errno)};
+            }
         }
+        if (scriptFd.get() < 0) return {nullptr, posix::ErrorText(errno)};
 
         posix_spawn_file_actions_t actions;
         posix_spawnattr_t attributes;
@@ -262,9 +251,11 @@ public:
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         constexpr int kScriptFd = 3;
-        constexpr int kLockFd = 4;
         posix_spawn_file_actions_adddup2(&actions, scriptFd.get(), kScriptFd);
-        if (lockFd.get() >= 0) posix_spawn_file_actions_adddup2(&actions, lockFd.get(), kLockFd);
+        int target = kScriptFd + 1;
+        for (const auto& lockFd : lockFds) {
+            posix_spawn_file_actions_adddup2(&actions, lockFd->get(), target++);
+        }
         sigset_t none, defaults;
         sigemptyset(&none);
         sigemptyset(&defaults);

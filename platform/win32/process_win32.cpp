@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "platform/win32/win32_lock.h"
 #include "platform/win32/win32_text.h"
 
 namespace vexlo {
@@ -216,18 +217,6 @@ private:
     HANDLE script_;  // held open so that no one changes or replaces the script meanwhile
 };
 
-// A lock file that no other opener may share, gone when the program closes it.
-class Win32RunLock : public RunLock {
-public:
-    explicit Win32RunLock(HANDLE h) : h_(h) {}
-    ~Win32RunLock() override { CloseHandle(h_); }
-    Win32RunLock(const Win32RunLock&) = delete;
-    Win32RunLock& operator=(const Win32RunLock&) = delete;
-
-private:
-    HANDLE h_;
-};
-
 // A job whose completion port reports the processes that join it, or null handles.
 void MakeJob(HANDLE& job, HANDLE& port) {
     job = CreateJobObjectW(nullptr, nullptr);
@@ -293,11 +282,15 @@ public:
             if (error == ERROR_SHARING_VIOLATION) return {LockResult::Status::Busy, nullptr, {}};
             return {LockResult::Status::Failed, nullptr, win32::ErrorText(error)};
         }
-        return {LockResult::Status::Locked, std::make_unique<Win32RunLock>(h), {}};
+        return {LockResult::Status::Locked, std::make_unique<win32::Win32RunLock>(h), {}};
+    }
+
+    LockResult LockDestination(const std::wstring& destination) override {
+        return win32::LockDestinationFile(destination);
     }
 
     LaunchResult Launch(const std::wstring& scriptPath, const FileIdentity& expected,
-                        RunLock*) override {
+                        const std::vector<RunLock*>&) override {
         // On the interpreter's command line a % would expand a variable and a " end the name.
         if (scriptPath.find_first_of(L"%\"") != std::wstring::npos) {
             return {nullptr, L"the script's path holds a % or a \""};

@@ -154,6 +154,57 @@ TEST(CommandLineSafety, TwoRunsIntoOneDirectoryNeverShareIt) {
     }
 }
 
+// Two converters writing one file would leave a mix of both, each run saying it converted.
+// While one writes it, a run into that file under any spelling is refused, and a converter
+// that outlives its command line keeps the file taken until it ends.
+TEST(CommandLineSafety, AFileBeingWrittenIsNoOtherRunsDestination) {
+    TempDir dir, io, temporary;
+    test::WriteFile(dir / "clip.mp4", "video");
+    std::filesystem::create_directory(dir / "out");
+    std::filesystem::create_directory_symlink(dir / "out", dir / "link");
+    std::filesystem::create_symlink(dir / "out" / "clip.ts", dir / "alias.ts");
+    // The first stand-in to note its pid works on until told to end; the others end at once.
+    test::WriteFile(dir / "ffmpeg",
+                    "#!/bin/sh\nhere=$(dirname \"$0\")\nfor a in \"$@\"; do out=$a; done\n"
+                    "printf partial > \"${out#file:}\"\n"
+                    "if (set -C; echo $$ > \"$here/pid\") 2>/dev/null; then\n"
+                    "  while [ ! -e \"$here/go\" ]; do sleep 0.02; done\nfi\n"
+                    "printf ts > \"${out#file:}\"\n",
+                    true);
+    const auto run = [&](const std::string& destination) {
+        TempDir runIo;
+        return Finish(Start({"convert", "clip.mp4", destination}, runIo, dir.path(), nullptr,
+                            temporary.path().c_str()),
+                      runIo);
+    };
+    const pid_t first = Start({"convert", "clip.mp4", "out/clip.ts"}, io, dir.path(), nullptr,
+                              temporary.path().c_str());
+    for (int i = 0; i < 500 && ReadFile(dir / "pid").empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(ReadFile(dir / "pid").empty());
+    const pid_t converter = std::stoi(ReadFile(dir / "pid"));
+    const std::string same[] = {"out/clip.ts", "./out/../out/clip.ts", "link/clip.ts", "alias.ts",
+                                (dir / "out" / "clip.ts").string()};
+    for (const std::string& destination : same) {
+        const Ran refused = run(destination);
+        EXPECT_EQ(refused.status, 1) << destination << refused.err;
+        EXPECT_NE(refused.err.find("Another conversion is writing "), std::string::npos)
+            << destination << refused.err;
+    }
+    EXPECT_EQ(run("out/other.ts").status, 0);  // the lock is the file's, not its directory's
+
+    // The command line killed outright: its converter runs on, and still holds the file.
+    ::kill(first, SIGKILL);
+    Finish(first, io);
+    EXPECT_NE(run("link/clip.ts").err.find("Another conversion is writing "), std::string::npos);
+    test::WriteFile(dir / "go", "");
+    ASSERT_TRUE(ProcessGone(converter));
+    EXPECT_EQ(ReadFile(dir / "out" / "clip.ts"), "ts");
+    const Ran after = run("link/clip.ts");
+    EXPECT_EQ(after.status, 0) << after.err;
+}
+
 TEST(CommandLineSafety, BatchCollisionsAndEmptyNamesAreUsageErrors) {
     TempDir dir;
     std::filesystem::create_directories(dir / "x");

@@ -126,7 +126,12 @@ LockResult FakeLauncher::LockWorkDirectory(const std::wstring& directory) {
     return {LockResult::Status::Locked, std::make_unique<FakeLock>(locked, directory), {}};
 }
 
-LaunchResult FakeLauncher::Launch(const std::wstring& scriptPath, const FileIdentity&, RunLock*) {
+LockResult FakeLauncher::LockDestination(const std::wstring& destination) {
+    return LockWorkDirectory(L"destination " + destination);
+}
+
+LaunchResult FakeLauncher::Launch(const std::wstring& scriptPath, const FileIdentity&,
+                                  const std::vector<RunLock*>&) {
     if (failLaunch) return {nullptr, L"Resource temporarily unavailable"};
     launched.push_back(scriptPath);
     state = std::make_shared<FakeConverterState>();

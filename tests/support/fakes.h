@@ -58,12 +58,14 @@ class FakeLauncher : public ProcessLauncher {
 public:
     ConverterLocation LocateConverter(const std::wstring& startDir) override;
     LockResult LockWorkDirectory(const std::wstring& directory) override;
+    LockResult LockDestination(const std::wstring& destination) override;
     LaunchResult Launch(const std::wstring& scriptPath, const FileIdentity& script,
-                        RunLock* lock) override;
+                        const std::vector<RunLock*>& locks) override;
 
     bool converterPresent = true;
     std::wstring skipped;  // a converter found and not taken
-    // Work directories whose lock is taken, shared by every launcher that holds it.
+    // Work directories and destinations whose lock is taken, shared by every launcher
+    // that holds it.
     std::shared_ptr<std::set<std::wstring>> locked = std::make_shared<std::set<std::wstring>>();
     bool failLaunch = false;
     std::vector<std::wstring> launched;

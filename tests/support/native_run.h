@@ -36,10 +36,10 @@ struct NativeRun {
 };
 
 // Runs the file as the converter script, as the dialog runs the script it wrote.
-inline LaunchResult LaunchFile(const std::wstring& path, RunLock* lock = nullptr,
+inline LaunchResult LaunchFile(const std::wstring& path, const std::vector<RunLock*>& locks = {},
                                ProcessLauncher& launcher = NativeLauncher()) {
     const auto stamp = NativeFiles().Stat(path);
-    return launcher.Launch(path, stamp ? stamp->identity : FileIdentity{}, lock);
+    return launcher.Launch(path, stamp ? stamp->identity : FileIdentity{}, locks);
 }
 
 // A stand-in converter: a shell script installed as "ffmpeg" in the start-up directory.

@@ -99,8 +99,7 @@ TEST_P(StopRun, EndsTheConverterAndEverythingItStartedAtOnce) {
                                       GetParam().child + " &\necho $$ > shell.pid\n" +
                                       "sleep 30\necho > finished\nexit\n");
     ASSERT_EQ(written.result, WriteResult::Written);
-    LaunchResult launched =
-        NativeLauncher().Launch(dir.Wide("vexloCmd.bat"), written.identity, nullptr);
+    LaunchResult launched = NativeLauncher().Launch(dir.Wide("vexloCmd.bat"), written.identity, {});
     ASSERT_TRUE(launched.run) << test::Narrow(launched.error);
     const pid_t pids[] = {WrittenPid(dir / "shell.pid"), WrittenPid(dir / "child.pid")};
     EXPECT_FALSE(launched.run->Poll().has_value());
@@ -140,7 +139,7 @@ TEST(Launch, AScriptReplacedAfterItWasWrittenIsNotRun) {
         } else {
             std::filesystem::copy_file(dir / "evil", dir / "vexloCmd.bat");
         }
-        const LaunchResult launched = NativeLauncher().Launch(script, written.identity, nullptr);
+        const LaunchResult launched = NativeLauncher().Launch(script, written.identity, {});
         EXPECT_FALSE(launched.run);
         EXPECT_FALSE(launched.error.empty());
     }

@@ -137,8 +137,12 @@ public:
     LockResult LockWorkDirectory(const std::wstring& directory) override {
         return NativeLauncher().LockWorkDirectory(directory);
     }
-    LaunchResult Launch(const std::wstring&, const FileIdentity&, RunLock* lock) override {
-        return test::LaunchFile(script_, lock);
+    LockResult LockDestination(const std::wstring& destination) override {
+        return NativeLauncher().LockDestination(destination);
+    }
+    LaunchResult Launch(const std::wstring&, const FileIdentity&,
+                        const std::vector<RunLock*>& locks) override {
+        return test::LaunchFile(script_, locks);
     }
 
 private:

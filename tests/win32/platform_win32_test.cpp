@@ -63,6 +63,30 @@ TEST(Win32Files, WritesScriptsAndKnowsOneFileByAnyName) {
     EXPECT_EQ(head.bytes, "abc\nexit\n");
 }
 
+// A run's work directory and its destination are taken once, under every spelling, until
+// released; another file in the same directory is another destination.
+TEST(Win32Locks, TakeTheWorkDirectoryAndTheDestinationUnderEverySpelling) {
+    test::TempDir dir;
+    ProcessLauncher& launcher = NativeLauncher();
+    LockResult work = launcher.LockWorkDirectory(dir.wide());
+    ASSERT_EQ(work.status, LockResult::Status::Locked);
+    EXPECT_EQ(launcher.LockWorkDirectory(dir.wide()).status, LockResult::Status::Busy);
+    LockResult destination = launcher.LockDestination(dir.Wide("clip.ts"));
+    ASSERT_EQ(destination.status, LockResult::Status::Locked);
+    for (const std::wstring& spelling :
+         {dir.Wide("clip.ts"), dir.wide() + L"\\.\\CLIP.TS", dir.wide() + L"/Clip.ts"}) {
+        EXPECT_EQ(launcher.LockDestination(spelling).status, LockResult::Status::Busy)
+            << test::Narrow(spelling);
+    }
+    EXPECT_EQ(launcher.LockDestination(dir.Wide("other.ts")).status, LockResult::Status::Locked);
+    EXPECT_EQ(launcher.LockDestination(dir.Wide("missing\\a.ts")).status,
+              LockResult::Status::NoDirectory);
+    work.lock.reset();
+    destination.lock.reset();
+    EXPECT_EQ(launcher.LockWorkDirectory(dir.wide()).status, LockResult::Status::Locked);
+    EXPECT_EQ(launcher.LockDestination(dir.Wide("clip.ts")).status, LockResult::Status::Locked);
+}
+
 class Win32Run : public ::testing::Test {
 protected:
     Win32Run() {

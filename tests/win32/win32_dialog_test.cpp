@@ -291,7 +291,9 @@ TEST_P(Win32DialogRun, ConvertsThroughTheWindow) {
         SendMessageW(GetDlgItem(h, IDOK), BM_CLICK, 0, 0);
         ASSERT_TRUE(Pump(
             h, [&] { return dialog.GetItemText(IDC_LOG).find(L"Duration") != std::wstring::npos; },
-            20000));
+            20000))
+            << "pane: " << Narrow(dialog.GetItemText(IDC_LOG))
+            << "\nstatus: " << Narrow(dialog.GetItemText(IDC_STATUS));
         // While the run is followed CONVERT is STOP and QUIT is disabled.
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(h, IDOK)));
         EXPECT_EQ(dialog.GetItemText(IDOK), L"STOP");
