@@ -145,9 +145,9 @@ LockResult LockDestinationFile(const std::wstring& destination) {
     const std::string path = NativeName(destination);
     const auto place = path.empty() ? std::nullopt : PlaceOf(path);
     if (!place) return {LockResult::Status::NoDirectory, nullptr, {}};
-    const std::string base = Hex(static_cast<std::uint64_t>(place->device)) + "-" +
-                             Hex(static_cast<std::uint64_t>(place->inode)) + "-" +
-                             Hex(HashOf(place->name)) + ".lock";
+    std::string base = Hex(static_cast<std::uint64_t>(place->device));
+    base.append("-").append(Hex(static_cast<std::uint64_t>(place->inode)));
+    base.append("-").append(Hex(HashOf(place->name))).append(".lock");
     // A lock being removed by its last holder is busy for a moment, and then gone.
     for (int attempt = 0;; ++attempt) {
         std::string directory;
@@ -158,7 +158,8 @@ LockResult LockDestinationFile(const std::wstring& destination) {
             ::openat(directoryFd, base.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         const int openError = errno;
         ::close(directoryFd);
-        const std::string file = directory + "/" + base;
+        std::string file = directory;
+        file.append("/").append(base);
         if (fd < 0 && openError != ENOENT) {
             return {LockResult::Status::Failed, nullptr, ErrorText(openError)};
         }
