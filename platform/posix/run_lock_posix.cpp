@@ -131,12 +131,19 @@ LockResult TakeLock(int fd) {
 PosixRunLock::~PosixRunLock() {
     ::close(fd_);
     if (file_.empty()) return;
-    // Still held (by the converter, or by a run that has just taken it): it stays.
+    // Still held (by the converter, or by a run that has just taken it): it stays. What
+    // a stopped converter had started may hold it a moment longer, while it dies.
     const int fd = ::open(file_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(fd, file_)) {
-        (void)::unlink(file_.c_str());
-        (void)::rmdir(directory_.c_str());
+    for (int attempt = 0; attempt < 25; ++attempt) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (StillNamed(fd, file_)) {
+                (void)::unlink(file_.c_str());
+                (void)::rmdir(directory_.c_str());
+            }
+            break;
+        }
+        ::usleep(2000);
     }
     ::close(fd);
 }
