@@ -20,6 +20,9 @@
 namespace vexlo::test {
 
 inline constexpr INT_PTR kStillOpen = 99;
+// How long a run may take to reach a point: an upper bound only, generous because wine on
+// a busy machine can take many seconds to start a process.
+inline constexpr int kRunWaitMs = 60000;
 
 inline std::wstring ClassOf(HWND window) {
     wchar_t name[64] = {};

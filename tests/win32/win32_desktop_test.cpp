@@ -176,11 +176,11 @@ TEST_F(Win32DialogTest, TheTitleCarriesThePercentageDuringARunOnly) {
                 titles.insert(TextOf(h));
                 return dialog.GetItemText(IDC_STATUS) == L"00:00:02.00 / 00:00:02.00";
             },
-            20000));
+            kRunWaitMs));
         ASSERT_TRUE(dialog.Logic().IsRunInProgress());
         EXPECT_EQ(TextOf(h), L"100% - " + DialogCaption());
         ASSERT_TRUE(Pump(
-            h, [&] { return dialog.Logic().LastOutcome().has_value(); }, 20000));
+            h, [&] { return dialog.Logic().LastOutcome().has_value(); }, kRunWaitMs));
         EXPECT_EQ(TextOf(h), DialogCaption());
     });
     // Whatever the run showed on its way was a percentage of this run.

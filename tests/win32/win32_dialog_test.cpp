@@ -291,15 +291,17 @@ TEST_P(Win32DialogRun, ConvertsThroughTheWindow) {
         SendMessageW(GetDlgItem(h, IDOK), BM_CLICK, 0, 0);
         ASSERT_TRUE(Pump(
             h, [&] { return dialog.GetItemText(IDC_LOG).find(L"Duration") != std::wstring::npos; },
-            20000))
+            kRunWaitMs))
             << "pane: " << Narrow(dialog.GetItemText(IDC_LOG))
-            << "\nstatus: " << Narrow(dialog.GetItemText(IDC_STATUS));
+            << "\nstatus: " << Narrow(dialog.GetItemText(IDC_STATUS)) << "\nended: "
+            << (dialog.Logic().LastOutcome() ? static_cast<int>(dialog.Logic().LastOutcome()->kind)
+                                             : -1);
         // While the run is followed CONVERT is STOP and QUIT is disabled.
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(h, IDOK)));
         EXPECT_EQ(dialog.GetItemText(IDOK), L"STOP");
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(h, IDCANCEL)));
         ASSERT_TRUE(Pump(
-            h, [&] { return dialog.Logic().LastOutcome().has_value(); }, 20000));
+            h, [&] { return dialog.Logic().LastOutcome().has_value(); }, kRunWaitMs));
         EXPECT_EQ(dialog.GetItemText(IDC_STATUS), L"00:00:02.00 / 00:00:02.00");
         PBRANGE range{};
         SendMessageW(GetDlgItem(h, IDC_PROGRESS), PBM_GETRANGE, FALSE,
