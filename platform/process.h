@@ -38,6 +38,9 @@ public:
     // A descriptor that becomes readable once the converter has ended, for an event loop
     // to wake on (a pidfd on Linux); -1 where the system gives none.
     virtual int ExitDescriptor() const { return -1; }
+    // The same as a handle the system signals once the converter has ended (on Windows,
+    // the script's interpreter, which ends after ffmpeg), or null where there is none.
+    virtual void* ExitHandle() const { return nullptr; }
     // Waits until the converter has ended or `deadline` has come; true when it has ended.
     // Without a way to wait for the end, it waits for the deadline and looks then.
     virtual bool WaitForExit(std::chrono::steady_clock::time_point deadline) {

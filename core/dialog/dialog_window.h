@@ -48,11 +48,12 @@ public:
     virtual void SetTimer(unsigned id, unsigned milliseconds) = 0;
     virtual void KillTimer(unsigned id) = 0;
 
-    // From CONVERT until the run's end: a descriptor that becomes readable once the
-    // converter has ended, or -1 when there is none (any more). A front end that can watch
-    // it calls CVexloDlg::OnConverterExited then, so that the run ends when ffmpeg ends;
-    // one that cannot leaves it to the timers, which find the end a little later.
-    virtual void WatchConverterExit(int /*descriptor*/) {}
+    // From CONVERT until the run's end: a descriptor that becomes readable, or a system
+    // handle that is signalled, once the converter has ended; -1 and null when there is
+    // none (any more). A front end that can watch one calls CVexloDlg::OnConverterExited
+    // then, so that the run ends when ffmpeg ends; one that cannot leaves it to the
+    // timers, which find the end a little later.
+    virtual void WatchConverterExit(int /*descriptor*/, void* /*handle*/) {}
 
     // Runs the platform's file chooser modally; the full path, or empty when cancelled.
     virtual std::wstring RunFileChooser(const ChooserRequest& request) = 0;

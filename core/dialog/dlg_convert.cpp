@@ -60,7 +60,7 @@ void CVexloDlg::OnBnClickedConvert() {
         return EndRun(RunOutcome::CouldNotStart(message));
     }
     m_converter = std::move(launched.run);
-    m_window.WatchConverterExit(m_converter->ExitDescriptor());
+    m_window.WatchConverterExit(m_converter->ExitDescriptor(), m_converter->ExitHandle());
     m_strSpeed.clear();
     m_nRetry = 0;
     m_paneLine.NewLine();

@@ -278,7 +278,7 @@ bool CVexloDlg::WaitForConverter(std::chrono::steady_clock::time_point deadline)
 }
 
 void CVexloDlg::EndRun(RunOutcome outcome) {
-    if (m_converter) m_window.WatchConverterExit(-1);
+    if (m_converter) m_window.WatchConverterExit(-1, nullptr);
     m_converter.reset();
     m_runLock.reset();
     m_destinationLock.reset();

@@ -232,7 +232,7 @@ void QtVexloDialog::SetTimer(unsigned id, unsigned milliseconds) {
 
 // The converter's end wakes the window at once; the notifier may be dropped from its own
 // signal, as the run it watched ends there, so it goes later.
-void QtVexloDialog::WatchConverterExit(int descriptor) {
+void QtVexloDialog::WatchConverterExit(int descriptor, void* /*handle*/) {
     if (m_exitWatch) {
         m_exitWatch->setEnabled(false);
         m_exitWatch->deleteLater();

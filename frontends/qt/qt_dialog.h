@@ -51,7 +51,7 @@ public:
     void SetTimer(unsigned id, unsigned milliseconds) override;
     void KillTimer(unsigned id) override;
     std::wstring RunFileChooser(const ChooserRequest& request) override;
-    void WatchConverterExit(int descriptor) override;
+    void WatchConverterExit(int descriptor, void* handle) override;
     bool ConfirmReplace(const std::wstring& path) override;
     CloseAnswer AskCloseDuringRun() override;
 

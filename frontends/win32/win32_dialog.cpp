@@ -52,6 +52,7 @@ Win32Dialog::Win32Dialog(Services services, std::wstring startDir, FileChooser c
 }
 
 Win32Dialog::~Win32Dialog() {
+    StopExitWatch();
     ForgetNames();
     if (m_taskbar) m_taskbar->Release();
     if (m_hSmallIcon) DestroyIcon(m_hSmallIcon);
@@ -100,10 +101,14 @@ INT_PTR Win32Dialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (reinterpret_cast<HWND>(wParam) != Item(IDC_LOG)) return FALSE;
             OnPaneContextMenu(Item(IDC_LOG), lParam);
             return TRUE;
+        case kConverterExitedMessage:
+            m_dlg.OnConverterExited();
+            return TRUE;
         case WM_DESTROY:
             for (unsigned id : {TIMER_WATCH, TIMER_WAIT_LOG, TIMER_READ_LOG}) {
                 ::KillTimer(m_hWnd, id);
             }
+            StopExitWatch();
             ForgetNames();
             return FALSE;
         default:
@@ -227,6 +232,36 @@ void Win32Dialog::SetTimer(unsigned id, unsigned milliseconds) {
 }
 
 void Win32Dialog::KillTimer(unsigned id) { ::KillTimer(m_hWnd, id); }
+
+// The modal loop is the system's: a wait in the thread pool posts the converter's end to
+// it, so that the run ends when ffmpeg ends rather than at the next read of the log.
+void Win32Dialog::WatchConverterExit(int /*descriptor*/, void* handle) {
+    StopExitWatch();
+    if (!handle || !m_hWnd) return;
+    // A copy of its own: the run may close its handle before the wait is taken down.
+    if (!DuplicateHandle(GetCurrentProcess(), static_cast<HANDLE>(handle), GetCurrentProcess(),
+                         &m_exitHandle, SYNCHRONIZE, FALSE, 0)) {
+        m_exitHandle = nullptr;
+        return;
+    }
+    if (!RegisterWaitForSingleObject(&m_exitWait, m_exitHandle, OnExitSignalled, m_hWnd, INFINITE,
+                                     WT_EXECUTEONLYONCE)) {
+        m_exitWait = nullptr;
+        StopExitWatch();
+    }
+}
+
+void CALLBACK Win32Dialog::OnExitSignalled(void* window, BOOLEAN /*timedOut*/) {
+    PostMessageW(static_cast<HWND>(window), kConverterExitedMessage, 0, 0);
+}
+
+void Win32Dialog::StopExitWatch() {
+    // Waits for a callback under way, so that none runs after this.
+    if (m_exitWait) UnregisterWaitEx(m_exitWait, INVALID_HANDLE_VALUE);
+    m_exitWait = nullptr;
+    if (m_exitHandle) CloseHandle(m_exitHandle);
+    m_exitHandle = nullptr;
+}
 
 std::wstring Win32Dialog::RunFileChooser(const ChooserRequest& request) {
     return m_chooser ? m_chooser(m_hWnd, request) : std::wstring();

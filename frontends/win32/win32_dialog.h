@@ -28,6 +28,8 @@ public:
     // The commands of the log pane's context menu.
     static constexpr int kPaneMenuCopy = 0x8101;
     static constexpr int kPaneMenuSelectAll = 0x8102;
+    // Posted when the converter has ended.
+    static constexpr UINT kConverterExitedMessage = WM_APP + 1;
 
     Win32Dialog(Services services, std::wstring startDir,
                 FileChooser chooser = RunSystemFileChooser);
@@ -60,6 +62,7 @@ public:
     void ClearSelection(int id) override;
     void SetTimer(unsigned id, unsigned milliseconds) override;
     void KillTimer(unsigned id) override;
+    void WatchConverterExit(int descriptor, void* handle) override;
     std::wstring RunFileChooser(const ChooserRequest& request) override;
     bool ConfirmReplace(const std::wstring& path) override;
     CloseAnswer AskCloseDuringRun() override;
@@ -85,6 +88,8 @@ private:
     void NameControls();
     void ShowProgressToScreenReaders(int percent);
     void ForgetNames();
+    void StopExitWatch();
+    static void CALLBACK OnExitSignalled(void* window, BOOLEAN timedOut);
 
     HWND m_hWnd = nullptr;
     HICON m_hIcon = nullptr;
@@ -95,6 +100,10 @@ private:
     int m_lastSpokenPercent = -1;
     ITaskbarList3* m_taskbar = nullptr;
     IAccPropServices* m_accProps = nullptr;
+    // The converter's end, watched by the system's thread pool: its own copy of the
+    // handle, and the registered wait.
+    HANDLE m_exitHandle = nullptr;
+    HANDLE m_exitWait = nullptr;
     CVexloDlg m_dlg;
 };
 

@@ -81,6 +81,8 @@ public:
         ReleaseScript();
     }
 
+    void* ExitHandle() const override { return interpreter_; }
+
     // The interpreter ends once ffmpeg has returned: waiting on it wakes a loop then.
     bool WaitForExit(std::chrono::steady_clock::time_point deadline) override {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(

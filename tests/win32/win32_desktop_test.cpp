@@ -191,6 +191,35 @@ TEST_F(Win32DialogTest, TheTitleCarriesThePercentageDuringARunOnly) {
     }
 }
 
+// The converter's end wakes the window: once the run is under way its log timers are taken
+// away, and still the run ends, with the whole log read.
+TEST_F(Win32DialogTest, TheConvertersEndEndsTheRunWithoutATimer) {
+    WriteFile(dir / "hold.txt", "1000");  // time enough to take the timers away
+    Win32Dialog dialog(Native(), dir.wide());
+    RunModal(dialog, [&](HWND h) {
+        SetDlgItemTextW(h, IDC_EDIT_SOURCE, dir.Wide("clip.mp4").c_str());
+        SetDlgItemTextW(h, IDC_EDIT_DEST, L"clip.ts");
+        ASSERT_TRUE(Pump(
+            h, [&] { return IsWindowEnabled(GetDlgItem(h, IDOK)) != 0; }, 5000));
+        SendMessageW(GetDlgItem(h, IDOK), BM_CLICK, 0, 0);
+        ASSERT_TRUE(Pump(
+            h, [&] { return dialog.GetItemText(IDC_LOG).find(L"Duration") != std::wstring::npos; },
+            kRunWaitMs));
+        ASSERT_TRUE(Pump(
+            h,
+            [&] {
+                // A tick handled meanwhile sets its timer again: taken away again at once.
+                KillTimer(h, TIMER_WAIT_LOG);
+                KillTimer(h, TIMER_READ_LOG);
+                return dialog.Logic().LastOutcome().has_value();
+            },
+            kRunWaitMs));
+        EXPECT_EQ(dialog.Logic().LastOutcome()->kind, RunOutcome::Kind::Converted);
+        EXPECT_EQ(dialog.GetItemText(IDC_STATUS), L"00:00:02.00 / 00:00:02.00");
+        EXPECT_NE(dialog.GetItemText(IDC_LOG).find(L"Conversion OK"), std::wstring::npos);
+    });
+}
+
 // Keys as the keyboard gives them, with Ctrl or Shift held in this thread's key state.
 void PressWith(HWND dialog, HWND target, UINT modifier, UINT key) {
     BYTE keys[256] = {};
