@@ -49,12 +49,11 @@ void CVexloDlg::OnBnClickedConvert() {
         return EndRun(std::move(*refusal));
     }
 
-    // What the destination was before the run, to tell afterwards what the run made.
-    m_outputBefore = m_services.files.Stat(m_strOutputPath);
     LaunchResult launched = m_services.launcher.Launch(m_strScriptPath, m_scriptIdentity,
                                                        {m_runLock.get(), m_destinationLock.get()});
     if (!launched.run) {
         RemoveRunFiles();
+        (void)RemoveOwnOutput();
         const std::wstring message = messages::CannotStartConverter(launched.error);
         AppendLog(message, true);
         return EndRun(RunOutcome::CouldNotStart(message));
@@ -84,20 +83,6 @@ std::optional<RunOutcome> CVexloDlg::PrepareRunFiles(const std::wstring& workDir
             return RunOutcome::CouldNotStart(messages::CannotLock(workDirectory, lock.error));
     }
     m_runLock = std::move(lock.lock);
-    // Two converters writing one file would leave it a mix of both, each run saying it
-    // converted: the destination is this run's alone too.
-    LockResult destination = m_services.launcher.LockDestination(m_strOutputPath);
-    switch (destination.status) {
-        case LockResult::Status::Locked:
-        case LockResult::Status::NoDirectory:  // ffmpeg says that it cannot write there
-            break;
-        case LockResult::Status::Busy:
-            return RunOutcome::Refused(messages::DestinationBusy(m_strOutputPath));
-        case LockResult::Status::Failed:
-            return RunOutcome::CouldNotStart(
-                messages::CannotLock(m_strOutputPath, destination.error));
-    }
-    m_destinationLock = std::move(destination.lock);
 
     if (auto refusal = CheckRequest(m_strSourcePath, m_strOutputPath)) return refusal;
     // A leftover of an earlier run goes first: the run's files are always new ones.
@@ -129,6 +114,24 @@ std::optional<RunOutcome> CVexloDlg::PrepareRunFiles(const std::wstring& workDir
             return RunOutcome::Refused(messages::IsRunFile(*runFile));
         }
     }
+    // What the destination was before the run, to tell afterwards what the run made.
+    m_outputBefore = m_services.files.Stat(m_strOutputPath);
+    // Two converters writing one file would leave it a mix of both, each run saying it
+    // converted: the destination is this run's alone too.
+    LockResult destination = m_services.launcher.LockDestination(m_strOutputPath);
+    switch (destination.status) {
+        case LockResult::Status::Locked:
+        case LockResult::Status::NoDirectory:  // ffmpeg says that it cannot write there
+            break;
+        case LockResult::Status::Busy:
+            RemoveRunFiles();
+            return RunOutcome::Refused(messages::DestinationBusy(m_strOutputPath));
+        case LockResult::Status::Failed:
+            RemoveRunFiles();
+            return RunOutcome::CouldNotStart(
+                messages::CannotLock(m_strOutputPath, destination.error));
+    }
+    m_destinationLock = std::move(destination.lock);
     return std::nullopt;
 }
 

@@ -242,6 +242,10 @@ bool CVexloDlg::RemoveOwnOutput() {
             now->size == before.size) {
             return false;
         }
+    } else if (now->size == 0) {
+        // The empty file the run's lock made, and nothing of ffmpeg's: not worth a word.
+        (void)m_services.files.Remove(m_strOutputPath);
+        return false;
     }
     return m_services.files.Remove(m_strOutputPath);
 }

@@ -118,7 +118,8 @@ private:
     void ShowLogText(const std::wstring& text, bool ended);
     RunOutcome OutcomeOf(const ConverterExit& exit);
     // Removes the output when this run's ffmpeg created or changed it: a file that was
-    // there before and that ffmpeg had not opened yet, a device or a pipe stay.
+    // there before and that ffmpeg had not opened yet, a device or a pipe stay. True when
+    // what went held something ffmpeg wrote, which the user is told.
     bool RemoveOwnOutput();
     void KeepTail(const std::wstring& line, bool ended);
     void Finish(const ConverterExit& exit);

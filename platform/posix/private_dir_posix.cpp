@@ -8,12 +8,12 @@
 #include <string>
 
 #include "platform/posix/native_name.h"
-#include "platform/posix/run_lock_posix.h"
 #include "platform/private_dir.h"
 
 namespace vexlo {
-namespace posix {
+namespace {
 
+// $TMPDIR when it names a directory by an absolute path, as the other tools take it.
 std::string TemporaryBase() {
     const char* variable = std::getenv("TMPDIR");
     struct stat st {};
@@ -25,14 +25,14 @@ std::string TemporaryBase() {
     return "/tmp";
 }
 
-}  // namespace posix
+}  // namespace
 
 PrivateDirectoryResult MakePrivateDirectory(const std::wstring& prefix) {
     const auto name = posix::EncodeName(prefix);
     if (!name || name->find('/') != std::string::npos) {
         return {{}, posix::ErrorText(EINVAL)};
     }
-    std::string pattern = posix::TemporaryBase() + "/" + *name + "XXXXXX";
+    std::string pattern = TemporaryBase() + "/" + *name + "XXXXXX";
     // mkdtemp makes the directory with mode 0700 and fails on any name that exists.
     if (!::mkdtemp(pattern.data())) return {{}, posix::ErrorText(errno)};
     return {posix::DecodeName(pattern), {}};

@@ -4,8 +4,9 @@
 // crash).
 #pragma once
 
+#include <unistd.h>
+
 #include <string>
-#include <utility>
 
 #include "platform/process.h"
 
@@ -13,18 +14,14 @@ namespace vexlo::posix {
 
 class PosixRunLock : public RunLock {
 public:
-    // With a `file`, a lock file of the program's own in `directory`: removed when its
-    // last holder lets it go, and the directory with it once empty.
-    explicit PosixRunLock(int fd, std::string directory = {}, std::string file = {})
-        : fd_(fd), directory_(std::move(directory)), file_(std::move(file)) {}
-    ~PosixRunLock() override;
+    explicit PosixRunLock(int fd) : fd_(fd) {}
+    ~PosixRunLock() override { ::close(fd_); }
     PosixRunLock(const PosixRunLock&) = delete;
     PosixRunLock& operator=(const PosixRunLock&) = delete;
     int fd() const { return fd_; }
 
 private:
     int fd_;
-    std::string directory_, file_;
 };
 
 // Takes `fd` under an exclusive flock without waiting: Locked (the lock then owns fd),
@@ -32,8 +29,5 @@ private:
 LockResult TakeLock(int fd);
 
 LockResult LockDestinationFile(const std::wstring& destination);
-
-// $TMPDIR when it names a directory by an absolute path, as the other tools take it.
-std::string TemporaryBase();
 
 }  // namespace vexlo::posix

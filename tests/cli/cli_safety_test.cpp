@@ -163,6 +163,8 @@ TEST(CommandLineSafety, AFileBeingWrittenIsNoOtherRunsDestination) {
     std::filesystem::create_directory(dir / "out");
     std::filesystem::create_directory_symlink(dir / "out", dir / "link");
     std::filesystem::create_symlink(dir / "out" / "clip.ts", dir / "alias.ts");
+    test::WriteFile(dir / "out" / "clip.ts", "an earlier output");
+    std::filesystem::create_hard_link(dir / "out" / "clip.ts", dir / "hard.ts");
     // The first stand-in to note its pid works on until told to end; the others end at once.
     test::WriteFile(dir / "ffmpeg",
                     "#!/bin/sh\nhere=$(dirname \"$0\")\nfor a in \"$@\"; do out=$a; done\n"
@@ -171,10 +173,14 @@ TEST(CommandLineSafety, AFileBeingWrittenIsNoOtherRunsDestination) {
                     "  while [ ! -e \"$here/go\" ]; do sleep 0.02; done\nfi\n"
                     "printf ts > \"${out#file:}\"\n",
                     true);
+    // Every other run with a temporary directory of its own: the lock is the file's, not
+    // the environment's.
+    int runs = 0;
     const auto run = [&](const std::string& destination) {
-        TempDir runIo;
+        TempDir runIo, ownTemporary;
+        const TempDir& chosen = ++runs % 2 ? temporary : ownTemporary;
         return Finish(Start({"convert", "clip.mp4", destination}, runIo, dir.path(), nullptr,
-                            temporary.path().c_str()),
+                            chosen.path().c_str()),
                       runIo);
     };
     const pid_t first = Start({"convert", "clip.mp4", "out/clip.ts"}, io, dir.path(), nullptr,
@@ -184,8 +190,9 @@ TEST(CommandLineSafety, AFileBeingWrittenIsNoOtherRunsDestination) {
     }
     ASSERT_FALSE(ReadFile(dir / "pid").empty());
     const pid_t converter = std::stoi(ReadFile(dir / "pid"));
-    const std::string same[] = {"out/clip.ts", "./out/../out/clip.ts", "link/clip.ts", "alias.ts",
-                                (dir / "out" / "clip.ts").string()};
+    const std::string same[] = {"out/clip.ts",  "./out/../out/clip.ts",
+                                "link/clip.ts", "alias.ts",
+                                "hard.ts",      (dir / "out" / "clip.ts").string()};
     for (const std::string& destination : same) {
         const Ran refused = run(destination);
         EXPECT_EQ(refused.status, 1) << destination << refused.err;
