@@ -41,6 +41,7 @@ public:
         return {WriteResult::CannotCreate, L"read-only", {}};
     }
     bool Remove(const std::wstring&) override { return false; }
+    bool RemoveWhereItLeads(const std::wstring&) override { return false; }
     bool SameFile(const std::wstring&, const std::wstring&) override { return false; }
     FileHead ReadHead(const std::wstring&, std::size_t) override { return {}; }
     std::optional<FileStamp> Stat(const std::wstring&) override { return std::nullopt; }

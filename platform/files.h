@@ -82,6 +82,9 @@ public:
 
     // False when the file is still there afterwards.
     [[nodiscard]] virtual bool Remove(const std::wstring& path) = 0;
+    // Removes the file the name leads to: through a link, the file ffmpeg wrote, while the
+    // link, which the user made, stays. False when that file is still there afterwards.
+    [[nodiscard]] virtual bool RemoveWhereItLeads(const std::wstring& path) = 0;
 
     // True when both names lead to one existing file, whatever their spelling or links.
     virtual bool SameFile(const std::wstring& a, const std::wstring& b) = 0;

@@ -244,10 +244,10 @@ bool CVexloDlg::RemoveOwnOutput() {
         }
     } else if (now->size == 0) {
         // The empty file the run's lock made, and nothing of ffmpeg's: not worth a word.
-        (void)m_services.files.Remove(m_strOutputPath);
+        (void)m_services.files.RemoveWhereItLeads(m_strOutputPath);
         return false;
     }
-    return m_services.files.Remove(m_strOutputPath);
+    return m_services.files.RemoveWhereItLeads(m_strOutputPath);
 }
 
 bool CVexloDlg::OnClose() {

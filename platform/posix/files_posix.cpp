@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/files.h"
 #include "platform/posix/native_name.h"
@@ -102,6 +103,16 @@ public:
     bool Remove(const std::wstring& path) override {
         const std::string name = NativeName(path);
         return !name.empty() && ::unlink(name.c_str()) == 0;
+    }
+
+    bool RemoveWhereItLeads(const std::wstring& path) override {
+        const std::string name = NativeName(path);
+        if (name.empty()) return false;
+        char* resolved = ::realpath(name.c_str(), nullptr);
+        if (!resolved) return false;
+        const bool removed = ::unlink(resolved) == 0;
+        std::free(resolved);
+        return removed;
     }
 
     bool SameFile(const std::wstring& a, const std::wstring& b) override {

@@ -27,33 +27,53 @@ LockResult TakeLock(int fd) {
     return {LockResult::Status::Locked, std::make_unique<PosixRunLock>(fd), {}};
 }
 
+namespace {
+
+// What the name leads to now is the file `fd` holds, through nothing another user made: a
+// plain file of the user's, or a link of the user's (or the system's) to it.
+enum class Naming { Same, Moved, Planted };
+
+Naming NameLeadsTo(const std::string& path, int fd) {
+    struct stat held {
+    }, named{}, name{};
+    if (::fstat(fd, &held) != 0 || ::stat(path.c_str(), &named) != 0 ||
+        ::lstat(path.c_str(), &name) != 0 || held.st_dev != named.st_dev ||
+        held.st_ino != named.st_ino) {
+        return Naming::Moved;
+    }
+    const uid_t me = ::geteuid();
+    if (held.st_uid != me) return Naming::Planted;
+    if (S_ISLNK(name.st_mode) && name.st_uid != me && name.st_uid != 0) return Naming::Planted;
+    return Naming::Same;
+}
+
+}  // namespace
+
 // The destination file itself is locked: every name of it (a link, a hard link, another
 // case where the file system ignores case, a bind mount) leads to the one file the kernel
 // locks, whatever the environment of the program that asks. A destination that is not
-// there yet is made, empty, as ffmpeg would make it, so that it is locked before ffmpeg
-// opens it; a run that does not convert removes it as its own output. Pipes and devices
-// are neither opened nor locked.
+// there yet is made, empty, as ffmpeg would make it (also where a link of the user's
+// leads), so that it is locked before ffmpeg opens it; a run that does not convert removes
+// it as its own output. Pipes and devices are neither opened nor locked.
 LockResult LockDestinationFile(const std::wstring& destination) {
     const std::string path = NativeName(destination);
     if (path.empty()) return {LockResult::Status::NoDirectory, nullptr, {}};
-    const auto nothingToLock = [] { return LockResult{LockResult::Status::Locked, nullptr, {}}; };
-    // A file made or removed by another run meanwhile: looked at again.
+    // A file made, removed or replaced by another run meanwhile: looked at again.
     for (int attempt = 0; attempt < 5; ++attempt) {
         struct stat st {};
         int fd = -1;
         if (::stat(path.c_str(), &st) == 0) {
-            if (!S_ISREG(st.st_mode)) return nothingToLock();
+            if (!S_ISREG(st.st_mode)) return {LockResult::Status::Locked, nullptr, {}};
             fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd < 0 && errno == EACCES)
+            if (fd < 0 && errno == EACCES) {
                 fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            }
             if (fd < 0 && errno == ENOENT) continue;
         } else if (errno == ENOENT) {
-            fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0 && errno == EEXIST) {
-                // A link that leads nowhere yet: ffmpeg makes the file it names.
-                if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return nothingToLock();
-                continue;
-            }
+            // Exclusive, unless the name is a link that leads nowhere yet.
+            const bool link = ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+            fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (link ? 0 : O_EXCL), 0666);
+            if (fd < 0 && errno == EEXIST) continue;
             if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
                 return {LockResult::Status::NoDirectory, nullptr, {}};
             }
@@ -63,9 +83,20 @@ LockResult LockDestinationFile(const std::wstring& destination) {
         if (fd < 0) return {LockResult::Status::Failed, nullptr, ErrorText(errno)};
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd);
-            return nothingToLock();
+            return {LockResult::Status::Locked, nullptr, {}};
         }
-        return TakeLock(fd);
+        LockResult taken = TakeLock(fd);
+        if (taken.status != LockResult::Status::Locked) return taken;
+        // Checked on what was opened and locked, not on the name looked at before.
+        switch (NameLeadsTo(path, static_cast<PosixRunLock&>(*taken.lock).fd())) {
+            case Naming::Same:
+                return taken;
+            case Naming::Planted:
+                return {LockResult::Status::Failed, nullptr,
+                        L"another user's file or link is in its place"};
+            case Naming::Moved:
+                break;  // a lock on a file that no longer has the name locks nothing
+        }
     }
     return {LockResult::Status::Busy, nullptr, {}};
 }

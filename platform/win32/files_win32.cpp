@@ -89,6 +89,16 @@ public:
 
     bool Remove(const std::wstring& path) override { return DeleteFileW(path.c_str()) != 0; }
 
+    // Opened through the links, and deleted as the handle closes.
+    bool RemoveWhereItLeads(const std::wstring& path) override {
+        const HANDLE h = CreateFileW(path.c_str(), DELETE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        CloseHandle(h);
+        return true;
+    }
+
     bool SameFile(const std::wstring& a, const std::wstring& b) override {
         BY_HANDLE_FILE_INFORMATION ia{}, ib{};
         return Identify(a, ia) && Identify(b, ib) &&

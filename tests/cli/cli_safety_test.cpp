@@ -166,13 +166,15 @@ TEST(CommandLineSafety, AFileBeingWrittenIsNoOtherRunsDestination) {
     test::WriteFile(dir / "out" / "clip.ts", "an earlier output");
     std::filesystem::create_hard_link(dir / "out" / "clip.ts", dir / "hard.ts");
     // The first stand-in to note its pid works on until told to end; the others end at once.
-    test::WriteFile(dir / "ffmpeg",
-                    "#!/bin/sh\nhere=$(dirname \"$0\")\nfor a in \"$@\"; do out=$a; done\n"
-                    "printf partial > \"${out#file:}\"\n"
-                    "if (set -C; echo $$ > \"$here/pid\") 2>/dev/null; then\n"
-                    "  while [ ! -e \"$here/go\" ]; do sleep 0.02; done\nfi\n"
-                    "printf ts > \"${out#file:}\"\n",
-                    true);
+    test::WriteFile(
+        dir / "ffmpeg",
+        "#!/bin/sh\nhere=$(dirname \"$0\")\nfor a in \"$@\"; do out=$a; done\n"
+        "printf partial > \"${out#file:}\"\n"
+        "if (set -C; echo $$ > \"$here/pid\") 2>/dev/null; then\n"
+        "  i=0; while [ ! -e \"$here/go\" ] && [ $i -lt 1000 ]; do sleep 0.02; i=$((i+1)); done\n"
+        "fi\n"
+        "printf ts > \"${out#file:}\"\n",
+        true);
     // Every other run with a temporary directory of its own: the lock is the file's, not
     // the environment's.
     int runs = 0;
@@ -210,6 +212,43 @@ TEST(CommandLineSafety, AFileBeingWrittenIsNoOtherRunsDestination) {
     EXPECT_EQ(ReadFile(dir / "out" / "clip.ts"), "ts");
     const Ran after = run("link/clip.ts");
     EXPECT_EQ(after.status, 0) << after.err;
+}
+
+// A destination that is a link of the user's: ffmpeg writes where it leads. A failure
+// removes what it wrote there and keeps the link; a link that leads nowhere yet is taken
+// like the file it will make.
+TEST(CommandLineSafety, ADestinationThatIsALinkKeepsTheLinkAndIsTakenToo) {
+    TempDir dir, io;
+    test::WriteFile(dir / "clip.mp4", "video");
+    test::WriteFile(dir / "real.ts", "an earlier output");
+    std::filesystem::create_symlink("real.ts", dir / "link.ts");
+    std::filesystem::create_symlink("later.ts", dir / "dangling.ts");
+    test::WriteFile(
+        dir / "ffmpeg",
+        "#!/bin/sh\nhere=$(dirname \"$0\")\nfor a in \"$@\"; do out=$a; done\n"
+        "printf partial > \"${out#file:}\"\n"
+        "if [ \"${out##*/}\" = link.ts ]; then exit 1; fi\n"
+        "if (set -C; echo $$ > \"$here/pid\") 2>/dev/null; then\n"
+        "  i=0; while [ ! -e \"$here/go\" ] && [ $i -lt 1000 ]; do sleep 0.02; i=$((i+1)); done\n"
+        "fi\n",
+        true);
+    const Ran failed = RunVexlo({"convert", "clip.mp4", "link.ts"}, dir.path());
+    EXPECT_EQ(failed.status, 1) << failed.err;
+    EXPECT_NE(failed.err.find(" was removed."), std::string::npos) << failed.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.ts"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "real.ts"));
+
+    const pid_t first = Start({"convert", "clip.mp4", "dangling.ts"}, io, dir.path());
+    for (int i = 0; i < 500 && ReadFile(dir / "pid").empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const Ran second = RunVexlo({"convert", "clip.mp4", "later.ts"}, dir.path());
+    EXPECT_EQ(second.status, 1) << second.err;
+    EXPECT_NE(second.err.find("Another conversion is writing "), std::string::npos) << second.err;
+    test::WriteFile(dir / "go", "");
+    EXPECT_EQ(Finish(first, io).status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling.ts"));
+    EXPECT_EQ(ReadFile(dir / "later.ts"), "partial");
 }
 
 TEST(CommandLineSafety, BatchCollisionsAndEmptyNamesAreUsageErrors) {

@@ -20,6 +20,7 @@ public:
     std::unique_ptr<ReadableFile> OpenShared(const std::wstring& path) override;
     WriteOutcome WriteNewFile(const std::wstring& path, std::string_view bytes) override;
     bool Remove(const std::wstring& path) override;
+    bool RemoveWhereItLeads(const std::wstring& path) override { return Remove(path); }
     bool SameFile(const std::wstring& a, const std::wstring& b) override;
     FileHead ReadHead(const std::wstring& path, std::size_t limit) override;
     std::optional<FileStamp> Stat(const std::wstring& path) override;
