@@ -81,9 +81,9 @@ public:
     virtual ConverterLocation LocateConverter(const std::wstring& startDir) = 0;
     // Takes the work directory for one run; Busy while another run holds it.
     virtual LockResult LockWorkDirectory(const std::wstring& directory) = 0;
-    // Takes the file a run writes, under whatever spelling it is named; Busy while another
+    // Takes the file a run writes, under whatever name it is reached; Busy while another
     // run writes it (a conversion from a command line or another window), NoDirectory when
-    // its directory does not exist.
+    // its directory does not exist. It may make the file, empty, to lock it (Linux).
     virtual LockResult LockDestination(const std::wstring& destination) = 0;
     // Runs the script in the background, detached from the program's session; the
     // click that asks for it never waits for the conversion. Only the file `script`
