@@ -233,6 +233,48 @@ void MakeJob(HANDLE& job, HANDLE& port) {
     }
 }
 
+// Copies of a run's locks for the interpreter to inherit, and ffmpeg from it, and nothing
+// else of the program's: with them a lock stays taken while the conversion runs on after
+// the program has ended, and goes with the last of them.
+class InheritedLocks {
+public:
+    explicit InheritedLocks(const std::vector<RunLock*>& locks) {
+        for (RunLock* lock : locks) {
+            const auto* own = dynamic_cast<win32::Win32RunLock*>(lock);
+            HANDLE copy = nullptr;
+            if (own && DuplicateHandle(GetCurrentProcess(), own->handle(), GetCurrentProcess(),
+                                       &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) {
+                handles_.push_back(copy);
+            }
+        }
+        if (handles_.empty()) return;
+        SIZE_T size = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        buffer_.resize(size);
+        auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(buffer_.data());
+        if (!InitializeProcThreadAttributeList(list, 1, 0, &size)) return;
+        if (!UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
+                                       handles_.size() * sizeof(HANDLE), nullptr, nullptr)) {
+            DeleteProcThreadAttributeList(list);
+            return;
+        }
+        list_ = list;
+    }
+    ~InheritedLocks() {
+        if (list_) DeleteProcThreadAttributeList(list_);
+        for (HANDLE h : handles_) CloseHandle(h);
+    }
+    InheritedLocks(const InheritedLocks&) = delete;
+    InheritedLocks& operator=(const InheritedLocks&) = delete;
+
+    LPPROC_THREAD_ATTRIBUTE_LIST list() const { return list_; }
+
+private:
+    std::vector<HANDLE> handles_;
+    std::vector<char> buffer_;
+    LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
+
 class Win32Launcher : public ProcessLauncher {
 public:
     // ffmpeg.exe in the start-up directory, else the first one on the PATH.
@@ -292,7 +334,7 @@ public:
     }
 
     LaunchResult Launch(const std::wstring& scriptPath, const FileIdentity& expected,
-                        const std::vector<RunLock*>&) override {
+                        const std::vector<RunLock*>& locks) override {
         // On the interpreter's command line a % would expand a variable and a " end the name.
         if (scriptPath.find_first_of(L"%\"") != std::wstring::npos) {
             return {nullptr, L"the script's path holds a % or a \""};
@@ -320,22 +362,26 @@ public:
         HANDLE job = nullptr, port = nullptr;
         MakeJob(job, port);
 
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESHOWWINDOW;
-        startup.wShowWindow = SW_SHOWMINNOACTIVE;  // a minimised window of its own
+        const InheritedLocks inherited(locks);
+        STARTUPINFOEXW startup{};
+        startup.StartupInfo.cb = sizeof startup;
+        startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW;
+        startup.StartupInfo.wShowWindow = SW_SHOWMINNOACTIVE;  // a minimised window of its own
+        startup.lpAttributeList = inherited.list();
         PROCESS_INFORMATION info{};
-        const DWORD flags = CREATE_NEW_CONSOLE | HIGH_PRIORITY_CLASS | CREATE_SUSPENDED;
+        const DWORD flags = CREATE_NEW_CONSOLE | HIGH_PRIORITY_CLASS | CREATE_SUSPENDED |
+                            (inherited.list() ? EXTENDED_STARTUPINFO_PRESENT : 0);
+        const BOOL inherit = inherited.list() ? TRUE : FALSE;
         std::wstring line = command;
         // Out of any job the program runs in, so that the conversion is not ended with it;
         // a job that allows no breakaway keeps it, and the run is then started inside.
-        bool started =
-            CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE,
-                           flags | CREATE_BREAKAWAY_FROM_JOB, nullptr, nullptr, &startup, &info);
+        bool started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, inherit,
+                                      flags | CREATE_BREAKAWAY_FROM_JOB, nullptr, nullptr,
+                                      &startup.StartupInfo, &info);
         if (!started && GetLastError() == ERROR_ACCESS_DENIED) {
             line = command;
-            started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, flags, nullptr,
-                                     nullptr, &startup, &info);
+            started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, inherit, flags,
+                                     nullptr, nullptr, &startup.StartupInfo, &info);
         }
         if (!started) {
             const DWORD error = GetLastError();

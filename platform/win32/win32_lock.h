@@ -1,5 +1,6 @@
 // The locks a run holds on Windows: lock files that no other opener may share, gone when
-// the program closes them. The program alone holds them.
+// their last handle closes. The converter inherits a copy, so that a lock stays taken while
+// a conversion runs on after the program has ended.
 #pragma once
 
 #include <windows.h>
@@ -16,6 +17,7 @@ public:
     ~Win32RunLock() override { CloseHandle(h_); }
     Win32RunLock(const Win32RunLock&) = delete;
     Win32RunLock& operator=(const Win32RunLock&) = delete;
+    HANDLE handle() const { return h_; }
 
 private:
     HANDLE h_;

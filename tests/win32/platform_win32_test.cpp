@@ -177,5 +177,42 @@ TEST_F(Win32Run, StopEndsTheConverterAndRemovesItsFiles) {
     EXPECT_TRUE(std::filesystem::exists(dir / "clip.mp4"));
 }
 
+// A window closed while its converter runs on: the converter holds the work directory and
+// the destination until it ends, so another window's run into either is refused.
+TEST_F(Win32Run, AConverterLeftRunningKeepsItsDirectoryAndDestination) {
+    test::WriteFile(dir / "hold-on", "");
+    {
+        test::NativeRun first(dir.wide());
+        first.window.closeAnswer = CloseAnswer::LetItFinish;
+        first.window.SetItemText(IDC_EDIT_SOURCE, dir.Wide("clip.mp4"));
+        first.window.SetItemText(IDC_EDIT_DEST, L"clip.ts");
+        first.window.SetCurSel(IDC_BITRATE, 0);
+        first.dlg.OnBnClickedConvert();
+        ASSERT_TRUE(first.dlg.IsRunInProgress()) << test::Narrow(first.window.PaneText());
+        EXPECT_TRUE(first.dlg.OnClose());
+    }
+    EXPECT_EQ(NativeLauncher().LockWorkDirectory(dir.wide()).status, LockResult::Status::Busy);
+    EXPECT_EQ(NativeLauncher().LockDestination(dir.Wide("clip.ts")).status,
+              LockResult::Status::Busy);
+    for (int i = 0; i < 1000 && !std::filesystem::exists(dir / "pid.txt"); ++i) Sleep(10);
+    DWORD converter = 0;
+    std::ifstream(dir / "pid.txt") >> converter;
+    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, converter);
+    ASSERT_NE(process, nullptr);
+    std::filesystem::remove(dir / "hold-on");
+    EXPECT_EQ(WaitForSingleObject(process, 60000), WAIT_OBJECT_0);
+    CloseHandle(process);
+    // The interpreter ends just after ffmpeg, and its copies of the locks with it.
+    bool free = false;
+    for (int i = 0; i < 1000 && !free; ++i) {
+        free =
+            NativeLauncher().LockWorkDirectory(dir.wide()).status == LockResult::Status::Locked &&
+            NativeLauncher().LockDestination(dir.Wide("clip.ts")).status ==
+                LockResult::Status::Locked;
+        if (!free) Sleep(10);
+    }
+    EXPECT_TRUE(free);
+}
+
 }  // namespace
 }  // namespace vexlo

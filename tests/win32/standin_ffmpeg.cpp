@@ -1,7 +1,8 @@
 // A stand-in for ffmpeg.exe: notes the arguments it was given in args.txt and its process
 // id in pid.txt beside itself, starts its output (the last argument), writes a short
 // converter log to its standard error, works on for the milliseconds found in hold.txt
-// (none when there is none) and ends with the status found in status.txt (0 when none).
+// (none when there is none) and for as long as a file named hold-on is there, and ends with
+// the status found in status.txt (0 when none).
 #include <windows.h>
 // shellapi.h needs the types windows.h declares.
 #include <shellapi.h>
@@ -49,5 +50,6 @@ int main() {
         std::fflush(stderr);
     }
     Sleep(static_cast<DWORD>(NumberIn(dir + L"hold.txt")));
+    while (GetFileAttributesW((dir + L"hold-on").c_str()) != INVALID_FILE_ATTRIBUTES) Sleep(20);
     return NumberIn(dir + L"status.txt");
 }
