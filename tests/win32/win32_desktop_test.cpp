@@ -176,7 +176,10 @@ TEST_F(Win32DialogTest, TheTitleCarriesThePercentageDuringARunOnly) {
                 titles.insert(TextOf(h));
                 return dialog.GetItemText(IDC_STATUS) == L"00:00:02.00 / 00:00:02.00";
             },
-            kRunWaitMs));
+            kRunWaitMs))
+            << "pane: " << Narrow(dialog.GetItemText(IDC_LOG))
+            << "\nstatus: " << Narrow(dialog.GetItemText(IDC_STATUS))
+            << "\nconverter started: " << std::filesystem::exists(dir / "args.txt");
         ASSERT_TRUE(dialog.Logic().IsRunInProgress());
         EXPECT_EQ(TextOf(h), L"100% - " + DialogCaption());
         ASSERT_TRUE(Pump(
