@@ -111,6 +111,15 @@ protected:
 
     Services Native() { return NativeServices(); }
 
+    // The clip as the source and clip.ts as the destination, typed in; true once the input
+    // watch has enabled CONVERT.
+    bool FillInTheRequest(HWND h) {
+        SetDlgItemTextW(h, IDC_EDIT_SOURCE, dir.Wide("clip.mp4").c_str());
+        SetDlgItemTextW(h, IDC_EDIT_DEST, L"clip.ts");
+        return Pump(
+            h, [&] { return IsWindowEnabled(GetDlgItem(h, IDOK)) != 0; }, 5000);
+    }
+
     FileChooser FakeChooser() {
         return [this](HWND owner, const ChooserRequest& request) {
             owners.push_back(owner);

@@ -164,10 +164,7 @@ TEST_F(Win32DialogTest, TheTitleCarriesThePercentageDuringARunOnly) {
     Win32Dialog dialog(Native(), dir.wide());
     std::set<std::wstring> titles;
     RunModal(dialog, [&](HWND h) {
-        SetDlgItemTextW(h, IDC_EDIT_SOURCE, dir.Wide("clip.mp4").c_str());
-        SetDlgItemTextW(h, IDC_EDIT_DEST, L"clip.ts");
-        ASSERT_TRUE(Pump(
-            h, [&] { return IsWindowEnabled(GetDlgItem(h, IDOK)) != 0; }, 5000));
+        ASSERT_TRUE(FillInTheRequest(h));
         EXPECT_EQ(TextOf(h), DialogCaption());
         SendMessageW(GetDlgItem(h, IDOK), BM_CLICK, 0, 0);
         ASSERT_TRUE(Pump(
@@ -200,10 +197,7 @@ TEST_F(Win32DialogTest, TheConvertersEndEndsTheRunWithoutATimer) {
     WriteFile(dir / "hold.txt", "1000");  // time enough to take the timers away
     Win32Dialog dialog(Native(), dir.wide());
     RunModal(dialog, [&](HWND h) {
-        SetDlgItemTextW(h, IDC_EDIT_SOURCE, dir.Wide("clip.mp4").c_str());
-        SetDlgItemTextW(h, IDC_EDIT_DEST, L"clip.ts");
-        ASSERT_TRUE(Pump(
-            h, [&] { return IsWindowEnabled(GetDlgItem(h, IDOK)) != 0; }, 5000));
+        ASSERT_TRUE(FillInTheRequest(h));
         SendMessageW(GetDlgItem(h, IDOK), BM_CLICK, 0, 0);
         ASSERT_TRUE(Pump(
             h, [&] { return dialog.GetItemText(IDC_LOG).find(L"Duration") != std::wstring::npos; },

@@ -145,10 +145,7 @@ TEST_F(Win32DialogTest, EnterInATextFieldClicksQuitOnlyWhileItIsEnabled) {
             SCOPED_TRACE(testing::Message() << "field " << field << " quit " << quitEnabled);
             Win32Dialog dialog(Native(), dir.wide());
             const INT_PTR result = RunModal(dialog, [&](HWND h) {
-                SetDlgItemTextW(h, IDC_EDIT_SOURCE, dir.Wide("clip.mp4").c_str());
-                SetDlgItemTextW(h, IDC_EDIT_DEST, L"clip.ts");
-                ASSERT_TRUE(Pump(
-                    h, [&] { return IsWindowEnabled(GetDlgItem(h, IDOK)) != 0; }, 5000));
+                ASSERT_TRUE(FillInTheRequest(h));
                 HWND target = GetDlgItem(h, field);
                 if (field == IDC_BITRATE) target = FindWindowExW(target, nullptr, L"Edit", nullptr);
                 ASSERT_NE(target, nullptr);
@@ -283,11 +280,8 @@ TEST_P(Win32DialogRun, ConvertsThroughTheWindow) {
     }
     Win32Dialog dialog(Native(), dir.wide());
     RunModal(dialog, [&](HWND h) {
-        SetDlgItemTextW(h, IDC_EDIT_SOURCE, dir.Wide("clip.mp4").c_str());
-        SetDlgItemTextW(h, IDC_EDIT_DEST, L"clip.ts");
         SendMessageW(GetDlgItem(h, IDC_BITRATE), CB_SETCURSEL, 1, 0);
-        ASSERT_TRUE(Pump(
-            h, [&] { return IsWindowEnabled(GetDlgItem(h, IDOK)) != 0; }, 5000));
+        ASSERT_TRUE(FillInTheRequest(h));
         SendMessageW(GetDlgItem(h, IDOK), BM_CLICK, 0, 0);
         ASSERT_TRUE(Pump(
             h, [&] { return dialog.GetItemText(IDC_LOG).find(L"Duration") != std::wstring::npos; },
