@@ -1,3 +1,5 @@
+// What the program learns of its surroundings as it starts. One implementation per
+// platform (startup_posix.cpp, startup_win32.cpp).
 #pragma once
 
 #include <string>
@@ -6,5 +8,8 @@ namespace vexlo {
 
 // The directory that is current now, as the system reports it, with no length limit.
 std::wstring CurrentDirectory();
+
+// Whether there is a desktop session to open a window on.
+bool HasDisplay();
 
 }  // namespace vexlo

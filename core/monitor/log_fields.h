@@ -24,4 +24,8 @@ LogFields FieldsOf(std::wstring_view report);
 // as _wtol reads it, so short or odd texts give small numbers, never a failure.
 std::int32_t ClockToSeconds(const std::wstring& text);
 
+// The same text with its fraction, read strictly: none for "N/A" or anything else that is
+// not hh:mm:ss.cc, also for ffmpeg's negative times before the first frame.
+std::optional<double> ClockSeconds(const std::wstring& text);
+
 }  // namespace vexlo
