@@ -1,5 +1,6 @@
-// The two fields of ffmpeg's messages that the progress display reads: the source's
-// duration ("Duration: hh:mm:ss.cc") and the media time reached ("time=hh:mm:ss.cc").
+// The three fields of ffmpeg's messages that the progress display reads: the source's
+// duration ("Duration: hh:mm:ss.cc"), the media time reached ("time=hh:mm:ss.cc") and
+// the speed ("speed=1.52x").
 #pragma once
 
 #include <cstdint>
@@ -24,8 +25,8 @@ LogFields FieldsOf(std::wstring_view report);
 // as _wtol reads it, so short or odd texts give small numbers, never a failure.
 std::int32_t ClockToSeconds(const std::wstring& text);
 
-// The same text with its fraction, read strictly: none for "N/A" or anything else that is
-// not hh:mm:ss.cc, also for ffmpeg's negative times before the first frame.
-std::optional<double> ClockSeconds(const std::wstring& text);
+// Seconds of ffmpeg's clock text hh:mm:ss.cc with the fraction, for the progress: none for
+// anything else, "N/A" or a negative time (ffmpeg's before the first frame) included.
+std::optional<double> ClockSeconds(std::wstring_view text);
 
 }  // namespace vexlo

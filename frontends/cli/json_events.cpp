@@ -2,13 +2,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <optional>
 
 #include "core/common/utf8.h"
-#include "core/monitor/log_fields.h"
-#include "frontends/cli/terminal_window.h"
 #include "platform/terminal.h"
 
 namespace vexlo {
@@ -37,8 +34,8 @@ class JsonView : public BatchView {
 public:
     void Started(std::size_t, const Job& job) override { Write(StartedEvent(job)); }
 
-    void Progressed(std::size_t, const Job& job, const ProgressState& state) override {
-        Write(ProgressEvent(job, state));
+    void Progressed(std::size_t, const Job& job, const Progress& progress) override {
+        Write(ProgressEvent(job, progress));
     }
 
     void ConverterText(std::size_t, const Job& job, const std::wstring& text) override {
@@ -91,23 +88,15 @@ std::string StartedEvent(const Job& job) {
                  {"destination", Utf8(job.destination)}});
 }
 
-std::string ProgressEvent(const Job& job, const ProgressState& state) {
-    std::optional<double> speed;
-    if (!state.speed.empty()) {
-        try {
-            speed = std::stod(Utf8(state.speed));
-        } catch (const std::exception&) {
-            speed.reset();  // "N/A"
-        }
-    }
+std::string ProgressEvent(const Job& job, const Progress& progress) {
     return Line({{"event", "progress"},
                  {"source", Utf8(job.source)},
-                 {"time", Utf8(state.time)},
-                 {"time_seconds", Nullable(ClockSeconds(state.time))},
-                 {"duration", Utf8(state.duration)},
-                 {"duration_seconds", Nullable(ClockSeconds(state.duration))},
-                 {"percent", state.percent},
-                 {"speed", Nullable(speed)}});
+                 {"time", Utf8(progress.time)},
+                 {"time_seconds", Nullable(progress.timeSeconds)},
+                 {"duration", Utf8(progress.duration)},
+                 {"duration_seconds", Nullable(progress.durationSeconds)},
+                 {"percent", progress.Percent()},
+                 {"speed", Nullable(progress.speed)}});
 }
 
 std::string FinishedEvent(const Job& job, const RunOutcome& outcome) {
