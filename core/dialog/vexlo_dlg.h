@@ -83,8 +83,6 @@ public:
     std::wstring m_strStartDir;
     std::wstring m_strLogPath;
     std::wstring m_strScriptPath;
-    std::wstring m_strDuration;
-    std::wstring m_strTime;
     LogReader m_logFile;
     std::int32_t m_nRetry = 0;
     // The destination ffmpeg writes and the source it reads, as the job paths formed them.
@@ -93,10 +91,15 @@ public:
     // When set, the directory for the converter script and the converter log in place of
     // the work directory: the command line's runs keep them out of the user's folders.
     std::wstring m_strPrivateWorkDir;
-    // ffmpeg's last reported speed, as a factor of real time ("1.52"), for the command line.
-    std::wstring m_strSpeed;
+
+    // Where the run in progress, or the last one, stands: the record the front end was
+    // last handed.
+    const Progress& CurrentProgress() const { return m_progress; }
 
 private:
+    // The status line's time before ffmpeg's first report.
+    static constexpr const wchar_t* kNoTime = L"00:00:00.00";
+
     // The checks that keep a click from losing anything of the user's: the refusal, if any.
     std::optional<RunOutcome> CheckRequest(const std::wstring& source, const std::wstring& output);
     std::optional<RunOutcome> CheckReplaceable(const std::wstring& path, ReplacedFile kind);
@@ -116,6 +119,7 @@ private:
     // Every line available now; after the converter's end also the bytes held back.
     LineRead ReadLines(bool final);
     void ShowLogText(const std::wstring& text, bool ended);
+    void ResetProgress();
     RunOutcome OutcomeOf(const ConverterExit& exit);
     // Removes the output when this run's ffmpeg created or changed it: a file that was
     // there before and that ffmpeg had not opened yet, a device or a pipe stay. True when
@@ -137,9 +141,8 @@ private:
     FileIdentity m_logIdentity;
     std::optional<FileStamp> m_outputBefore;
     LineLengthCap m_paneLine;
-    // The duration and the last media time ffmpeg reported in this run.
-    std::wstring m_strRunDuration;
-    std::wstring m_strReached;
+    // The duration, the media time and the speed ffmpeg last reported in this run.
+    Progress m_progress;
     std::optional<RunOutcome> m_lastOutcome;
     std::function<void(const RunOutcome&)> m_onRunEnded;
     // ffmpeg's last lines in this run, for the outcome of a failure.

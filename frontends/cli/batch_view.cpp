@@ -4,12 +4,17 @@
 #include <map>
 #include <vector>
 
-#include "core/dialog/progress_text.h"
+#include "core/dialog/progress.h"
 #include "frontends/cli/terminal_window.h"
 #include "platform/terminal.h"
 
 namespace vexlo {
 namespace {
+
+// "time / duration", as the window's status line says it.
+std::wstring StatusText(const Progress& progress) {
+    return TerminalText(progress.time + L" / " + progress.duration);
+}
 
 // Lines for a pipe or a log file, and the base of the terminal's view: every line that
 // stays is written through Print, so that a view that redraws can clear its block first.
@@ -22,13 +27,13 @@ public:
                           TerminalText(job.destination) + L"\n");
     }
 
-    void Progressed(std::size_t slot, const Job& job, const ProgressState& state) override {
+    void Progressed(std::size_t slot, const Job& job, const Progress& progress) override {
         // A log keeps a line for each tenth of the way, not one per report.
-        int& last = lastTenth_[slot];
-        if (state.percent / 10 == last) return;
-        last = state.percent / 10;
-        Print(stdout, Label(job) + TerminalText(state.status) + L" " +
-                          std::to_wstring(state.percent) + L"%\n");
+        const int percent = progress.Percent();
+        const auto [last, first] = lastTenth_.try_emplace(slot, percent / 10);
+        if (!first && percent / 10 == last->second) return;
+        last->second = percent / 10;
+        Print(stdout, Label(job) + StatusText(progress) + L" " + std::to_wstring(percent) + L"%\n");
     }
 
     void ConverterText(std::size_t slot, const Job& job, const std::wstring& text) override {
@@ -100,14 +105,14 @@ public:
         Redraw();
     }
 
-    void Progressed(std::size_t slot, const Job& job, const ProgressState& state) override {
+    void Progressed(std::size_t slot, const Job& job, const Progress& progress) override {
         constexpr int kBarWidth = 20;
-        const int filled = state.percent * kBarWidth / 100;
-        std::wstring line = TerminalText(job.source) + L"  " + TerminalText(state.status) + L" [" +
+        const int filled = progress.Percent() * kBarWidth / 100;
+        std::wstring line = TerminalText(job.source) + L"  " + StatusText(progress) + L" [" +
                             std::wstring(static_cast<std::size_t>(filled), L'#') +
                             std::wstring(static_cast<std::size_t>(kBarWidth - filled), L'-') +
-                            L"] " + std::to_wstring(state.percent) + L"%";
-        if (SpeedFactor(state.speed)) line += L"  " + state.speed + L"x";
+                            L"] " + std::to_wstring(progress.Percent()) + L"%";
+        if (progress.speed && *progress.speed > 0) line += L"  " + SpeedText(*progress.speed);
         lines_[slot] = line;
         Redraw();
     }

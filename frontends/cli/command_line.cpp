@@ -51,7 +51,6 @@ public:
         // The script and the log stay out of the user's folders.
         dlg_.m_strPrivateWorkDir = directory_.Path();
         dlg_.OnInitDialog();
-        window_.SetSpeedSource([this] { return dlg_.m_strSpeed; });
         window_.SetCurSel(IDC_BITRATE, selection);
     }
 

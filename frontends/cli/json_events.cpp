@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -56,25 +55,6 @@ std::string Message(const std::wstring& text) {
     return Utf8(lines);
 }
 
-// ffmpeg's clock text hh:mm:ss.cc in seconds; none for "N/A" or anything else, also for
-// ffmpeg's negative times before the first frame.
-std::optional<double> ClockSeconds(const std::wstring& clock) {
-    const std::string text = Utf8(clock);
-    double total = 0;
-    std::size_t begin = 0;
-    for (int part = 0; part < 3; ++part) {
-        const std::size_t end = part < 2 ? text.find(':', begin) : text.size();
-        if (end == std::string::npos || end == begin) return std::nullopt;
-        const std::string field = text.substr(begin, end - begin);
-        if (field.find_first_not_of(part < 2 ? "0123456789" : "0123456789.") != std::string::npos) {
-            return std::nullopt;
-        }
-        total = total * (part > 0 ? 60 : 1) + std::strtod(field.c_str(), nullptr);
-        begin = end + 1;
-    }
-    return total;
-}
-
 json Nullable(const std::optional<double>& value) { return value ? json(*value) : json(nullptr); }
 
 // ASCII only, so that a console's code page or a pipe's reader cannot garble it.
@@ -84,8 +64,8 @@ class JsonView : public BatchView {
 public:
     void Started(std::size_t, const Job& job) override { Write(StartedEvent(job)); }
 
-    void Progressed(std::size_t, const Job& job, const ProgressState& state) override {
-        Write(ProgressEvent(job, state));
+    void Progressed(std::size_t, const Job& job, const Progress& progress) override {
+        Write(ProgressEvent(job, progress));
     }
 
     void ConverterText(std::size_t, const Job& job, const std::wstring& text) override {
@@ -138,23 +118,15 @@ std::string StartedEvent(const Job& job) {
                  {"destination", Utf8(job.destination)}});
 }
 
-std::string ProgressEvent(const Job& job, const ProgressState& state) {
-    std::optional<double> speed;
-    if (!state.speed.empty()) {
-        try {
-            speed = std::stod(Utf8(state.speed));
-        } catch (const std::exception&) {
-            speed.reset();  // "N/A"
-        }
-    }
+std::string ProgressEvent(const Job& job, const Progress& progress) {
     return Line({{"event", "progress"},
                  {"source", Utf8(job.source)},
-                 {"time", Utf8(state.time)},
-                 {"time_seconds", Nullable(ClockSeconds(state.time))},
-                 {"duration", Utf8(state.duration)},
-                 {"duration_seconds", Nullable(ClockSeconds(state.duration))},
-                 {"percent", state.percent},
-                 {"speed", Nullable(speed)}});
+                 {"time", Utf8(progress.time)},
+                 {"time_seconds", Nullable(progress.timeSeconds)},
+                 {"duration", Utf8(progress.duration)},
+                 {"duration_seconds", Nullable(progress.durationSeconds)},
+                 {"percent", progress.Percent()},
+                 {"speed", Nullable(progress.speed)}});
 }
 
 std::string FinishedEvent(const Job& job, const RunOutcome& outcome) {

@@ -1,7 +1,6 @@
 #include "frontends/cli/terminal_window.h"
 
-#include "core/dialog/control_ids.h"
-#include "core/dialog/progress_text.h"
+#include "core/dialog/progress.h"
 #include "platform/terminal.h"
 
 namespace vexlo {
@@ -41,10 +40,11 @@ void TerminalWindow::ResetProgress() {
     lineOpen_ = false;
 }
 
-void TerminalWindow::ShowProgress() {
-    const std::wstring status = GetItemText(IDC_STATUS);
-    if (status.empty()) return;
-    const int percent = ProgressPercent(ProgressLower(), ProgressUpper(), ProgressPos());
+void TerminalWindow::OnProgressChanged() {
+    const Progress& progress = ShownProgress();
+    if (progress.Empty()) return;
+    const std::wstring status = progress.time + L" / " + progress.duration;
+    const int percent = progress.Percent();
     if (interactive_) {
         constexpr int kBarWidth = 30;
         const int filled = percent * kBarWidth / 100;
@@ -53,9 +53,9 @@ void TerminalWindow::ShowProgress() {
         std::wstring shown = std::to_wstring(percent);
         shown.insert(0, 3 - std::min<std::size_t>(shown.size(), 3), L' ');
         std::wstring pace;
-        if (const std::wstring speed = speed_ ? speed_() : std::wstring(); SpeedFactor(speed)) {
-            pace = L"  " + speed + L"x";
-            const std::wstring left = TimeLeftText(ProgressUpper() - ProgressPos(), speed);
+        if (progress.speed && *progress.speed > 0) {
+            pace = L"  " + SpeedText(*progress.speed);
+            const std::wstring left = TimeLeftText(progress);
             if (!left.empty()) pace += L", " + left;
         }
         // The line is rewritten in place; blanks at its end cover a longer line before it.

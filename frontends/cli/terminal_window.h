@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdio>
-#include <functional>
 #include <string>
 
 #include "core/dialog/memory_window.h"
@@ -18,22 +17,16 @@ public:
     // Ends the progress line before other output follows it.
     void EndProgressLine();
     void ResetProgress();
-    // ffmpeg's speed for the progress line, from the dialog's logic.
-    void SetSpeedSource(std::function<std::wstring()> speed) { speed_ = std::move(speed); }
 
 protected:
-    void OnStatusChanged() override { ShowProgress(); }
-    void OnProgressChanged() override { ShowProgress(); }
+    void OnProgressChanged() override;
 
 private:
-    void ShowProgress();
-
     std::FILE* out_;
     bool interactive_;
     bool verbose_;
     bool lineOpen_ = false;
     int lastPercent_ = -1;
-    std::function<std::wstring()> speed_;
 };
 
 // Text for the terminal: every CR LF, CR or LF one line break.

@@ -125,6 +125,7 @@ BOOL Win32Dialog::OnInitDialog() {
         SendMessageW(Item(IDC_BITRATE), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
     }
     SendMessageW(Item(IDC_LOG), EM_EXLIMITTEXT, 0, kPaneTextLimit);
+    SendMessageW(Item(IDC_PROGRESS), PBM_SETRANGE32, 0, kProgressSteps);
     CentreInWorkArea(m_hWnd);
     DragAcceptFiles(m_hWnd, TRUE);
     NameControls();
@@ -188,18 +189,9 @@ void Win32Dialog::SetCurSel(int id, int index) {
     SendMessageW(Item(id), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
-// The raw values: the control keeps any 32-bit range and clamps only what it draws.
-void Win32Dialog::SetProgressRange(int id, std::int32_t lower, std::int32_t upper) {
-    SendMessageW(Item(id), PBM_SETRANGE32, static_cast<WPARAM>(lower), static_cast<LPARAM>(upper));
-    m_progressLower = lower;
-    m_progressUpper = upper;
-    ShowProgressOutside();
-}
-
-void Win32Dialog::SetProgressPos(int id, std::int32_t position) {
-    SendMessageW(Item(id), PBM_SETPOS, static_cast<WPARAM>(position), 0);
-    m_progressPos = position;
-    ShowProgressOutside();
+void Win32Dialog::ShowProgress(const Progress& progress) {
+    SendMessageW(Item(IDC_PROGRESS), PBM_SETPOS, static_cast<WPARAM>(progress.Steps()), 0);
+    ShowProgressOutside(progress);
 }
 
 void Win32Dialog::SetPaneBackgroundBlack(int id) {

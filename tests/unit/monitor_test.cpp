@@ -82,14 +82,14 @@ TEST_F(DialogFixture, QuietTicksNeverEndARunWhileTheConverterIsRunning) {
     EXPECT_TRUE(dlg.IsRunInProgress());
     files.Append(kLog, "frame=2 time=00:00:02.00\n");
     TickUntil(TIMER_READ_LOG);
-    EXPECT_EQ(dlg.m_strTime, L"00:00:02.00");
+    EXPECT_EQ(window.GetItemText(IDC_STATUS), L"00:00:02.00 / ");
 
     ConverterEnds(0);
     const long long exitAt = clock.Elapsed().count();
     EXPECT_LE(TickUntil(TIMER_READ_LOG) - exitAt, 250);
     EXPECT_FALSE(dlg.IsRunInProgress());
     EXPECT_EQ(window.PaneText(), L"Conversion OK\r\n");
-    EXPECT_EQ(window.ProgressPos(), 2);
+    EXPECT_EQ(window.ShownProgress().timeSeconds, 2.0);
     EXPECT_FALSE(files.Exists(kLog));
     EXPECT_FALSE(files.Exists(kScript));
     EXPECT_EQ(dlg.LastOutcome()->kind, RunOutcome::Kind::Converted);
@@ -109,8 +109,9 @@ TEST_F(DialogFixture, FiveLinesInOneTickAreHandledInFileOrder) {
     EXPECT_EQ(dlg.m_nRetry, 0);
     // The latest report of the line is what stays shown.
     EXPECT_EQ(window.GetItemText(IDC_STATUS), L"00:00:04.00 / 00:00:20.00");
-    EXPECT_EQ(window.ProgressUpper(), 20);
-    EXPECT_EQ(window.ProgressPos(), 4);
+    EXPECT_EQ(window.ShownProgress().durationSeconds, 20.0);
+    EXPECT_EQ(window.ShownProgress().timeSeconds, 4.0);
+    EXPECT_EQ(window.ShownProgress().Percent(), 20);
     EXPECT_EQ(TickUntil(TIMER_READ_LOG), at + 250);
     // The rest of a cut line continues its pane line.
     files.Append(kLog, " rest\n");
@@ -149,7 +150,8 @@ TEST_F(DialogFixture, LinesWrittenJustBeforeTheConverterExitsAreStillRead) {
               L"  Duration: 00:00:20.00, start\r\nframe=500 time=00:00:19.96\r\n"
               L"clip.ts: No space left on device\r\n" +
                   messages::ConversionFailed({ConverterExit::Kind::Exited, 1}) + L"\r\n");
-    EXPECT_EQ(window.ProgressPos(), 19);
+    EXPECT_EQ(window.ShownProgress().time, L"00:00:19.96");
+    EXPECT_EQ(window.ShownProgress().Percent(), 99);
 }
 
 // The converter's end, told at once, finishes the run without waiting for any tick: the
@@ -160,11 +162,13 @@ TEST_F(DialogFixture, TheConvertersEndFinishesTheRunWithoutWaitingForATick) {
         int status;
         RunOutcome::Kind kind;
         const wchar_t* lastLine;
+        const wchar_t* time;
     } cases[] = {
         {"  Duration: 00:00:02.00, start\nframe=50 time=00:00:02.00\n", 0,
-         RunOutcome::Kind::Converted, L"frame=50 time=00:00:02.00"},
+         RunOutcome::Kind::Converted, L"frame=50 time=00:00:02.00", L"00:00:02.00"},
+        // Nothing of the run before: this run's ffmpeg reported no time.
         {"  Duration: 00:00:02.00, start\nclip.ts: No space left on device\n", 1,
-         RunOutcome::Kind::Failed, L"clip.ts: No space left on device"},
+         RunOutcome::Kind::Failed, L"clip.ts: No space left on device", L"00:00:00.00"},
     };
     for (const Case& c : cases) {
         dlg.OnBnClickedConvert();
@@ -177,7 +181,7 @@ TEST_F(DialogFixture, TheConvertersEndFinishesTheRunWithoutWaitingForATick) {
         EXPECT_EQ(clock.Elapsed(), before);
         ASSERT_TRUE(dlg.LastOutcome());
         EXPECT_EQ(dlg.LastOutcome()->kind, c.kind);
-        EXPECT_EQ(dlg.m_strTime, L"00:00:02.00");
+        EXPECT_EQ(window.ShownProgress().time, c.time);
         if (c.status != 0) {
             EXPECT_NE(dlg.LastOutcome()->converterTail.find(c.lastLine), std::wstring::npos);
         }
