@@ -120,10 +120,7 @@ public:
         : batch_(batch),
           slot_(slot),
           window_(timers_, batch, slot, verbose),
-          dlg_(window_, NativeServices()),
-          directory_(kPrivateDirPrefix) {
-        dlg_.m_strStartDir = CurrentDirectory();
-        dlg_.m_strPrivateWorkDir = directory_.Path();
+          dlg_(window_, NativeServices(), DialogOptions(CurrentDirectory(), directory_.Path())) {
         dlg_.OnInitDialog();
         window_.SetCurSel(IDC_BITRATE, selection);
     }
@@ -155,12 +152,12 @@ private:
 
     Batch& batch_;
     std::size_t slot_;
+    // Removed when the converter is done, also after Ctrl-C.
+    PrivateDirectory directory_{kPrivateDirPrefix};
     SteadyClock clock_;
     TimerQueue timers_{clock_};
     BatchWindow window_;
     CVexloDlg dlg_;
-    // Removed when the converter is done, also after Ctrl-C.
-    PrivateDirectory directory_;
 };
 
 }  // namespace

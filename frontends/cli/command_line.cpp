@@ -45,11 +45,9 @@ class Converter {
 public:
     Converter(int selection, bool verbose)
         : window_(timers_, stdout, IsInteractive(stdout), verbose),
-          dlg_(window_, NativeServices()),
+          // The script and the log stay out of the user's folders.
+          dlg_(window_, NativeServices(), DialogOptions(CurrentDirectory(), directory_.Path())),
           verbose_(verbose) {
-        dlg_.m_strStartDir = CurrentDirectory();
-        // The script and the log stay out of the user's folders.
-        dlg_.m_strPrivateWorkDir = directory_.Path();
         dlg_.OnInitDialog();
         window_.SetCurSel(IDC_BITRATE, selection);
     }

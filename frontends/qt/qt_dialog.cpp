@@ -40,8 +40,7 @@ QtVexloDialog::QtVexloDialog(Services services, std::wstring startDir) {
     setFixedSize(m_units.X(kDialogWidthDu), m_units.Y(kDialogHeightDu));
     BuildControls();
 
-    m_dlg = std::make_unique<CVexloDlg>(*this, services);
-    m_dlg->m_strStartDir = std::move(startDir);
+    m_dlg = std::make_unique<CVexloDlg>(*this, services, DialogOptions(std::move(startDir)));
     m_dlg->OnInitDialog();
     m_dlg->SetRunEndedCallback([this](const RunOutcome&) { setWindowTitle(Q(DialogCaption())); });
     setAcceptDrops(true);

@@ -41,8 +41,7 @@ void CentreInWorkArea(HWND window) {
 }
 
 Win32Dialog::Win32Dialog(Services services, std::wstring startDir, FileChooser chooser)
-    : m_chooser(std::move(chooser)), m_dlg(*this, services) {
-    m_dlg.m_strStartDir = std::move(startDir);
+    : m_chooser(std::move(chooser)), m_dlg(*this, services, DialogOptions(std::move(startDir))) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     m_hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME));
     m_hSmallIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME),

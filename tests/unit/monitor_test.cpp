@@ -74,10 +74,10 @@ TEST_F(DialogFixture, AConverterThatEndsWithoutALogIsReportedAndItsScriptRemoved
 TEST_F(DialogFixture, QuietTicksNeverEndARunWhileTheConverterIsRunning) {
     StartFollowing();
     for (int i = 0; i < 10; ++i) TickUntil(TIMER_READ_LOG);
-    EXPECT_EQ(dlg.m_nRetry, 10);
+    EXPECT_EQ(dlg.RetryCount(), 10);
     files.Append(kLog, "frame=1 time=00:00:01.00\n");
     TickUntil(TIMER_READ_LOG);
-    EXPECT_EQ(dlg.m_nRetry, 0);
+    EXPECT_EQ(dlg.RetryCount(), 0);
     for (int i = 0; i < 30; ++i) TickUntil(TIMER_READ_LOG);  // 7.5 s of silence
     EXPECT_TRUE(dlg.IsRunInProgress());
     files.Append(kLog, "frame=2 time=00:00:02.00\n");
@@ -106,7 +106,7 @@ TEST_F(DialogFixture, FiveLinesInOneTickAreHandledInFileOrder) {
     EXPECT_EQ(window.PaneText(),
               L"  Duration: 00:00:20.00, start\r\nl2\r\ntime=00:00:03.00 a\rtime=00:00:04.00 "
               L"b\r\nl4\r\nl5 cut");
-    EXPECT_EQ(dlg.m_nRetry, 0);
+    EXPECT_EQ(dlg.RetryCount(), 0);
     // The latest report of the line is what stays shown.
     EXPECT_EQ(window.GetItemText(IDC_STATUS), L"00:00:04.00 / 00:00:20.00");
     EXPECT_EQ(window.ShownProgress().durationSeconds, 20.0);
@@ -195,14 +195,14 @@ TEST_F(DialogFixture, AnEndToldWhileTheConverterStillRunsChangesNothing) {
     StartFollowing("  Duration: 00:00:02.00, start\n");
     dlg.OnConverterExited();
     EXPECT_TRUE(dlg.IsRunInProgress());
-    EXPECT_TRUE(dlg.m_logFile.IsOpen());
+    EXPECT_TRUE(dlg.IsLogOpen());
 }
 
 TEST_F(DialogFixture, AReadFailureEndsTheRunWithAMessage) {
     StartFollowing();
     files.failRead = true;
     TickUntil(TIMER_READ_LOG);
-    EXPECT_FALSE(dlg.m_logFile.IsOpen());
+    EXPECT_FALSE(dlg.IsLogOpen());
     EXPECT_FALSE(dlg.IsRunInProgress());
     EXPECT_EQ(dlg.LastOutcome()->kind, RunOutcome::Kind::LogUnreadable);
     EXPECT_NE(window.PaneText().find(L"Can not read log file (Input/output error)"),
@@ -316,8 +316,8 @@ TEST(ClosingTheDialog, LeavesARunningConversionAndItsFilesAlone) {
     test::MemoryFiles files;
     test::FakeLauncher launcher;
     {
-        CVexloDlg dlg{window, {kPosixStyle, NativeCodec(), files, launcher}};
-        dlg.m_strStartDir = L"/tools";
+        CVexloDlg dlg{
+            window, {kPosixStyle, NativeCodec(), files, launcher}, DialogOptions(L"/tools")};
         dlg.OnInitDialog();
         window.SetItemText(IDC_EDIT_SOURCE, L"/videos/clip.mp4");
         window.SetItemText(IDC_EDIT_DEST, L"/export/clip.ts");
@@ -325,7 +325,7 @@ TEST(ClosingTheDialog, LeavesARunningConversionAndItsFilesAlone) {
         dlg.OnBnClickedConvert();
         files.Append(test::DialogFixture::kLog, "ffmpeg version 5.1\n");
         dlg.OnTimer(TIMER_WAIT_LOG);
-        ASSERT_TRUE(dlg.m_logFile.IsOpen());
+        ASSERT_TRUE(dlg.IsLogOpen());
     }
     EXPECT_FALSE(launcher.state->stopped);
     EXPECT_TRUE(files.Exists(test::DialogFixture::kLog));
