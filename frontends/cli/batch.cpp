@@ -18,7 +18,6 @@
 #include "core/dialog/vexlo_dlg.h"
 #include "frontends/cli/batch_view.h"
 #include "frontends/cli/json_events.h"
-#include "frontends/cli/terminal_window.h"
 #include "platform/native.h"
 #include "platform/private_dir.h"
 #include "platform/startup.h"
@@ -138,7 +137,8 @@ public:
 private:
     RunOutcome Convert(const Job& job) {
         if (!directory_.Made()) {
-            return RunOutcome::CouldNotStart(CannotMakePrivateDirectory(directory_.Error()));
+            return RunOutcome::CouldNotStart(
+                messages::CannotMakePrivateDirectory(directory_.Error()));
         }
         window_.SetItemText(IDC_EDIT_SOURCE, job.source);
         window_.SetItemText(IDC_EDIT_DEST, job.destination);
@@ -147,7 +147,7 @@ private:
         dlg_.OnBnClickedConvert();
         if (!FollowRun(dlg_, timers_, [] { return Interrupted(); })) dlg_.StopRun();
         window_.End();
-        return dlg_.LastOutcome().value_or(RunOutcome::Refused(L"Nothing was started !"));
+        return dlg_.LastOutcome().value_or(RunOutcome::Refused(messages::kNothingStarted));
     }
 
     Batch& batch_;
@@ -166,10 +166,6 @@ std::optional<RunOutcome> RefuseInputs(const Job& job) {
     if (job.source.empty()) return RunOutcome::Refused(messages::kSourceMissing);
     if (!HasTsExtension(job.destination)) return RunOutcome::Refused(messages::kDestinationNotTs);
     return std::nullopt;
-}
-
-std::wstring CannotMakePrivateDirectory(const std::wstring& reason) {
-    return L"\r\nCannot make a private directory for the converter's files: " + reason + L" !";
 }
 
 void WriteSummary(std::size_t total, const std::vector<std::pair<Job, RunOutcome>>& failures) {

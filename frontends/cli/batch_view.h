@@ -28,9 +28,13 @@ public:
                          const std::vector<std::pair<Job, RunOutcome>>& failures) = 0;
 };
 
+// Text for the terminal: every CR LF, CR or LF one line break.
+std::wstring TerminalText(const std::wstring& text);
+
 // Lines for a pipe or a log file, each labelled with its source when `labelled`; on a
-// terminal that can move its cursor and with more than one slot, a line per running
-// conversion. ffmpeg's messages on failure, unless `verbose` showed them as they came.
+// terminal, one progress line rewritten in place, or with more than one slot (when it can
+// move its cursor) a line per running conversion. ffmpeg's messages on failure, unless
+// `verbose` showed them as they came.
 std::unique_ptr<BatchView> MakeTextView(std::size_t slots, bool labelled, bool verbose);
 
 }  // namespace vexlo

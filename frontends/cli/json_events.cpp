@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "frontends/cli/terminal_window.h"
 #include "platform/terminal.h"
 
 namespace vexlo {

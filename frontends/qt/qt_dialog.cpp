@@ -260,14 +260,11 @@ bool QtVexloDialog::ConfirmReplace(const std::wstring& path) {
 }
 
 CloseAnswer QtVexloDialog::AskCloseDuringRun() {
-    QMessageBox box(QMessageBox::Question, Q(DialogCaption()),
-                    QStringLiteral("A conversion is running."), QMessageBox::NoButton, this);
-    box.setInformativeText(
-        QStringLiteral("Stop it, or let it finish in the background after the window closes?"));
-    QPushButton* stop =
-        box.addButton(QStringLiteral("Stop the conversion"), QMessageBox::AcceptRole);
-    QPushButton* finish =
-        box.addButton(QStringLiteral("Let it finish"), QMessageBox::DestructiveRole);
+    QMessageBox box(QMessageBox::Question, Q(DialogCaption()), Q(messages::kCloseRunning),
+                    QMessageBox::NoButton, this);
+    box.setInformativeText(Q(messages::kCloseChoice));
+    QPushButton* stop = box.addButton(Q(messages::kCloseStop), QMessageBox::AcceptRole);
+    QPushButton* finish = box.addButton(Q(messages::kCloseLetFinish), QMessageBox::DestructiveRole);
     box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(stop);
     box.exec();

@@ -264,13 +264,10 @@ bool Win32Dialog::ConfirmReplace(const std::wstring& path) {
 }
 
 CloseAnswer Win32Dialog::AskCloseDuringRun() {
-    const int answer = MessageBoxW(m_hWnd,
-                                   L"A conversion is running.\n\n"
-                                   L"Yes: stop the conversion.\n"
-                                   L"No: let it finish in the background after the window "
-                                   L"closes.\n"
-                                   L"Cancel: keep the window open.",
-                                   DialogCaption().c_str(), MB_YESNOCANCEL | MB_ICONQUESTION);
+    const std::wstring question =
+        std::wstring(messages::kCloseRunning) + L"\n\n" + messages::kCloseYesNoCancel;
+    const int answer = MessageBoxW(m_hWnd, question.c_str(), DialogCaption().c_str(),
+                                   MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDYES) return CloseAnswer::StopConversion;
     if (answer == IDNO) return CloseAnswer::LetItFinish;
     return CloseAnswer::KeepWindowOpen;
