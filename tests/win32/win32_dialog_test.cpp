@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/convert/job_paths.h"
 #include "core/dialog/dialog_template.h"
 #include "core/dialog/progress.h"
 #include "frontends/win32/resource.h"
@@ -125,7 +126,7 @@ TEST_F(Win32DialogTest, TheResourceMakesTheTemplatesWindow) {
                     for (int i = 0; i < 2; ++i) {
                         wchar_t entry[32] = {};
                         SendMessageW(child, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(entry));
-                        EXPECT_STREQ(entry, kBitRateEntries[static_cast<std::size_t>(i)]);
+                        EXPECT_STREQ(entry, BITRATE_KBPS[static_cast<std::size_t>(i)].label);
                     }
                     EXPECT_EQ(SendMessageW(child, CB_GETCURSEL, 0, 0), 0);
                     break;
