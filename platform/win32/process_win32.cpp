@@ -311,8 +311,9 @@ public:
         return where;
     }
 
-    // Held by the program only: a converter that runs on after the program has ended
-    // no longer keeps the directory.
+    // The lock file's handle goes to the converter too (Launch lets it inherit the run's
+    // locks): a converter that runs on after the program has ended still keeps the
+    // directory, and the lock goes with the last process that holds it.
     LockResult LockWorkDirectory(const std::wstring& directory) override {
         const DWORD attributes = GetFileAttributesW(directory.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
