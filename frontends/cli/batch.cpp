@@ -173,8 +173,7 @@ void WriteSummary(std::size_t total, const std::vector<std::pair<Job, RunOutcome
     WriteText(stdout, L"\n" + std::to_wstring(total - failures.size()) + L" of " +
                           std::to_wstring(total) + L" files converted.\n");
     for (const auto& [job, outcome] : failures) {
-        std::wstring reason = TerminalText(outcome.message);
-        reason.erase(0, reason.find_first_not_of(L'\n'));
+        std::wstring reason = MessageText(outcome.message);
         std::replace(reason.begin(), reason.end(), L'\n', L' ');
         WriteText(stdout, L"Not converted: " + TerminalText(job.source) + L" (" + reason + L")\n");
     }
