@@ -20,10 +20,10 @@ set(VEXLO_ALLOW_core/common platform core/common)
 set(VEXLO_ALLOW_core/convert platform core/common core/convert)
 set(VEXLO_ALLOW_core/monitor platform core/common core/monitor)
 set(VEXLO_ALLOW_core/dialog platform core/common core/convert core/monitor core/dialog)
-set(VEXLO_ALLOW_frontends/qt core/common core/monitor core/dialog frontends/qt)
+set(VEXLO_ALLOW_frontends/qt core/common core/convert core/monitor core/dialog frontends/qt)
 set(VEXLO_ALLOW_frontends/cli platform core/common core/convert core/monitor core/dialog
   frontends/cli)
-set(VEXLO_ALLOW_frontends/win32 core/common core/dialog frontends/win32)
+set(VEXLO_ALLOW_frontends/win32 core/common core/convert core/dialog frontends/win32)
 set(VEXLO_ALLOW_app platform core/common frontends/qt frontends/cli frontends/win32 app)
 
 # System headers: the standard library's names are lower-case words without a dot or a

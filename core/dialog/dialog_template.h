@@ -45,8 +45,6 @@ inline constexpr std::array<ControlTemplate, 13> kDialogControls{{
     {IDC_STATIC, ControlKind::Label, L"Bit rate :", 219, 33, 29, 8, false, false},
 }};
 
-inline constexpr std::array<const wchar_t*, 2> kBitRateEntries{L"2500 Kb/s", L"4000 Kb/s"};
-
 // What a screen reader announces for the controls whose own text does not say what they
 // are. The edit boxes and the bit-rate list are named by their labels (kControlLabels).
 inline constexpr const wchar_t* kAccessibleBrowseSource = L"Choose the source file";

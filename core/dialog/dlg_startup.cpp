@@ -1,3 +1,4 @@
+// Start-up, the log pane's append, the file choosers, "Open with" and dropped files.
 #include "core/common/messages.h"
 #include "core/common/text.h"
 #include "core/convert/job_paths.h"

@@ -1,8 +1,11 @@
 // The main dialog's logic: CONVERT, the monitor's timers, the log pane's append and the
 // file choosers, over a DialogWindow that each front end provides. Its bodies live in
 // this folder, one file per behaviour: dlg_startup.cpp (start-up, the pane's append, the
-// choosers), dlg_convert.cpp (the conversion request), dlg_monitor.cpp (the monitor's
-// timers) and dlg_progress.cpp (the progress display).
+// choosers, "Open with" and dropped files), dlg_convert.cpp (the conversion request, up
+// to the converter's launch), dlg_monitor.cpp (the monitor's timers: the input watch,
+// the wait for the log and the reading of it), dlg_end.cpp (the end of a run: the
+// converter's end, STOP, closing the window during a run, the outcome) and
+// dlg_progress.cpp (the status line and the progress record).
 #pragma once
 
 #include <chrono>

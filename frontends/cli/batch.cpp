@@ -1,9 +1,9 @@
-// Several conversions at once. The dialog's logic is single-threaded and timer-driven, so
-// each converter is a dialog of its own with its own window, timers and private directory,
-// driven on a thread of its own exactly as a single conversion is driven: the converter's
-// end wakes that thread through the same wait (a pidfd on Linux, the job on Windows). One
-// thread for all would need a wait on several converters at once on each platform; this
-// way the only thing shared is the view, behind one lock.
+// Every conversion of the command line: one file at a time is a batch with one converter.
+// The dialog's logic is single-threaded and timer-driven, so each converter is a dialog of
+// its own with its own window, timers and private directory, driven on a thread of its
+// own by FollowRun: the converter's end wakes that thread (a pidfd on Linux, the job on
+// Windows). One thread for all would need a wait on several converters at once on each
+// platform; this way the only thing shared is the view, behind one lock.
 #include "frontends/cli/batch.h"
 
 #include <algorithm>
@@ -73,7 +73,7 @@ private:
     std::mutex mutex_;
 };
 
-// One converter's controls: the status line and the bar become the view's progress, the
+// One converter's controls: the progress record becomes the view's progress, the
 // log pane's text (not kept: a failure's outcome carries ffmpeg's last lines) its messages.
 class BatchWindow : public MemoryWindow {
 public:
@@ -173,8 +173,7 @@ void WriteSummary(std::size_t total, const std::vector<std::pair<Job, RunOutcome
     WriteText(stdout, L"\n" + std::to_wstring(total - failures.size()) + L" of " +
                           std::to_wstring(total) + L" files converted.\n");
     for (const auto& [job, outcome] : failures) {
-        std::wstring reason = TerminalText(outcome.message);
-        reason.erase(0, reason.find_first_not_of(L'\n'));
+        std::wstring reason = MessageText(outcome.message);
         std::replace(reason.begin(), reason.end(), L'\n', L' ');
         WriteText(stdout, L"Not converted: " + TerminalText(job.source) + L" (" + reason + L")\n");
     }

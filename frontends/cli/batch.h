@@ -1,5 +1,6 @@
-// Several conversions of the command line at once (`--jobs N`), and the way a batch is
-// shown: lines for a person or a log file, or JSON events for a program (`--json`).
+// The conversions of the command line, up to N at once (`--jobs N`; one file at a time is
+// a batch of one), and the way a batch is shown: lines for a person or a log file, or
+// JSON events for a program (`--json`).
 #pragma once
 
 #include <cstddef>

@@ -23,11 +23,24 @@ std::wstring TerminalText(const std::wstring& text) {
     return lines;
 }
 
+std::wstring MessageText(const std::wstring& text) {
+    std::wstring lines = TerminalText(text);
+    lines.erase(0, lines.find_first_not_of(L'\n'));
+    return lines;
+}
+
 namespace {
 
 // "time / duration", as the window's status line says it.
 std::wstring StatusText(const Progress& progress) {
     return TerminalText(progress.time + L" / " + progress.duration);
+}
+
+// The bar drawn in characters: "[#####-----]".
+std::wstring BarText(const Progress& progress, int width) {
+    const int filled = progress.Percent() * width / 100;
+    return L"[" + std::wstring(static_cast<std::size_t>(filled), L'#') +
+           std::wstring(static_cast<std::size_t>(width - filled), L'-') + L"]";
 }
 
 // Lines for a pipe or a log file, and the base of the terminal's view: every line that
@@ -68,8 +81,7 @@ public:
         }
         // ffmpeg's own messages say what went wrong; the verbose mode showed them already.
         std::wstring text =
-            TerminalText(verbose_ ? outcome.message : outcome.converterTail + outcome.message);
-        text.erase(0, text.find_first_not_of(L'\n'));
+            MessageText(verbose_ ? outcome.message : outcome.converterTail + outcome.message);
         if (!text.ends_with(L'\n')) text += L'\n';
         std::wstring labelled;
         for (std::size_t begin = 0; begin < text.size();) {
@@ -120,11 +132,9 @@ public:
 
     void Progressed(std::size_t slot, const Job& job, const Progress& progress) override {
         constexpr int kBarWidth = 20;
-        const int filled = progress.Percent() * kBarWidth / 100;
-        std::wstring line = TerminalText(job.source) + L"  " + StatusText(progress) + L" [" +
-                            std::wstring(static_cast<std::size_t>(filled), L'#') +
-                            std::wstring(static_cast<std::size_t>(kBarWidth - filled), L'-') +
-                            L"] " + std::to_wstring(progress.Percent()) + L"%";
+        std::wstring line = TerminalText(job.source) + L"  " + StatusText(progress) + L" " +
+                            BarText(progress, kBarWidth) + L" " +
+                            std::to_wstring(progress.Percent()) + L"%";
         if (progress.speed && *progress.speed > 0) line += L"  " + SpeedText(*progress.speed);
         lines_[slot] = line;
         Redraw();
@@ -178,11 +188,7 @@ public:
 
     void Progressed(std::size_t, const Job&, const Progress& progress) override {
         constexpr int kBarWidth = 30;
-        const int percent = progress.Percent();
-        const int filled = percent * kBarWidth / 100;
-        const std::wstring bar = std::wstring(static_cast<std::size_t>(filled), L'#') +
-                                 std::wstring(static_cast<std::size_t>(kBarWidth - filled), L'-');
-        std::wstring shown = std::to_wstring(percent);
+        std::wstring shown = std::to_wstring(progress.Percent());
         shown.insert(0, 3 - std::min<std::size_t>(shown.size(), 3), L' ');
         std::wstring pace;
         if (progress.speed && *progress.speed > 0) {
@@ -191,8 +197,8 @@ public:
             if (!left.empty()) pace += L", " + left;
         }
         // Blanks at the line's end cover a longer line before it.
-        WriteText(stdout, L"\r" + StatusText(progress) + L" [" + bar + L"] " + shown + L"%" + pace +
-                              L"   ");
+        WriteText(stdout, L"\r" + StatusText(progress) + L" " + BarText(progress, kBarWidth) +
+                              L" " + shown + L"%" + pace + L"   ");
         lineOpen_ = true;
     }
 

@@ -30,6 +30,8 @@ public:
 
 // Text for the terminal: every CR LF, CR or LF one line break.
 std::wstring TerminalText(const std::wstring& text);
+// A message of the log pane for the terminal, without the line breaks it starts with.
+std::wstring MessageText(const std::wstring& text);
 
 // Lines for a pipe or a log file, each labelled with its source when `labelled`; on a
 // terminal, one progress line rewritten in place, or with more than one slot (when it can

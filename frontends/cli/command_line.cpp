@@ -78,7 +78,10 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
 
     auto* convert = app.add_subcommand(
         "convert", "Convert SOURCE into DESTINATION, or each SOURCE into --out-dir");
-    int rate = 2500;
+    std::int32_t rate = BITRATE_KBPS[0].kbps;
+    std::vector<std::int32_t> offered;
+    offered.reserve(BITRATE_KBPS.size());
+    for (const BitRate& entry : BITRATE_KBPS) offered.push_back(entry.kbps);
     std::string outDir;
     bool verbose = false;
     // Two at once took 0.81 of the time of one at a time on a 2-core machine (make bench).
@@ -86,7 +89,7 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
     bool json = false;
     std::vector<std::string> files;
     convert->add_option("--rate", rate, "Bit rate in kbit/s")
-        ->check(CLI::IsMember({2500, 4000}))
+        ->check(CLI::IsMember(offered))
         ->capture_default_str();
     convert->add_option("--out-dir", outDir, "Convert every SOURCE into this directory");
     convert->add_flag("--verbose", verbose, "Show ffmpeg's messages always, not only on failure");
@@ -128,7 +131,7 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
                   L"Run with --help for more information.\n");
         return kExitUsage;
     }
-    const int selection = rate == 4000 ? 1 : 0;
+    const int selection = SelectionForRate(rate).value_or(0);
     // One file at a time is a batch of one converter.
     return ConvertBatch(jobs, {selection, verbose, jobCount, json});
 }

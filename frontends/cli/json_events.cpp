@@ -19,8 +19,7 @@ std::string Utf8(const std::wstring& text) { return *EncodeUtf8(text, Unencodabl
 
 // A message without the blank lines and line ends the log pane puts around it.
 std::string Message(const std::wstring& text) {
-    std::wstring lines = TerminalText(text);
-    lines.erase(0, lines.find_first_not_of(L'\n'));
+    std::wstring lines = MessageText(text);
     while (lines.ends_with(L'\n')) lines.pop_back();
     return Utf8(lines);
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/common/messages.h"
+#include "core/convert/job_paths.h"
 #include "core/dialog/progress.h"
 #include "core/monitor/timer_queue.h"
 #include "frontends/qt/log_pane.h"
@@ -91,7 +92,7 @@ void QtVexloDialog::BuildControls() {
                 m_bitRate = new QComboBox(this);
                 m_bitRate->setEditable(true);
                 m_bitRate->setInsertPolicy(QComboBox::NoInsert);
-                for (const wchar_t* entry : kBitRateEntries) m_bitRate->addItem(Q(entry));
+                for (const BitRate& rate : BITRATE_KBPS) m_bitRate->addItem(Q(rate.label));
                 m_bitRate->setCurrentIndex(-1);
                 m_bitRate->lineEdit()->installEventFilter(this);
                 w = m_bitRate;

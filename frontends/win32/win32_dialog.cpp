@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/common/messages.h"
+#include "core/convert/job_paths.h"
 #include "core/dialog/dialog_template.h"
 #include "frontends/win32/resource.h"
 
@@ -120,8 +121,8 @@ BOOL Win32Dialog::OnInitDialog() {
     SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL,
                  reinterpret_cast<LPARAM>(m_hSmallIcon ? m_hSmallIcon : m_hIcon));
-    for (const wchar_t* entry : kBitRateEntries) {
-        SendMessageW(Item(IDC_BITRATE), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+    for (const BitRate& rate : BITRATE_KBPS) {
+        SendMessageW(Item(IDC_BITRATE), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(rate.label));
     }
     SendMessageW(Item(IDC_LOG), EM_EXLIMITTEXT, 0, kPaneTextLimit);
     SendMessageW(Item(IDC_PROGRESS), PBM_SETRANGE32, 0, kProgressSteps);

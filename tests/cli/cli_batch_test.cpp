@@ -163,6 +163,36 @@ TEST_F(Batch, JsonProgressOfTheSecondFileStartsFromNoTime) {
     EXPECT_EQ(progress.back().at("percent"), 47);
 }
 
+// A file that fails, then one that converts, through one converter: nothing of the
+// failure (its time, its duration, ffmpeg's messages) shows in the second file's events.
+TEST_F(Batch, AFailureLeavesNothingInTheNextFilesEvents) {
+    InstallStandIn(
+        "case \"$*\" in *bad*) printf '  Duration: 00:00:30.00, start\\n' >&2\n"
+        "printf 'frame=1 time=00:00:12.00 speed=3x\\nInvalid data found\\n' >&2; exit 1 ;; esac\n"
+        "printf '  Duration: 00:00:04.00, start\\n' >&2\n"
+        "printf ts > \"$out\"\n");
+    WriteFile(dir / "bad.mp4", "video");
+    WriteFile(dir / "good.mp4", "video");
+    fs::create_directory(dir / "out");
+    const Ran ran =
+        Run({"convert", "--json", "--jobs", "1", "--out-dir", "out", "bad.mp4", "good.mp4"});
+    EXPECT_EQ(ran.status, 1) << ran.out << ran.err;
+    std::vector<json> events;
+    ASSERT_NO_THROW(events = Events(ran.out)) << ran.out;
+    const auto progress = Of(events, "progress", "good.mp4");
+    ASSERT_EQ(progress.size(), 1u) << ran.out;
+    EXPECT_EQ(progress[0].at("time"), "00:00:00.00");
+    EXPECT_EQ(progress[0].at("duration"), "00:00:04.00");
+    EXPECT_TRUE(progress[0].at("speed").is_null());
+    const auto good = Of(events, "finished", "good.mp4");
+    ASSERT_EQ(good.size(), 1u);
+    EXPECT_EQ(good[0].at("outcome"), "converted");
+    EXPECT_FALSE(good[0].contains("converter_messages"));
+    const auto bad = Of(events, "finished", "bad.mp4");
+    ASSERT_EQ(bad.size(), 1u);
+    EXPECT_EQ(bad[0].at("outcome"), "failed");
+}
+
 // Names that JSON must escape, and a refusal, still give one object per line.
 TEST_F(Batch, JsonEscapesNamesAndTypesARefusal) {
     InstallStandIn("printf ts > \"$out\"\n");

@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/convert/job_paths.h"
 #include "core/dialog/dialog_template.h"
+#include "core/dialog/progress.h"
 #include "frontends/win32/resource.h"
 #include "support/named_case.h"
 #include "win32/dialog_harness.h"
@@ -106,7 +108,7 @@ TEST_F(Win32DialogTest, TheResourceMakesTheTemplatesWindow) {
                     PBRANGE range{};
                     SendMessageW(child, PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
                     EXPECT_EQ(range.iLow, 0);
-                    EXPECT_EQ(range.iHigh, 100);
+                    EXPECT_EQ(range.iHigh, kProgressSteps);
                     EXPECT_EQ(SendMessageW(child, PBM_GETPOS, 0, 0), 0);
                     break;
                 }
@@ -124,7 +126,7 @@ TEST_F(Win32DialogTest, TheResourceMakesTheTemplatesWindow) {
                     for (int i = 0; i < 2; ++i) {
                         wchar_t entry[32] = {};
                         SendMessageW(child, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(entry));
-                        EXPECT_STREQ(entry, kBitRateEntries[static_cast<std::size_t>(i)]);
+                        EXPECT_STREQ(entry, BITRATE_KBPS[static_cast<std::size_t>(i)].label);
                     }
                     EXPECT_EQ(SendMessageW(child, CB_GETCURSEL, 0, 0), 0);
                     break;
@@ -300,8 +302,9 @@ TEST_P(Win32DialogRun, ConvertsThroughTheWindow) {
         PBRANGE range{};
         SendMessageW(GetDlgItem(h, IDC_PROGRESS), PBM_GETRANGE, FALSE,
                      reinterpret_cast<LPARAM>(&range));
-        EXPECT_EQ(range.iHigh, 2);
-        EXPECT_EQ(SendMessageW(GetDlgItem(h, IDC_PROGRESS), PBM_GETPOS, 0, 0), 2);
+        // 00:00:02.00 of 00:00:02.00: a full bar.
+        EXPECT_EQ(range.iHigh, kProgressSteps);
+        EXPECT_EQ(SendMessageW(GetDlgItem(h, IDC_PROGRESS), PBM_GETPOS, 0, 0), kProgressSteps);
         const std::wstring pane = dialog.GetItemText(IDC_LOG);
         EXPECT_NE(pane.find(GetParam().ending), std::wstring::npos) << test::Narrow(pane);
         // The input watch gives the buttons back.

@@ -1,0 +1,134 @@
+// The end of a run: the converter has ended (Finish), the user stopped it (StopRun, also
+// from OnClose), or it could not be followed; what the run leaves is removed and its
+// outcome told.
+#include "core/common/messages.h"
+#include "core/dialog/vexlo_dlg.h"
+
+namespace vexlo {
+namespace {
+
+// A media time this far short of the duration is said beside "Conversion OK": in tenths.
+constexpr std::int64_t kShortTenths = 9;
+constexpr std::int32_t kShortSeconds = 2;
+
+}  // namespace
+
+void CVexloDlg::Finish(const ConverterExit& exit) {
+    m_window.KillTimer(TIMER_WAIT_LOG);
+    m_window.KillTimer(TIMER_READ_LOG);
+    m_logFile.Close();
+    RemoveRunFiles();
+    RunOutcome outcome = OutcomeOf(exit);
+    if (outcome.kind != RunOutcome::Kind::Converted) {
+        for (const auto& line : m_tail) outcome.converterTail += line + L"\n";
+        // A partial output would pass for a whole one.
+        if (RemoveOwnOutput()) outcome.message += messages::OutputRemoved(m_strOutputPath);
+    }
+    // On failure ffmpeg's messages stay in the pane: they say what went wrong.
+    if (outcome.kind == RunOutcome::Kind::Converted) ClearLogPane();
+    AppendLog(outcome.message, true);
+    ShowProgressPosition();
+    m_window.SetTimer(TIMER_WATCH, kWatchMs);
+    EndRun(std::move(outcome));
+}
+
+RunOutcome CVexloDlg::OutcomeOf(const ConverterExit& exit) {
+    if (!exit.Succeeded()) return RunOutcome::Failed(exit);
+    const auto output = m_services.files.Stat(m_strOutputPath);
+    if (!output || (output->regular && output->size == 0)) {
+        return {RunOutcome::Kind::Failed, exit, messages::kNoOutput, {}};
+    }
+    RunOutcome outcome = RunOutcome::Converted();
+    const std::wstring reached = m_progress.time.empty() ? kNoTime : m_progress.time;
+    const std::int64_t durationSeconds = ClockToSeconds(m_progress.duration);
+    const std::int64_t reachedSeconds = ClockToSeconds(reached);
+    if (!m_progress.duration.empty() && durationSeconds - reachedSeconds >= kShortSeconds &&
+        reachedSeconds * 10 < durationSeconds * kShortTenths) {
+        outcome.message += messages::ShortOfDuration(reached, m_progress.duration);
+    }
+    return outcome;
+}
+
+void CVexloDlg::StopRun() {
+    if (!m_converter) return;
+    // A converter that has ended already, or ends while it is being stopped, has its
+    // own outcome: a finished conversion counts as converted.
+    auto exited = m_converter->Poll();
+    if (!exited) {
+        m_converter->Stop();
+        exited = m_converter->Poll();
+        if (exited && !exited->Succeeded()) exited.reset();
+    }
+    if (exited) {
+        if (m_logFile.IsOpen() || OpenLog()) (void)ReadLines(true);
+        return Finish(*exited);
+    }
+    m_window.KillTimer(TIMER_WAIT_LOG);
+    m_window.KillTimer(TIMER_READ_LOG);
+    m_logFile.Close();
+    RemoveRunFiles();
+    RunOutcome outcome = RunOutcome::Stopped();
+    if (RemoveOwnOutput()) outcome.message += messages::OutputRemoved(m_strOutputPath);
+    AppendLog(outcome.message, true);
+    m_window.SetTimer(TIMER_WATCH, kWatchMs);
+    EndRun(std::move(outcome));
+}
+
+bool CVexloDlg::RemoveOwnOutput() {
+    const auto now = m_services.files.Stat(m_strOutputPath);
+    if (!now || !now->regular) return false;
+    if (m_outputBefore) {
+        const FileStamp& before = *m_outputBefore;
+        // ffmpeg truncates a file in place: the same file, changed since.
+        if (!before.regular || now->identity != before.identity) return false;
+        if (now->modified == before.modified && now->changed == before.changed &&
+            now->size == before.size) {
+            return false;
+        }
+    } else if (now->size == 0) {
+        // The empty file the run's lock made, and nothing of ffmpeg's: not worth a word.
+        (void)m_services.files.RemoveWhereItLeads(m_strOutputPath);
+        return false;
+    }
+    return m_services.files.RemoveWhereItLeads(m_strOutputPath);
+}
+
+bool CVexloDlg::OnClose() {
+    if (!m_converter) return true;
+    switch (m_window.AskCloseDuringRun()) {
+        case CloseAnswer::StopConversion:
+            StopRun();
+            return true;
+        case CloseAnswer::LetItFinish:
+            // The converter goes on; its script and log stay until a later run replaces them.
+            return true;
+        case CloseAnswer::KeepWindowOpen:
+            break;
+    }
+    return false;
+}
+
+void CVexloDlg::RemoveRunFiles() {
+    (void)m_services.files.Remove(m_strLogPath);
+    (void)m_services.files.Remove(m_strScriptPath);
+}
+
+void CVexloDlg::EndRun(RunOutcome outcome) {
+    if (m_converter) m_window.WatchConverterExit(-1, nullptr);
+    m_converter.reset();
+    m_runLock.reset();
+    m_destinationLock.reset();
+    m_outputBefore.reset();
+    m_window.SetItemText(IDOK, messages::kConvertCaption);
+    m_tail.clear();
+    m_tailLineOpen = false;
+    m_lastOutcome = std::move(outcome);
+    if (m_onRunEnded) m_onRunEnded(*m_lastOutcome);
+}
+
+void CVexloDlg::ClearLogPane() {
+    m_window.SetSelection(IDC_LOG, 0, -1);
+    m_window.ClearSelection(IDC_LOG);
+}
+
+}  // namespace vexlo
