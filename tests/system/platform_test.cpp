@@ -174,6 +174,26 @@ TEST(LocateConverter, SaysWhereItLookedWhenThereIsNone) {
     EXPECT_NE(where.searched.find(dir.wide()), std::wstring::npos);
 }
 
+// A relative PATH entry means wherever the program happens to be started: a folder another
+// user may have filled. It is never searched, however it is spelled.
+TEST(LocateConverter, NeverSearchesARelativePathEntry) {
+    test::TempDir startDir, cwd;
+    std::filesystem::create_directory(cwd / "tools");
+    test::WriteFile(cwd / "ffmpeg", "#!/bin/sh\n", true);
+    test::WriteFile(cwd / "tools" / "ffmpeg", "#!/bin/sh\n", true);
+    const char* saved = std::getenv("PATH");
+    const std::string path = saved ? saved : "";
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(cwd.path());
+    for (const char* entries : {".", "tools", "./tools", "..:tools/:.", "/nonexistent:."}) {
+        ::setenv("PATH", entries, 1);
+        const ConverterLocation where = NativeLauncher().LocateConverter(startDir.wide());
+        EXPECT_FALSE(where.path.has_value()) << entries << " gave " << test::Narrow(*where.path);
+    }
+    ::setenv("PATH", path.c_str(), 1);
+    std::filesystem::current_path(before);
+}
+
 // A full disk, made real with a file size limit in a child process.
 TEST(WriteNewFile, AFailedWriteLeavesNoPartialFile) {
     test::TempDir dir;
