@@ -2,6 +2,7 @@
 // private directory that keeps the converter's own files out of the user's folders.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -199,6 +200,40 @@ TEST_F(Batch, TheConvertersFilesAreInAPrivateDirectoryRemovedAfterwards) {
         EXPECT_EQ(ReadFile(dir / "mode.txt"), "700\n");
         EXPECT_EQ(Stray(), std::vector<std::string>{});
     }
+}
+
+// A TMPDIR in which another user may rename (a folder of theirs, or one that others may
+// write without the sticky bit) could have the private directory renamed and one of theirs
+// put in its place, with a link for the log: it is refused with a message, nothing runs.
+TEST_F(Batch, ATemporaryDirectoryOthersMayRenameInIsRefused) {
+    InstallStandIn("printf ts > \"$out\"\n: > ran\n");
+    WriteFile(dir / "clip.mp4", "video");
+    struct Folder {
+        mode_t mode;
+        uid_t owner;
+        bool refused;
+    };
+    for (const Folder folder : {Folder{0777, 0, true}, Folder{0770, 0, true},
+                                Folder{0700, 65534, true}, Folder{01777, 0, false}}) {
+        if (folder.owner != 0 && ::geteuid() != 0) continue;  // only root can give it away
+        ASSERT_EQ(::chmod(tmp.path().c_str(), folder.mode), 0);
+        ASSERT_EQ(::chown(tmp.path().c_str(), folder.owner == 0 ? ::geteuid() : folder.owner,
+                          static_cast<gid_t>(-1)),
+                  0);
+        fs::remove(dir / "ran");
+        fs::remove(dir / "out.ts");
+        const Ran ran = Run({"convert", "clip.mp4", "out.ts"});
+        if (folder.refused) {
+            EXPECT_NE(ran.status, 0) << std::oct << folder.mode << ran.err;
+            EXPECT_NE(ran.err.find(tmp.path().string()), std::string::npos) << ran.err;
+            EXPECT_FALSE(fs::exists(dir / "ran"));
+            EXPECT_FALSE(fs::exists(dir / "out.ts"));
+        } else {
+            EXPECT_EQ(ran.status, 0) << ran.err;
+        }
+        EXPECT_TRUE(fs::is_empty(tmp.path()));
+    }
+    ASSERT_EQ(::chown(tmp.path().c_str(), ::geteuid(), static_cast<gid_t>(-1)), 0);
 }
 
 // Files of the user's that bear the converter's names are neither refused nor touched:
