@@ -77,18 +77,39 @@ TEST_F(SafetyRun, ADestinationAnotherUserPlantedIsRefused) {
     InstallStandIn(dir, "for a; do out=${a#file:}; done\nprintf ts > \"$out\"\nexit 0\n");
     ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
     test::WriteFile(dir / "mine.txt", "the user's only copy");
-    for (const bool link : {false, true}) {
-        if (link) {
-            std::filesystem::create_symlink(dir / "mine.txt", dir / "clip.ts");
-            ASSERT_EQ(::lchown((dir / "clip.ts").c_str(), kNobody, kNobody), 0);
-        } else {
-            test::WriteFile(dir / "clip.ts", "theirs");
-            ASSERT_EQ(::chown((dir / "clip.ts").c_str(), kNobody, kNobody), 0);
+    // Their file; their link to the user's file; the user's own link to their file that
+    // anyone may write (what counts is the file written, not the link's owner).
+    enum class Planted { TheirFile, TheirLink, OwnLinkToTheirFile };
+    for (const Planted planted :
+         {Planted::TheirFile, Planted::TheirLink, Planted::OwnLinkToTheirFile}) {
+        switch (planted) {
+            case Planted::TheirFile:
+                test::WriteFile(dir / "clip.ts", "theirs");
+                ASSERT_EQ(::chown((dir / "clip.ts").c_str(), kNobody, kNobody), 0);
+                break;
+            case Planted::TheirLink:
+                std::filesystem::create_symlink(dir / "mine.txt", dir / "clip.ts");
+                ASSERT_EQ(::lchown((dir / "clip.ts").c_str(), kNobody, kNobody), 0);
+                break;
+            case Planted::OwnLinkToTheirFile:
+                test::WriteFile(dir / "theirs.txt", "their file");
+                ASSERT_EQ(::chown((dir / "theirs.txt").c_str(), kNobody, kNobody), 0);
+                ASSERT_EQ(::chmod((dir / "theirs.txt").c_str(), 0666), 0);
+                std::filesystem::create_symlink(dir / "theirs.txt", dir / "clip.ts");
+                break;
         }
         NativeRun run(dir.wide());
         run.Convert(Source(), Destination());
-        EXPECT_EQ(Outcome(run).kind, RunOutcome::Kind::Refused) << link;
-        EXPECT_EQ(Outcome(run).message, messages::NotUsersAlone(Destination()));
+        const int which = static_cast<int>(planted);
+        if (planted == Planted::OwnLinkToTheirFile) {
+            EXPECT_NE(Outcome(run).kind, RunOutcome::Kind::Converted) << which;
+            EXPECT_NE(Outcome(run).message.find(Destination()), std::wstring::npos)
+                << test::Narrow(Outcome(run).message);
+            EXPECT_EQ(test::ReadFile(dir / "theirs.txt"), "their file");
+        } else {
+            EXPECT_EQ(Outcome(run).kind, RunOutcome::Kind::Refused) << which;
+            EXPECT_EQ(Outcome(run).message, messages::NotUsersAlone(Destination()));
+        }
         EXPECT_EQ(test::ReadFile(dir / "mine.txt"), "the user's only copy");
         std::filesystem::remove(dir / "clip.ts");
     }
