@@ -155,6 +155,20 @@ TEST_F(Batch, JsonEscapesNamesAndTypesARefusal) {
     ASSERT_EQ(finished.size(), 1u) << refused.out;
     EXPECT_EQ(finished[0].at("outcome"), "refused");
     EXPECT_EQ(finished[0].at("message"), "The destination must end in .ts !");
+
+    // A name that is not UTF-8 still gives valid JSON, every event of it.
+    const std::string notUtf8 = "clip\xff\xfe.mp4";
+    WriteFile(dir / notUtf8, "video");
+    const Ran invalid = Run({"convert", "--json", notUtf8, "bytes.ts"});
+    EXPECT_EQ(invalid.status, 0) << invalid.out << invalid.err;
+    ASSERT_NO_THROW(events = Events(invalid.out)) << invalid.out;
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const json& e) {
+                                return e.at("event") == "finished" &&
+                                       e.at("outcome") == "converted";
+                            }),
+              1)
+        << invalid.out;
 }
 
 // Each converter waits until both have started: only two at once let both finish.
