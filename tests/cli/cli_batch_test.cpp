@@ -293,5 +293,28 @@ TEST_F(Batch, InterruptStopsEveryConverterAndCleansUpEachRun) {
     EXPECT_EQ(Stray(), std::vector<std::string>{});
 }
 
+// After Ctrl-C no further file is taken: a converter started and stopped at once for each
+// remaining file would be work and noise for nothing.
+TEST_F(Batch, AfterAnInterruptNoFurtherFileIsStarted) {
+    InstallStandIn(
+        "echo $$ > \"$out.pid\"\nprintf '  Duration: 00:01:00.00, start\\n' >&2\nsleep 60\n");
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4"}) WriteFile(dir / name, "video");
+    fs::create_directory(dir / "out");
+    const pid_t pid = Start({"convert", "--json", "--jobs", "2", "--out-dir", "out", "a.mp4",
+                             "b.mp4", "c.mp4", "d.mp4"});
+    for (int i = 0;
+         i < 1000 && !(fs::exists(dir / "out/a.ts.pid") && fs::exists(dir / "out/b.ts.pid")); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid, SIGINT);
+    const Ran ran = Finish(pid);
+    EXPECT_EQ(ran.status, 130) << ran.out << ran.err;
+    std::vector<json> events;
+    ASSERT_NO_THROW(events = Events(ran.out)) << ran.out;
+    for (const char* name : {"c.mp4", "d.mp4"}) {
+        EXPECT_TRUE(Of(events, "started", name).empty()) << ran.out;
+    }
+}
+
 }  // namespace
 }  // namespace vexlo
