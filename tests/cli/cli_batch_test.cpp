@@ -293,6 +293,27 @@ TEST_F(Batch, InterruptStopsEveryConverterAndCleansUpEachRun) {
     EXPECT_EQ(Stray(), std::vector<std::string>{});
 }
 
+// A failed file's report holds its own converter's last lines, never those of the file the
+// same worker converted before it.
+TEST_F(Batch, AFailedFilesMessagesAreItsOwn) {
+    InstallStandIn(
+        "case \"$*\" in *first.mp4*) echo 'message of the first file' >&2; printf ts > \"$out\";;\n"
+        "*) echo 'message of the second file' >&2; exit 1;; esac\n");
+    WriteFile(dir / "first.mp4", "video");
+    WriteFile(dir / "second.mp4", "video");
+    fs::create_directory(dir / "out");
+    const Ran ran =
+        Run({"convert", "--json", "--jobs", "1", "--out-dir", "out", "first.mp4", "second.mp4"});
+    EXPECT_EQ(ran.status, 1) << ran.out << ran.err;
+    std::vector<json> events;
+    ASSERT_NO_THROW(events = Events(ran.out)) << ran.out;
+    const auto failed = Of(events, "finished", "second.mp4");
+    ASSERT_EQ(failed.size(), 1u) << ran.out;
+    const std::string messages = failed[0].value("converter_messages", "");
+    EXPECT_NE(messages.find("message of the second file"), std::string::npos) << ran.out;
+    EXPECT_EQ(messages.find("message of the first file"), std::string::npos) << ran.out;
+}
+
 // After Ctrl-C no further file is taken: a converter started and stopped at once for each
 // remaining file would be work and noise for nothing.
 TEST_F(Batch, AfterAnInterruptNoFurtherFileIsStarted) {
