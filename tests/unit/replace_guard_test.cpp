@@ -1,11 +1,12 @@
 // Which leftover converter log or script a window run may replace: an empty file or one
 // ffmpeg wrote, of the user's alone; never a file of the user's with other contents, and
 // never one that another user owns or may write.
+#include "core/convert/replace_guard.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/convert/replace_guard.h"
 #include "support/named_case.h"
 
 namespace vexlo {
