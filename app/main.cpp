@@ -3,8 +3,10 @@
 // the command line.
 #include "app/start_dialog.h"
 #include "frontends/cli/command_line.h"
+#include "platform/startup.h"
 
 int main(int argc, char** argv) {
+    if (!vexlo::OpenClosedStandardStreams()) return 1;
     if (vexlo::WantsCommandLine(argc, argv)) return vexlo::RunCommandLine(argc, argv);
     return vexlo::RunDialog(argc, argv, argc == 2 ? argv[1] : nullptr);
 }

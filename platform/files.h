@@ -93,6 +93,16 @@ public:
 
     // The file the name leads to now (through links); empty when there is none.
     virtual std::optional<FileStamp> Stat(const std::wstring& path) = 0;
+
+    // Why another user could rename or replace what `directory` holds, through it or a
+    // folder above it (one of theirs, or one that others may write without the sticky
+    // bit), or empty when only the user and the system can. A run's files are kept only
+    // where no one else can swap them for a link. Where the system gives no such rule to
+    // read (Windows, which keeps per-user access lists), empty.
+    virtual std::wstring WhyOthersMayRename(const std::wstring& directory) {
+        (void)directory;
+        return {};
+    }
 };
 
 }  // namespace vexlo

@@ -6,6 +6,13 @@
 
 namespace vexlo {
 
+// Opens each of the standard streams that is closed (descriptors 0, 1 and 2 on Linux, the
+// standard handles on Windows) on the null device. Called before anything else: a file
+// the program opens would otherwise take a closed stream's place, and the program's lines,
+// or ffmpeg's, would be written into it. False when that could not be done; the program
+// must then end.
+bool OpenClosedStandardStreams();
+
 // The directory that is current now, as the system reports it, with no length limit.
 std::wstring CurrentDirectory();
 

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "frontends/cli/command_line.h"
+#include "platform/startup.h"
 #include "platform/terminal.h"
 
 int wmain(int argc, wchar_t** argv) {
+    if (!vexlo::OpenClosedStandardStreams()) return 1;
     SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     std::vector<std::string> arguments;
     for (int i = 0; i < argc; ++i) arguments.push_back(vexlo::ArgumentBytes(argv[i]));

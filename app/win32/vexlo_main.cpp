@@ -9,6 +9,7 @@
 #include "platform/startup.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    if (!vexlo::OpenClosedStandardStreams()) return 1;
     // Libraries loaded by name come from the system directory only, never from the
     // directory of the program or of the user's files.
     SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);

@@ -74,6 +74,11 @@ std::wstring WorkDirectoryBusy(const std::wstring& directory) {
            L" : wait until it has ended, or convert into another directory !";
 }
 
+std::wstring OthersMayRename(const std::wstring& directory, const std::wstring& why) {
+    return L"\r\nThe converter log cannot be kept safe in " + directory + L" (" + why +
+           L") : convert into a folder of your own !";
+}
+
 std::wstring DestinationBusy(const std::wstring& destination) {
     return L"\r\nAnother conversion is writing " + destination +
            L" : wait until it has ended, or choose another destination !";

@@ -59,6 +59,7 @@ std::wstring IsRunFile(const std::wstring& path);
 std::wstring SequencePattern(const std::wstring& path);
 std::wstring ConverterSkipped(const std::wstring& why);
 std::wstring WorkDirectoryBusy(const std::wstring& directory);
+std::wstring OthersMayRename(const std::wstring& directory, const std::wstring& why);
 std::wstring DestinationBusy(const std::wstring& destination);
 std::wstring CannotLock(const std::wstring& directory, const std::wstring& reason);
 std::wstring ShortOfDuration(const std::wstring& reached, const std::wstring& duration);

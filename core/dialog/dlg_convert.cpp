@@ -71,6 +71,10 @@ void CVexloDlg::OnBnClickedConvert() {
 // replace the script or the log while this one uses them.
 std::optional<RunOutcome> CVexloDlg::PrepareRunFiles(const std::wstring& workDirectory,
                                                      const std::string& script) {
+    // The shell opens the converter log by name: no other user may swap it meanwhile.
+    if (const std::wstring why = m_services.files.WhyOthersMayRename(workDirectory); !why.empty()) {
+        return RunOutcome::Refused(messages::OthersMayRename(workDirectory, why));
+    }
     LockResult lock = m_services.launcher.LockWorkDirectory(workDirectory);
     switch (lock.status) {
         case LockResult::Status::Locked:

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/posix/native_name.h"
@@ -152,6 +154,11 @@ public:
         return head;
     }
 
+    std::wstring WhyOthersMayRename(const std::wstring& directory) override {
+        const std::string name = NativeName(directory);
+        return name.empty() ? std::wstring() : posix::WhyOthersMayRename(name);
+    }
+
     std::optional<FileStamp> Stat(const std::wstring& path) override {
         const std::string name = NativeName(path);
         struct stat st {};
@@ -163,6 +170,41 @@ public:
 };
 
 }  // namespace
+
+namespace posix {
+
+std::wstring WhyOthersMayRename(const std::string& directory) {
+    const uid_t me = ::geteuid();
+    // Every folder the name passes through, each where its links lead, and the folders
+    // above each: a link on the way is safe only where its own folder is.
+    std::vector<std::string> names;
+    for (std::size_t i = 1; i <= directory.size(); ++i) {
+        if (i == directory.size() || directory[i] == '/') names.push_back(directory.substr(0, i));
+    }
+    if (names.empty()) names.emplace_back(".");
+    for (const std::string& name : names) {
+        char* resolved = ::realpath(name.c_str(), nullptr);
+        if (!resolved) continue;  // nothing there yet: the run cannot make its files anyway
+        std::string folder = resolved;
+        std::free(resolved);
+        for (;;) {
+            struct stat st {};
+            if (::stat(folder.c_str(), &st) != 0) break;
+            if (st.st_uid != me && st.st_uid != 0) {
+                return DecodeName(folder) + L" belongs to another user";
+            }
+            if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0) {
+                return L"others may write in " + DecodeName(folder) + L" without the sticky bit";
+            }
+            if (folder == "/") break;
+            const std::size_t slash = folder.rfind('/');
+            folder = slash == 0 ? std::string("/") : folder.substr(0, slash);
+        }
+    }
+    return {};
+}
+
+}  // namespace posix
 
 FileSystem& NativeFiles() {
     static PosixFileSystem files;

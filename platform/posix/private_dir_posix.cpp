@@ -32,7 +32,13 @@ PrivateDirectoryResult MakePrivateDirectory(const std::wstring& prefix) {
     if (!name || name->find('/') != std::string::npos) {
         return {{}, posix::ErrorText(EINVAL)};
     }
-    std::string pattern = TemporaryBase() + "/" + *name + "XXXXXX";
+    const std::string base = TemporaryBase();
+    // Another user who may rename what the base holds could put a directory of theirs in
+    // the place of this one, and a link in it for the converter log.
+    if (const std::wstring why = posix::WhyOthersMayRename(base); !why.empty()) {
+        return {{}, why + L" (set TMPDIR to a folder of your own)"};
+    }
+    std::string pattern = base + "/" + *name + "XXXXXX";
     // mkdtemp makes the directory with mode 0700 and fails on any name that exists.
     if (!::mkdtemp(pattern.data())) return {{}, posix::ErrorText(errno)};
     return {posix::DecodeName(pattern), {}};

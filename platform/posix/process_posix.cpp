@@ -17,7 +17,6 @@
 
 #include "platform/posix/native_name.h"
 #include "platform/process.h"
-#include "platform/startup.h"
 
 extern char** environ;
 
@@ -177,18 +176,17 @@ public:
         }
         const char* pathVariable = std::getenv("PATH");
         const std::string path = pathVariable ? pathVariable : "";
-        const std::wstring cwd = CurrentDirectory();
         std::size_t begin = 0;
         while (begin <= path.size()) {
             std::size_t end = path.find(':', begin);
             if (end == std::string::npos) end = path.size();
             std::string dir = path.substr(begin, end - begin);
             begin = end + 1;
-            if (dir.empty())
-                continue;  // an empty entry would mean wherever the program was started
+            // Only a full path: an empty or relative entry would mean wherever the program
+            // was started, a folder another user may have filled.
+            if (dir.empty() || dir.front() != '/') continue;
             std::wstring candidate = posix::DecodeName(dir);
             candidate += L"/ffmpeg";
-            if (candidate.front() != L'/') candidate.insert(0, cwd + L"/");
             if (IsExecutableFile(posix::NativeName(candidate))) {
                 where.path = candidate;
                 return where;

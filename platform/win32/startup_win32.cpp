@@ -1,10 +1,37 @@
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/startup.h"
 
 namespace vexlo {
+
+bool OpenClosedStandardStreams() {
+    struct Stream {
+        DWORD id;
+        std::FILE* file;
+        DWORD access;
+        const char* mode;
+    };
+    bool ok = true;
+    for (const Stream& s : {Stream{STD_INPUT_HANDLE, stdin, GENERIC_READ, "r"},
+                            Stream{STD_OUTPUT_HANDLE, stdout, GENERIC_WRITE, "w"},
+                            Stream{STD_ERROR_HANDLE, stderr, GENERIC_WRITE, "w"}}) {
+        const HANDLE h = GetStdHandle(s.id);
+        if (h != nullptr && h != INVALID_HANDLE_VALUE) continue;
+        SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+        const HANDLE null = CreateFileW(L"NUL", s.access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        &inheritable, OPEN_EXISTING, 0, nullptr);
+        if (null == INVALID_HANDLE_VALUE || !SetStdHandle(s.id, null)) {
+            ok = false;
+            continue;
+        }
+        // The C run-time's stream has no descriptor without a standard handle: it gets one.
+        if (_fileno(s.file) < 0 && !std::freopen("NUL", s.mode, s.file)) ok = false;
+    }
+    return ok;
+}
 
 std::wstring CurrentDirectory() {
     std::wstring buffer(256, L'\0');

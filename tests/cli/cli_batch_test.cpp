@@ -2,6 +2,7 @@
 // private directory that keeps the converter's own files out of the user's folders.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -212,6 +213,20 @@ TEST_F(Batch, JsonEscapesNamesAndTypesARefusal) {
     ASSERT_EQ(finished.size(), 1u) << refused.out;
     EXPECT_EQ(finished[0].at("outcome"), "refused");
     EXPECT_EQ(finished[0].at("message"), "The destination must end in .ts !");
+
+    // A name that is not UTF-8 still gives valid JSON, every event of it.
+    const std::string notUtf8 = "clip\xff\xfe.mp4";
+    WriteFile(dir / notUtf8, "video");
+    const Ran invalid = Run({"convert", "--json", notUtf8, "bytes.ts"});
+    EXPECT_EQ(invalid.status, 0) << invalid.out << invalid.err;
+    ASSERT_NO_THROW(events = Events(invalid.out)) << invalid.out;
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const json& e) {
+                                return e.at("event") == "finished" &&
+                                       e.at("outcome") == "converted";
+                            }),
+              1)
+        << invalid.out;
 }
 
 // Each converter waits until both have started: only two at once let both finish.
@@ -259,6 +274,40 @@ TEST_F(Batch, TheConvertersFilesAreInAPrivateDirectoryRemovedAfterwards) {
     }
 }
 
+// A TMPDIR in which another user may rename (a folder of theirs, or one that others may
+// write without the sticky bit) could have the private directory renamed and one of theirs
+// put in its place, with a link for the log: it is refused with a message, nothing runs.
+TEST_F(Batch, ATemporaryDirectoryOthersMayRenameInIsRefused) {
+    InstallStandIn("printf ts > \"$out\"\n: > ran\n");
+    WriteFile(dir / "clip.mp4", "video");
+    struct Folder {
+        mode_t mode;
+        uid_t owner;
+        bool refused;
+    };
+    for (const Folder folder : {Folder{0777, 0, true}, Folder{0770, 0, true},
+                                Folder{0700, 65534, true}, Folder{01777, 0, false}}) {
+        if (folder.owner != 0 && ::geteuid() != 0) continue;  // only root can give it away
+        ASSERT_EQ(::chmod(tmp.path().c_str(), folder.mode), 0);
+        ASSERT_EQ(::chown(tmp.path().c_str(), folder.owner == 0 ? ::geteuid() : folder.owner,
+                          static_cast<gid_t>(-1)),
+                  0);
+        fs::remove(dir / "ran");
+        fs::remove(dir / "out.ts");
+        const Ran ran = Run({"convert", "clip.mp4", "out.ts"});
+        if (folder.refused) {
+            EXPECT_NE(ran.status, 0) << std::oct << folder.mode << ran.err;
+            EXPECT_NE(ran.err.find(tmp.path().string()), std::string::npos) << ran.err;
+            EXPECT_FALSE(fs::exists(dir / "ran"));
+            EXPECT_FALSE(fs::exists(dir / "out.ts"));
+        } else {
+            EXPECT_EQ(ran.status, 0) << ran.err;
+        }
+        EXPECT_TRUE(fs::is_empty(tmp.path()));
+    }
+    ASSERT_EQ(::chown(tmp.path().c_str(), ::geteuid(), static_cast<gid_t>(-1)), 0);
+}
+
 // Files of the user's that bear the converter's names are neither refused nor touched:
 // the command line never writes beside the source or the destination.
 TEST_F(Batch, TheUsersFilesOfTheConvertersNamesAreLeftAlone) {
@@ -300,6 +349,50 @@ TEST_F(Batch, InterruptStopsEveryConverterAndCleansUpEachRun) {
     EXPECT_FALSE(fs::exists(dir / "out/c.ts.pid"));
     EXPECT_NE(ran.err.find("Interrupted"), std::string::npos) << ran.err;
     EXPECT_EQ(Stray(), std::vector<std::string>{});
+}
+
+// A failed file's report holds its own converter's last lines, never those of the file the
+// same worker converted before it.
+TEST_F(Batch, AFailedFilesMessagesAreItsOwn) {
+    InstallStandIn(
+        "case \"$*\" in *first.mp4*) echo 'message of the first file' >&2; printf ts > \"$out\";;\n"
+        "*) echo 'message of the second file' >&2; exit 1;; esac\n");
+    WriteFile(dir / "first.mp4", "video");
+    WriteFile(dir / "second.mp4", "video");
+    fs::create_directory(dir / "out");
+    const Ran ran =
+        Run({"convert", "--json", "--jobs", "1", "--out-dir", "out", "first.mp4", "second.mp4"});
+    EXPECT_EQ(ran.status, 1) << ran.out << ran.err;
+    std::vector<json> events;
+    ASSERT_NO_THROW(events = Events(ran.out)) << ran.out;
+    const auto failed = Of(events, "finished", "second.mp4");
+    ASSERT_EQ(failed.size(), 1u) << ran.out;
+    const std::string messages = failed[0].value("converter_messages", "");
+    EXPECT_NE(messages.find("message of the second file"), std::string::npos) << ran.out;
+    EXPECT_EQ(messages.find("message of the first file"), std::string::npos) << ran.out;
+}
+
+// After Ctrl-C no further file is taken: a converter started and stopped at once for each
+// remaining file would be work and noise for nothing.
+TEST_F(Batch, AfterAnInterruptNoFurtherFileIsStarted) {
+    InstallStandIn(
+        "echo $$ > \"$out.pid\"\nprintf '  Duration: 00:01:00.00, start\\n' >&2\nsleep 60\n");
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4"}) WriteFile(dir / name, "video");
+    fs::create_directory(dir / "out");
+    const pid_t pid = Start({"convert", "--json", "--jobs", "2", "--out-dir", "out", "a.mp4",
+                             "b.mp4", "c.mp4", "d.mp4"});
+    for (int i = 0;
+         i < 1000 && !(fs::exists(dir / "out/a.ts.pid") && fs::exists(dir / "out/b.ts.pid")); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid, SIGINT);
+    const Ran ran = Finish(pid);
+    EXPECT_EQ(ran.status, 130) << ran.out << ran.err;
+    std::vector<json> events;
+    ASSERT_NO_THROW(events = Events(ran.out)) << ran.out;
+    for (const char* name : {"c.mp4", "d.mp4"}) {
+        EXPECT_TRUE(Of(events, "started", name).empty()) << ran.out;
+    }
 }
 
 }  // namespace

@@ -101,6 +101,54 @@ TEST(CommandLineSafety, AClosedOutputPipeStopsTheRun) {
     EXPECT_FALSE(std::filesystem::exists(dir / "vexloCmd.bat"));
 }
 
+// Started with some of its standard streams closed, the program's own files would take
+// descriptors 0, 1 or 2, and its lines (or ffmpeg's, with --verbose) would land in them:
+// the destination is the converter's output and nothing else, whatever was closed.
+struct ClosedStreamsCase {
+    const char* name;
+    std::vector<int> closed;
+    bool verbose;
+};
+VEXLO_PRINT_CASE_AS_NAME(ClosedStreamsCase)
+
+class ClosedStreams : public ::testing::TestWithParam<ClosedStreamsCase> {};
+
+TEST_P(ClosedStreams, NeverReachTheDestination) {
+    const ClosedStreamsCase& c = GetParam();
+    TempDir dir;
+    test::WriteFile(dir / "clip.mp4", "video");
+    test::WriteFile(dir / "ffmpeg",
+                    "#!/bin/sh\nfor a in \"$@\"; do out=$a; done\n"
+                    "printf '  Duration: 00:00:02.00, start\\n' >&2\nsleep 0.3\n"
+                    "printf 'frame=1 time=00:00:01.00 speed=1x\\n' >&2\n"
+                    "printf converted > \"${out#file:}\"\nsleep 0.3\n",
+                    true);
+    std::vector<std::string> args{"convert", "clip.mp4", "out.ts"};
+    if (c.verbose) args.emplace_back("--verbose");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(dir.path().c_str()) != 0) ::_exit(99);
+        for (int fd : c.closed) ::close(fd);
+        std::vector<char*> argv{const_cast<char*>(VEXLO_PROGRAM)};
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(VEXLO_PROGRAM, argv.data());
+        ::_exit(98);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadFile(dir / "out.ts"), "converted");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLineSafety, ClosedStreams,
+    ::testing::Values(ClosedStreamsCase{"InputAndOutput", {0, 1}, false},
+                      ClosedStreamsCase{"InputAndErrorsWithVerbose", {0, 2}, true},
+                      ClosedStreamsCase{"OutputAndErrorsWithVerbose", {1, 2}, true},
+                      ClosedStreamsCase{"AllThree", {0, 1, 2}, true}),
+    ::testing::PrintToStringParamName());
+
 // Stopping deletes only what this run made.
 TEST(CommandLineSafety, AStopKeepsADestinationTheConverterHasNotOpened) {
     TempDir dir, io;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The Debian package: built by CPack, clean for lintian, installed with apt-get as a user
-# would, the program, its window's desktop entry, icon and manual page in place, and
-# removed again without a trace.
+# The Debian package: built by CPack, clean for lintian, its dependencies installable here,
+# installed with dpkg into a root of the test's own (with a package database of its own),
+# the program, its window's desktop entry, icon and manual page in place, and removed again
+# without a trace. Nothing of the machine's own package state is read for writing or
+# changed, so that two runs at once never meet and a run can fail for no reason outside it.
 # Usage: deb_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -10,9 +12,10 @@ if [ "$(id -u)" -ne 0 ]; then
     exit 77
 fi
 
-rm -f "$build"/vexlo_*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
-deb=$(realpath "$(ls "$build"/vexlo_*_amd64.deb)")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+(cd "$build" && cpack -G DEB -B "$work/out" >/dev/null)
+deb=$(realpath "$(ls "$work"/out/vexlo_*_amd64.deb)")
 
 if lintian --tag-display-limit 0 "$deb" 2>/dev/null | grep '^E:'; then
     echo "lintian reports errors" >&2
@@ -30,17 +33,26 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for package in ffmpeg libqt6widgets6 qt6-qpa-plugins; do
     grep -q "$package" <<<"$depends" || { echo "Depends lacks $package: $depends" >&2; exit 1; }
 done
+# What apt would do with it here, reading the machine's package lists only: no lock taken.
+if ! apt-get install -s -o Debug::NoLocking=1 "$deb" >"$work/simulated" 2>&1; then
+    cat "$work/simulated" >&2
+    echo "the package's dependencies cannot be installed here" >&2
+    exit 1
+fi
 
-# A package already installed from an earlier run would hide a failing install.
-if dpkg-query -W vexlo >/dev/null 2>&1; then apt-get purge -y vexlo >/dev/null; fi
-trap 'apt-get purge -y vexlo >/dev/null 2>&1 || true' EXIT
-DEBIAN_FRONTEND=noninteractive apt-get install -y "$deb" >/dev/null
-/usr/bin/vexlo --version | grep -q "vexlo $(dpkg-deb -f "$deb" Version)"
-grep -q '^Exec=vexlo %f$' /usr/share/applications/vexlo.desktop
-man -w vexlo >/dev/null 2>&1 || test -f /usr/share/man/man1/vexlo.1.gz
-zcat /usr/share/man/man1/vexlo.1.gz | grep -q '^\.SH NAME'
-
-apt-get purge -y vexlo >/dev/null
-trap - EXIT
-if [ -e /usr/bin/vexlo ]; then echo "purge left /usr/bin/vexlo" >&2; exit 1; fi
+# The root's own database: dependencies are the machine's, so they are not looked for here.
+root=$work/root
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+: >"$root/var/lib/dpkg/status"
+if ! dpkg --root="$root" --log=/dev/null --force-depends --force-script-chrootless -i "$deb" \
+    >"$work/installed" 2>&1; then
+    cat "$work/installed" >&2
+    exit 1
+fi
+"$root/usr/bin/vexlo" --version | grep -q "vexlo $(dpkg-deb -f "$deb" Version)"
+grep -q '^Exec=vexlo %f$' "$root/usr/share/applications/vexlo.desktop"
+zcat "$root/usr/share/man/man1/vexlo.1.gz" | grep -q '^\.SH NAME'
+dpkg --root="$root" --log=/dev/null --force-script-chrootless --purge vexlo >/dev/null
+left=$(find "$root" -mindepth 1 -not -path "$root/var*" -not -type d)
+if [ -n "$left" ]; then echo "purge left: $left" >&2; exit 1; fi
 echo "package OK: $(basename "$deb")"

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -174,6 +175,26 @@ TEST(LocateConverter, SaysWhereItLookedWhenThereIsNone) {
     EXPECT_NE(where.searched.find(dir.wide()), std::wstring::npos);
 }
 
+// A relative PATH entry means wherever the program happens to be started: a folder another
+// user may have filled. It is never searched, however it is spelled.
+TEST(LocateConverter, NeverSearchesARelativePathEntry) {
+    test::TempDir startDir, cwd;
+    std::filesystem::create_directory(cwd / "tools");
+    test::WriteFile(cwd / "ffmpeg", "#!/bin/sh\n", true);
+    test::WriteFile(cwd / "tools" / "ffmpeg", "#!/bin/sh\n", true);
+    const char* saved = std::getenv("PATH");
+    const std::string path = saved ? saved : "";
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(cwd.path());
+    for (const char* entries : {".", "tools", "./tools", "..:tools/:.", "/nonexistent:."}) {
+        ::setenv("PATH", entries, 1);
+        const ConverterLocation where = NativeLauncher().LocateConverter(startDir.wide());
+        EXPECT_FALSE(where.path.has_value()) << entries << " gave " << test::Narrow(*where.path);
+    }
+    ::setenv("PATH", path.c_str(), 1);
+    std::filesystem::current_path(before);
+}
+
 // A full disk, made real with a file size limit in a child process.
 TEST(WriteNewFile, AFailedWriteLeavesNoPartialFile) {
     test::TempDir dir;
@@ -195,6 +216,51 @@ TEST(WriteNewFile, AFailedWriteLeavesNoPartialFile) {
               WriteResult::CannotCreate);
     EXPECT_EQ(NativeFiles().WriteNewFile(script, "abc\nexit\n").result, WriteResult::Written);
     EXPECT_EQ(test::ReadFile(dir / "vexloCmd.bat"), "abc\nexit\n");
+}
+
+// A run file is always one the run creates: a plain file already under its name (another
+// run's, another user's) is neither opened nor changed.
+TEST(WriteNewFile, NeverOpensAFileThatIsThereAlready) {
+    test::TempDir dir;
+    test::WriteFile(dir / "log.txt", "someone's file");
+    const WriteOutcome outcome = NativeFiles().WriteNewFile(dir.Wide("log.txt"), "");
+    EXPECT_EQ(outcome.result, WriteResult::CannotCreate);
+    EXPECT_EQ(test::ReadFile(dir / "log.txt"), "someone's file");
+}
+
+// The converter log swapped for a FIFO with no writer: opening it must not wait for one,
+// or the run would hang for good (opened in a child, which is ended if it hangs).
+TEST(OpenShared, NeverWaitsOnAFifo) {
+    test::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "log.txt").c_str(), 0600), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        (void)NativeFiles().OpenShared(dir.Wide("log.txt"));
+        ::_exit(0);
+    }
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 1000 && ended == 0; ++i) {  // up to 10 s
+        ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (ended == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    EXPECT_EQ(ended, pid) << "opening a FIFO as the log waited for a writer";
+}
+
+// A file that the group may write is one that others may write: never the user's alone.
+TEST(ReadHead, GroupOrOthersWriteMeansOthersMayWrite) {
+    test::TempDir dir;
+    test::WriteFile(dir / "log.txt", "");
+    for (const mode_t mode : {0600, 0620, 0602, 0644}) {
+        ASSERT_EQ(::chmod((dir / "log.txt").c_str(), mode), 0);
+        const FileHead head = NativeFiles().ReadHead(dir.Wide("log.txt"), 16);
+        EXPECT_EQ(head.othersMayWrite, (mode & 022) != 0) << std::oct << mode;
+        EXPECT_TRUE(head.ownedByUser);
+    }
 }
 
 TEST(Names, BytesThatAreNotUtf8NameTheSameFileAfterARoundTrip) {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/common/messages.h"
+#include "support/named_case.h"
 #include "support/native_run.h"
 
 namespace vexlo {
@@ -76,18 +77,39 @@ TEST_F(SafetyRun, ADestinationAnotherUserPlantedIsRefused) {
     InstallStandIn(dir, "for a; do out=${a#file:}; done\nprintf ts > \"$out\"\nexit 0\n");
     ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
     test::WriteFile(dir / "mine.txt", "the user's only copy");
-    for (const bool link : {false, true}) {
-        if (link) {
-            std::filesystem::create_symlink(dir / "mine.txt", dir / "clip.ts");
-            ASSERT_EQ(::lchown((dir / "clip.ts").c_str(), kNobody, kNobody), 0);
-        } else {
-            test::WriteFile(dir / "clip.ts", "theirs");
-            ASSERT_EQ(::chown((dir / "clip.ts").c_str(), kNobody, kNobody), 0);
+    // Their file; their link to the user's file; the user's own link to their file that
+    // anyone may write (what counts is the file written, not the link's owner).
+    enum class Planted { TheirFile, TheirLink, OwnLinkToTheirFile };
+    for (const Planted planted :
+         {Planted::TheirFile, Planted::TheirLink, Planted::OwnLinkToTheirFile}) {
+        switch (planted) {
+            case Planted::TheirFile:
+                test::WriteFile(dir / "clip.ts", "theirs");
+                ASSERT_EQ(::chown((dir / "clip.ts").c_str(), kNobody, kNobody), 0);
+                break;
+            case Planted::TheirLink:
+                std::filesystem::create_symlink(dir / "mine.txt", dir / "clip.ts");
+                ASSERT_EQ(::lchown((dir / "clip.ts").c_str(), kNobody, kNobody), 0);
+                break;
+            case Planted::OwnLinkToTheirFile:
+                test::WriteFile(dir / "theirs.txt", "their file");
+                ASSERT_EQ(::chown((dir / "theirs.txt").c_str(), kNobody, kNobody), 0);
+                ASSERT_EQ(::chmod((dir / "theirs.txt").c_str(), 0666), 0);
+                std::filesystem::create_symlink(dir / "theirs.txt", dir / "clip.ts");
+                break;
         }
         NativeRun run(dir.wide());
         run.Convert(Source(), Destination());
-        EXPECT_EQ(Outcome(run).kind, RunOutcome::Kind::Refused) << link;
-        EXPECT_EQ(Outcome(run).message, messages::NotUsersAlone(Destination()));
+        const int which = static_cast<int>(planted);
+        if (planted == Planted::OwnLinkToTheirFile) {
+            EXPECT_NE(Outcome(run).kind, RunOutcome::Kind::Converted) << which;
+            EXPECT_NE(Outcome(run).message.find(Destination()), std::wstring::npos)
+                << test::Narrow(Outcome(run).message);
+            EXPECT_EQ(test::ReadFile(dir / "theirs.txt"), "their file");
+        } else {
+            EXPECT_EQ(Outcome(run).kind, RunOutcome::Kind::Refused) << which;
+            EXPECT_EQ(Outcome(run).message, messages::NotUsersAlone(Destination()));
+        }
         EXPECT_EQ(test::ReadFile(dir / "mine.txt"), "the user's only copy");
         std::filesystem::remove(dir / "clip.ts");
     }
@@ -103,6 +125,61 @@ TEST_F(SafetyRun, TheRunsOwnFilesAreNewAndTheUsersAlone) {
     EXPECT_EQ(Outcome(run).kind, RunOutcome::Kind::Converted);
     EXPECT_EQ(test::ReadFile(dir / "modes"), "600\n600\n");
 }
+
+// The shell opens the converter log by name after the run has made it. Where another user
+// may rename what a folder holds (a folder of theirs, or one that others may write without
+// the sticky bit, the work directory or any folder above it), they could put a link in its
+// place meanwhile and have ffmpeg's messages overwrite the file it leads to. Such a work
+// directory is not used: the run is refused before any file is made.
+struct ForeignFolderCase {
+    const char* name;
+    const char* folder;  // below the test's directory; the work directory is "work"
+    mode_t mode;
+    uid_t owner;  // kSelf for the user
+    bool refused;
+};
+constexpr uid_t kSelf = static_cast<uid_t>(-1);
+VEXLO_PRINT_CASE_AS_NAME(ForeignFolderCase)
+
+class ForeignFolders : public SafetyRun, public ::testing::WithParamInterface<ForeignFolderCase> {};
+
+TEST_P(ForeignFolders, AreNeverAWorkDirectory) {
+    const ForeignFolderCase& c = GetParam();
+    if (c.owner != kSelf && ::geteuid() != 0) GTEST_SKIP() << "only root can give a folder away";
+    const std::filesystem::path work = dir / "parent" / "work";
+    std::filesystem::create_directories(work);
+    InstallStandIn(dir, "exit 0\n");
+    const std::filesystem::path folder = dir / c.folder;
+    ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+    if (c.owner != kSelf) {
+        ASSERT_EQ(::chown(folder.c_str(), c.owner, c.owner), 0);
+    }
+    NativeRun run(dir.wide());
+    run.Convert(Source(), test::Widen((work / "clip.ts").string()));
+    if (c.refused) {
+        EXPECT_EQ(Outcome(run).kind, RunOutcome::Kind::Refused) << Outcome(run).message;
+        EXPECT_NE(Outcome(run).message.find(dir.Wide(c.folder)), std::wstring::npos)
+            << test::Narrow(Outcome(run).message);
+        EXPECT_FALSE(std::filesystem::exists(work / "log.txt"));
+        EXPECT_FALSE(std::filesystem::exists(work / "vexloCmd.bat"));
+        EXPECT_FALSE(std::filesystem::exists(work / "clip.ts"));
+    } else {
+        EXPECT_EQ(Outcome(run).kind, RunOutcome::Kind::Converted)
+            << test::Narrow(Outcome(run).message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SafetyRun, ForeignFolders,
+    ::testing::Values(
+        ForeignFolderCase{"WritableByAll", "parent/work", 0777, kSelf, true},
+        ForeignFolderCase{"WritableByTheGroup", "parent/work", 0770, kSelf, true},
+        ForeignFolderCase{"AnotherUsers", "parent/work", 0755, kNobody, true},
+        ForeignFolderCase{"AboveWritableByAll", "parent", 0777, kSelf, true},
+        ForeignFolderCase{"AboveAnotherUsers", "parent", 0755, kNobody, true},
+        ForeignFolderCase{"SharedWithTheStickyBit", "parent/work", 01777, kSelf, false},
+        ForeignFolderCase{"AboveSharedWithTheStickyBit", "parent", 01777, kSelf, false}),
+    ::testing::PrintToStringParamName());
 
 // The destination, or the source, as another name of the converter log or the script.
 TEST_F(SafetyRun, ADestinationThatIsTheLogOrTheScriptIsRefused) {
