@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/common/messages.h"
+#include "core/common/shown_text.h"
 #include "core/common/text.h"
 #include "core/dialog/follow_run.h"
 #include "core/dialog/memory_window.h"
@@ -176,7 +177,7 @@ void WriteSummary(std::size_t total, const std::vector<std::pair<Job, RunOutcome
         std::wstring reason = TerminalText(outcome.message);
         reason.erase(0, reason.find_first_not_of(L'\n'));
         std::replace(reason.begin(), reason.end(), L'\n', L' ');
-        WriteText(stdout, L"Not converted: " + TerminalText(job.source) + L" (" + reason + L")\n");
+        WriteText(stdout, L"Not converted: " + DisplayName(job.source) + L" (" + reason + L")\n");
     }
 }
 
