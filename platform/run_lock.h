@@ -20,6 +20,11 @@ public:
     // The system's handle of the lock, of which the converter inherits a copy: a descriptor
     // on Linux, a HANDLE on Windows; kNoHandle for a lock the system does not hold.
     virtual std::intptr_t Handle() const { return kNoHandle; }
+    // The run is over and its converter has ended: the lock goes now, also where a copy of
+    // its handle is still held elsewhere (on Linux, a child another thread is starting
+    // holds copies of every descriptor until it runs its program). Dropping the lock
+    // without this leaves it to the converter, when one runs on.
+    virtual void Release() {}
 };
 
 struct LockResult {

@@ -1,5 +1,7 @@
 #include "core/common/messages.h"
 
+#include "core/common/shown_text.h"
+
 namespace vexlo {
 namespace messages {
 
@@ -8,16 +10,17 @@ std::wstring CannotWriteScript(const std::wstring& reason) {
 }
 
 std::wstring CannotPassPath(const std::wstring& path) {
-    return L"\r\nThis name cannot be given to the converter unchanged : " + path + L" !";
+    return L"\r\nThis name cannot be given to the converter unchanged : " + DisplayName(path) +
+           L" !";
 }
 
 std::wstring NotOurFile(const std::wstring& path) {
-    return L"\r\nWill not replace " + path +
+    return L"\r\nWill not replace " + DisplayName(path) +
            L" : the file is not Vexlo's own. Move or rename it and convert again !";
 }
 
 std::wstring ConverterNotFound(const std::wstring& searched) {
-    return L"\r\nffmpeg not found (looked in " + searched + L") !";
+    return L"\r\nffmpeg not found (looked in " + EscapeControls(searched) + L") !";
 }
 
 std::wstring CannotStartConverter(const std::wstring& reason) {
@@ -50,27 +53,27 @@ std::wstring CannotCreateLog(const std::wstring& reason) {
 }
 
 std::wstring NotUsersAlone(const std::wstring& path) {
-    return L"\r\nWill not use " + path +
+    return L"\r\nWill not use " + DisplayName(path) +
            L" : another user owns it or may change it. Remove it or convert into another "
            L"directory !";
 }
 
 std::wstring IsRunFile(const std::wstring& path) {
     return L"\r\nThe destination or the source is the converter log or the converter script : " +
-           path + L" !";
+           DisplayName(path) + L" !";
 }
 
 std::wstring SequencePattern(const std::wstring& path) {
     return L"\r\nffmpeg would read this name as a numbered sequence of images, not as one file : " +
-           path + L" ! Rename it without %d.";
+           DisplayName(path) + L" ! Rename it without %d.";
 }
 
 std::wstring ConverterSkipped(const std::wstring& why) {
-    return L"Not running " + why + L"; looking for ffmpeg on the PATH.";
+    return L"Not running " + EscapeControls(why) + L"; looking for ffmpeg on the PATH.";
 }
 
 std::wstring WorkDirectoryBusy(const std::wstring& directory) {
-    return L"\r\nAnother conversion is running in " + directory +
+    return L"\r\nAnother conversion is running in " + DisplayName(directory) +
            L" : wait until it has ended, or convert into another directory !";
 }
 
@@ -80,12 +83,13 @@ std::wstring OthersMayRename(const std::wstring& directory, const std::wstring& 
 }
 
 std::wstring DestinationBusy(const std::wstring& destination) {
-    return L"\r\nAnother conversion is writing " + destination +
+    return L"\r\nAnother conversion is writing " + DisplayName(destination) +
            L" : wait until it has ended, or choose another destination !";
 }
 
 std::wstring CannotLock(const std::wstring& directory, const std::wstring& reason) {
-    return L"\r\nCannot take " + directory + L" for this conversion (" + reason + L") !";
+    return L"\r\nCannot take " + DisplayName(directory) + L" for this conversion (" + reason +
+           L") !";
 }
 
 std::wstring ShortOfDuration(const std::wstring& reached, const std::wstring& duration) {
@@ -94,11 +98,11 @@ std::wstring ShortOfDuration(const std::wstring& reached, const std::wstring& du
 }
 
 std::wstring OutputRemoved(const std::wstring& path) {
-    return L"\r\nThe unfinished output " + path + L" was removed.";
+    return L"\r\nThe unfinished output " + DisplayName(path) + L" was removed.";
 }
 
 std::wstring ReplaceQuestion(const std::wstring& path) {
-    return path + L" already exists.\nDo you want to replace it?";
+    return DisplayName(path) + L" already exists.\nDo you want to replace it?";
 }
 
 std::wstring CannotMakePrivateDirectory(const std::wstring& reason) {

@@ -172,4 +172,11 @@ std::optional<std::string> EncodeUtf8(std::wstring_view text, Unencodable unenco
     return out;
 }
 
+std::string NameBytes(std::wstring_view name) {
+    if constexpr (sizeof(wchar_t) > 2) {
+        if (auto bytes = EncodeUtf8(name, Unencodable::Unescape)) return *bytes;
+    }
+    return *EncodeUtf8(name, Unencodable::Keep);
+}
+
 }  // namespace vexlo

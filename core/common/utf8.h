@@ -43,4 +43,9 @@ enum class Unencodable {
 // Empty only for Refuse and Unescape, when the text holds such a character.
 std::optional<std::string> EncodeUtf8(std::wstring_view text, Unencodable unencodable);
 
+// A file name as the bytes the system holds: on Linux the name's own bytes (those that are
+// not UTF-8 kept as InvalidByte::Escape keeps them); on Windows, whose names are UTF-16,
+// WTF-8, which also holds half a surrogate pair.
+std::string NameBytes(std::wstring_view name);
+
 }  // namespace vexlo

@@ -116,8 +116,12 @@ void CVexloDlg::RemoveRunFiles() {
 void CVexloDlg::EndRun(RunOutcome outcome) {
     if (m_converter) m_window.WatchConverterExit(-1, nullptr);
     m_converter.reset();
-    m_runLock.reset();
-    m_destinationLock.reset();
+    // No converter of this run runs any more (a closed window's converter that runs on
+    // never comes here): the directory and the destination are free for the next run.
+    for (auto* lock : {&m_runLock, &m_destinationLock}) {
+        if (*lock) (*lock)->Release();
+        lock->reset();
+    }
     m_outputBefore.reset();
     m_window.SetItemText(IDOK, messages::kConvertCaption);
     m_tail.clear();

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/common/messages.h"
+#include "core/common/shown_text.h"
 #include "core/common/text.h"
 #include "core/dialog/follow_run.h"
 #include "core/dialog/memory_window.h"
@@ -175,7 +176,7 @@ void WriteSummary(std::size_t total, const std::vector<std::pair<Job, RunOutcome
     for (const auto& [job, outcome] : failures) {
         std::wstring reason = MessageText(outcome.message);
         std::replace(reason.begin(), reason.end(), L'\n', L' ');
-        WriteText(stdout, L"Not converted: " + TerminalText(job.source) + L" (" + reason + L")\n");
+        WriteText(stdout, L"Not converted: " + DisplayName(job.source) + L" (" + reason + L")\n");
     }
 }
 

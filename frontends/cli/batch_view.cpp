@@ -5,12 +5,15 @@
 #include <vector>
 
 #include "core/common/messages.h"
+#include "core/common/shown_text.h"
 #include "core/dialog/progress.h"
 #include "platform/terminal.h"
 
 namespace vexlo {
 
-std::wstring TerminalText(const std::wstring& text) {
+std::wstring TerminalText(const std::wstring& text) { return EscapeControls(LineBreaks(text)); }
+
+std::wstring LineBreaks(const std::wstring& text) {
     std::wstring lines;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == L'\r') {
@@ -50,8 +53,8 @@ public:
     LinesView(std::size_t slots, bool labelled) : slots_(slots), labelled_(labelled) {}
 
     void Started(std::size_t, const Job& job) override {
-        Print(stdout, Label(job) + TerminalText(job.source) + L" -> " +
-                          TerminalText(job.destination) + L"\n");
+        Print(stdout, Label(job) + DisplayName(job.source) + L" -> " +
+                          DisplayName(job.destination) + L"\n");
     }
 
     void Progressed(std::size_t slot, const Job& job, const Progress& progress) override {
@@ -76,20 +79,12 @@ public:
         if (!partial_[slot].empty()) ConverterText(slot, job, L"\n");
         lastTenth_.erase(slot);
         if (outcome.kind == RunOutcome::Kind::Converted) {
-            Print(stdout, Label(job) + TerminalText(outcome.message) + L"\n");
+            PrintLabelled(stdout, job, outcome.message);
             return;
         }
         // ffmpeg's own messages say what went wrong; the verbose mode showed them already.
-        std::wstring text =
-            MessageText(verbose_ ? outcome.message : outcome.converterTail + outcome.message);
-        if (!text.ends_with(L'\n')) text += L'\n';
-        std::wstring labelled;
-        for (std::size_t begin = 0; begin < text.size();) {
-            const std::size_t end = text.find(L'\n', begin);
-            labelled += Label(job) + text.substr(begin, end + 1 - begin);
-            begin = end + 1;
-        }
-        Print(stderr, labelled);
+        PrintLabelled(stderr, job,
+                      verbose_ ? outcome.message : outcome.converterTail + outcome.message);
     }
 
     void Interrupted(std::size_t) override { Print(stderr, messages::Interrupted(slots_) + L"\n"); }
@@ -106,8 +101,22 @@ protected:
     virtual void Print(std::FILE* stream, const std::wstring& text) { WriteText(stream, text); }
     virtual void Clear() {}
 
+    // Every line of `text` with the file's label, so that each line printed belongs to the
+    // file it is about, whatever the names in it.
+    void PrintLabelled(std::FILE* stream, const Job& job, const std::wstring& message) {
+        std::wstring text = MessageText(message);
+        if (!text.ends_with(L'\n')) text += L'\n';
+        std::wstring labelled;
+        for (std::size_t begin = 0; begin < text.size();) {
+            const std::size_t end = text.find(L'\n', begin);
+            labelled += Label(job) + text.substr(begin, end + 1 - begin);
+            begin = end + 1;
+        }
+        Print(stream, labelled);
+    }
+
     std::wstring Label(const Job& job) const {
-        return labelled_ ? L"[" + TerminalText(job.source) + L"] " : std::wstring();
+        return labelled_ ? L"[" + DisplayName(job.source) + L"] " : std::wstring();
     }
 
 private:
@@ -126,13 +135,13 @@ public:
 
     void Started(std::size_t slot, const Job& job) override {
         LinesView::Started(slot, job);
-        lines_[slot] = TerminalText(job.source) + L"  starting";
+        lines_[slot] = DisplayName(job.source) + L"  starting";
         Redraw();
     }
 
     void Progressed(std::size_t slot, const Job& job, const Progress& progress) override {
         constexpr int kBarWidth = 20;
-        std::wstring line = TerminalText(job.source) + L"  " + StatusText(progress) + L" " +
+        std::wstring line = DisplayName(job.source) + L"  " + StatusText(progress) + L" " +
                             BarText(progress, kBarWidth) + L" " +
                             std::to_wstring(progress.Percent()) + L"%";
         if (progress.speed && *progress.speed > 0) line += L"  " + SpeedText(*progress.speed);

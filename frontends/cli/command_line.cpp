@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/common/messages.h"
+#include "core/common/shown_text.h"
 #include "core/common/text.h"
 #include "core/common/version.h"
 #include "core/convert/job_paths.h"
@@ -50,9 +51,9 @@ bool RefuseCollisions(const std::vector<Job>& jobs) {
     for (const Job& job : jobs) {
         const auto [it, fresh] = seen.emplace(job.destination, &job);
         if (!fresh) {
-            WriteLine(stderr, L"convert: " + TerminalText(it->second->source) + L" and " +
-                                  TerminalText(job.source) + L" would both become " +
-                                  TerminalText(job.destination) + L"; nothing converted.");
+            WriteLine(stderr, L"convert: " + DisplayName(it->second->source) + L" and " +
+                                  DisplayName(job.source) + L" would both become " +
+                                  DisplayName(job.destination) + L"; nothing converted.");
             return true;
         }
     }

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "core/common/shown_text.h"
 #include "core/common/utf8.h"
 #include "platform/terminal.h"
 
@@ -17,9 +18,34 @@ using nlohmann::json;
 // a byte of a name that is not UTF-8) becomes U+FFFD.
 std::string Utf8(const std::wstring& text) { return *EncodeUtf8(text, Unencodable::Replace); }
 
-// A message without the blank lines and line ends the log pane puts around it.
+// A name as a string, and, when the string cannot hold it exactly (a Linux name that is
+// not UTF-8, a Windows name with half a surrogate pair), also as the bytes the system
+// holds in hex under `key`_bytes, so that two such names never read alike.
+void AddName(json& event, const char* key, const std::wstring& name) {
+    event[key] = Utf8(name);
+    if (EncodeUtf8(name, Unencodable::Refuse)) return;
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (const char c : NameBytes(name)) {
+        const auto byte = static_cast<unsigned char>(c);
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 15];
+    }
+    event[std::string(key) + "_bytes"] = hex;
+}
+
+json Names(const char* event, const Job& job, bool destination) {
+    json named = {{"event", event}};
+    AddName(named, "source", job.source);
+    if (destination) AddName(named, "destination", job.destination);
+    return named;
+}
+
+// A message without the blank lines and line ends the log pane puts around it; the JSON
+// writer escapes whatever else would act on a terminal.
 std::string Message(const std::wstring& text) {
-    std::wstring lines = MessageText(text);
+    std::wstring lines = LineBreaks(text);
+    lines.erase(0, lines.find_first_not_of(L'\n'));
     while (lines.ends_with(L'\n')) lines.pop_back();
     return Utf8(lines);
 }
@@ -38,7 +64,7 @@ public:
     }
 
     void ConverterText(std::size_t, const Job& job, const std::wstring& text) override {
-        WriteText(stderr, L"[" + TerminalText(job.source) + L"] " + TerminalText(text));
+        WriteText(stderr, L"[" + DisplayName(job.source) + L"] " + TerminalText(text));
     }
 
     void Finished(std::size_t, const Job& job, const RunOutcome& outcome) override {
@@ -81,29 +107,22 @@ const char* OutcomeName(RunOutcome::Kind kind) {
     return "unknown";
 }
 
-std::string StartedEvent(const Job& job) {
-    return Line({{"event", "started"},
-                 {"source", Utf8(job.source)},
-                 {"destination", Utf8(job.destination)}});
-}
+std::string StartedEvent(const Job& job) { return Line(Names("started", job, true)); }
 
 std::string ProgressEvent(const Job& job, const Progress& progress) {
-    return Line({{"event", "progress"},
-                 {"source", Utf8(job.source)},
-                 {"time", Utf8(progress.time)},
-                 {"time_seconds", Nullable(progress.timeSeconds)},
-                 {"duration", Utf8(progress.duration)},
-                 {"duration_seconds", Nullable(progress.durationSeconds)},
-                 {"percent", progress.Percent()},
-                 {"speed", Nullable(progress.speed)}});
+    json event = Names("progress", job, false);
+    event.update({{"time", Utf8(progress.time)},
+                  {"time_seconds", Nullable(progress.timeSeconds)},
+                  {"duration", Utf8(progress.duration)},
+                  {"duration_seconds", Nullable(progress.durationSeconds)},
+                  {"percent", progress.Percent()},
+                  {"speed", Nullable(progress.speed)}});
+    return Line(event);
 }
 
 std::string FinishedEvent(const Job& job, const RunOutcome& outcome) {
-    json event = {{"event", "finished"},
-                  {"source", Utf8(job.source)},
-                  {"destination", Utf8(job.destination)},
-                  {"outcome", OutcomeName(outcome.kind)},
-                  {"message", Message(outcome.message)}};
+    json event = Names("finished", job, true);
+    event.update({{"outcome", OutcomeName(outcome.kind)}, {"message", Message(outcome.message)}});
     if (outcome.kind == RunOutcome::Kind::Failed) {
         if (outcome.exit.kind == ConverterExit::Kind::Signalled) {
             event["signal"] = outcome.exit.code;

@@ -5,17 +5,25 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "core/common/utf8.h"
 #include "core/dialog/progress.h"
 #include "frontends/qt/qt_dialog.h"
 
 namespace vexlo {
 namespace {
 
-// The first local file a drag carries; empty for text, remote addresses and the like.
-QString DraggedFile(const QMimeData* data) {
+// The first local file a drag carries; empty for text, remote addresses and the like. The
+// name comes from the address's own bytes, decoded as every name from the system is: Qt's
+// decoding would turn a byte that is not UTF-8 into U+FFFD, which names another file.
+std::wstring DraggedFile(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls()) return {};
     for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile()) return url.toLocalFile();
+        if (!url.isLocalFile()) continue;
+        const QByteArray bytes =
+            QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        return DecodeUtf8(
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+            InvalidByte::Escape);
     }
     return {};
 }
@@ -23,14 +31,14 @@ QString DraggedFile(const QMimeData* data) {
 }  // namespace
 
 void QtVexloDialog::dragEnterEvent(QDragEnterEvent* event) {
-    if (!DraggedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+    if (!DraggedFile(event->mimeData()).empty()) event->acceptProposedAction();
 }
 
 void QtVexloDialog::dropEvent(QDropEvent* event) {
-    const QString file = DraggedFile(event->mimeData());
-    if (file.isEmpty()) return;
+    const std::wstring file = DraggedFile(event->mimeData());
+    if (file.empty()) return;
     event->acceptProposedAction();
-    m_dlg->OnDropFile(IDC_EDIT_SOURCE, file.toStdWString());
+    m_dlg->OnDropFile(IDC_EDIT_SOURCE, file);
 }
 
 // The edit boxes take drops themselves (as text); a file goes to the dialog's logic instead.
@@ -39,12 +47,12 @@ bool QtVexloDialog::HandleDrag(QObject* watched, QEvent* event) {
                       event->type() == QEvent::Drop;
     if (!drag || qobject_cast<QLineEdit*>(watched) == nullptr) return false;
     auto* dropEvent = static_cast<QDropEvent*>(event);
-    const QString file = DraggedFile(dropEvent->mimeData());
-    if (file.isEmpty()) return false;
+    const std::wstring file = DraggedFile(dropEvent->mimeData());
+    if (file.empty()) return false;
     dropEvent->acceptProposedAction();
     if (event->type() == QEvent::Drop) {
         const int id = watched == Control(IDC_EDIT_DEST) ? IDC_EDIT_DEST : IDC_EDIT_SOURCE;
-        m_dlg->OnDropFile(id, file.toStdWString());
+        m_dlg->OnDropFile(id, file);
     }
     return true;
 }

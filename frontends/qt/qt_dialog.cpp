@@ -14,6 +14,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "core/common/messages.h"
@@ -26,6 +27,15 @@ namespace vexlo {
 namespace {
 
 QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
+
+// How a name shows in a box: a byte that is not UTF-8 (kept as U+DC80..U+DCFF) as U+FFFD.
+QString Shown(std::wstring text) {
+    for (wchar_t& c : text) {
+        const auto cp = static_cast<std::uint32_t>(c);  // NOLINT(bugprone-signed-char-misuse)
+        if (cp >= 0xD800 && cp <= 0xDFFF) c = static_cast<wchar_t>(0xFFFD);
+    }
+    return Q(text);
+}
 
 }  // namespace
 
@@ -146,7 +156,11 @@ QWidget* QtVexloDialog::Control(int id) const {
 
 std::wstring QtVexloDialog::GetItemText(int id) const {
     QWidget* w = Control(id);
-    if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text().toStdWString();
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        const auto it = m_editTexts.find(id);
+        if (it != m_editTexts.end() && edit->text() == it->second.first) return it->second.second;
+        return edit->text().toStdWString();
+    }
     if (auto* label = qobject_cast<QLabel*>(w)) return label->text().toStdWString();
     if (auto* button = qobject_cast<QPushButton*>(w)) return button->text().toStdWString();
     if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText().toStdWString();
@@ -156,7 +170,10 @@ std::wstring QtVexloDialog::GetItemText(int id) const {
 
 void QtVexloDialog::SetItemText(int id, const std::wstring& text) {
     QWidget* w = Control(id);
-    if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setText(Q(text));
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        m_editTexts[id] = {Shown(text), text};
+        edit->setText(m_editTexts[id].first);
+    }
     if (auto* label = qobject_cast<QLabel*>(w)) {
         label->setText(Q(text));
         // The status line is announced when it changes, as a live region would be.

@@ -68,6 +68,10 @@ private:
 
     DialogUnits m_units{};
     std::map<int, QWidget*> m_controls;
+    // What the logic last put into each edit box, and how the box shows it: a Linux name
+    // that is not UTF-8 shows with replacement characters, but as long as the user has not
+    // changed the box, the logic reads back the very name it put there.
+    std::map<int, std::pair<QString, std::wstring>> m_editTexts;
     LogPane* m_pane = nullptr;
     QProgressBar* m_progress = nullptr;
     QComboBox* m_bitRate = nullptr;

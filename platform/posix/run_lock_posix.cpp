@@ -21,6 +21,9 @@ public:
     PosixRunLock(const PosixRunLock&) = delete;
     PosixRunLock& operator=(const PosixRunLock&) = delete;
     std::intptr_t Handle() const override { return fd_; }
+    // flock's lock belongs to the open file, which every copy of the descriptor shares:
+    // unlocking through one copy frees it for all of them.
+    void Release() override { ::flock(fd_, LOCK_UN); }
 
 private:
     int fd_;

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
@@ -227,6 +228,108 @@ TEST_F(Batch, JsonEscapesNamesAndTypesARefusal) {
                             }),
               1)
         << invalid.out;
+}
+
+// A stand-in that quotes its input in its log as ffmpeg does, and fails on a source that
+// holds "bad".
+constexpr const char* kQuotingStandIn =
+    "prev=; for a; do [ \"$prev\" = -i ] && in=${a#file:}; prev=$a; done\n"
+    "printf \"Input #0, from '%s':\\n\" \"$in\" >&2\n"
+    "grep -q bad \"$in\" && { echo 'Invalid data found' >&2; exit 1; }\n"
+    "printf ts > \"$out\"\n";
+
+// Names with escape sequences (a new title, a cleared screen, colours, the 8-bit CSI) reach
+// neither a terminal nor a log raw, one file at a time or several, from the program's own
+// lines or from ffmpeg's messages quoting them.
+TEST_F(Batch, EscapeSequencesInNamesNeverReachTheOutputRaw) {
+    InstallStandIn(kQuotingStandIn);
+    const std::string title = "t\x1b]0;pwned\x07\x1b[2J\x1b[31m.mp4";
+    const std::string csi =
+        "c\xc2\x9b"
+        "31m.mp4";
+    WriteFile(dir / title, "bad");
+    WriteFile(dir / csi, "video");
+    fs::create_directory(dir / "out");
+    for (const auto& args :
+         {std::vector<std::string>{"convert", "--verbose", title, "one.ts"},
+          std::vector<std::string>{"convert", "--jobs", "2", "--out-dir", "out", title, csi}}) {
+        const Ran ran = Run(args);
+        EXPECT_EQ(ran.status, 1) << ran.out << ran.err;
+        for (const std::string& text : {ran.out, ran.err}) {
+            for (const std::string raw : {"\x1b", "\x07", "\xc2\x9b"}) {
+                EXPECT_EQ(text.find(raw), std::string::npos) << text;
+            }
+        }
+        EXPECT_NE((ran.out + ran.err).find(R"("t\x1b]0;pwned\a\x1b[2J\x1b[31m.mp4")"),
+                  std::string::npos)
+            << ran.out << ran.err;
+    }
+}
+
+// A name with line breaks cannot forge a line: every line printed for a file carries that
+// file's label, and no line is another file's "Conversion OK".
+TEST_F(Batch, EveryLineBelongsToOneFileWhateverItsName) {
+    InstallStandIn(kQuotingStandIn);
+    const std::string evil = "x\n[evil.mp4] Conversion OK\ry.mp4";
+    WriteFile(dir / evil, "bad");
+    WriteFile(dir / "fine.mp4", "video");
+    fs::create_directory(dir / "out");
+    const Ran ran = Run({"convert", "--jobs", "2", "--out-dir", "out", evil, "fine.mp4"});
+    EXPECT_EQ(ran.status, 1) << ran.out << ran.err;
+    const std::string evilLabel = R"(["x\n[evil.mp4] Conversion OK\ry.mp4"] )";
+    auto lines = [](const std::string& text) {
+        std::vector<std::string> all;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) all.push_back(line);
+        return all;
+    };
+    for (const std::string& line : lines(ran.err)) {
+        EXPECT_TRUE(line.rfind(evilLabel, 0) == 0 || line.rfind("[fine.mp4] ", 0) == 0) << line;
+    }
+    bool summary = false;
+    for (const std::string& line : lines(ran.out)) {
+        EXPECT_NE(line, "[evil.mp4] Conversion OK");
+        EXPECT_EQ(line.find('\r'), std::string::npos) << line;
+        summary = summary || line.empty();
+        if (!summary) {
+            EXPECT_TRUE(line.rfind(evilLabel, 0) == 0 || line.rfind("[fine.mp4] ", 0) == 0) << line;
+        }
+    }
+    EXPECT_NE(ran.out.find("\nNot converted: \"x\\n[evil.mp4] Conversion OK\\ry.mp4\" ("),
+              std::string::npos)
+        << ran.out;
+}
+
+// Names that are not UTF-8 cannot be told apart in JSON's text: each event also carries the
+// name's bytes, so that each outcome is known to belong to its own file.
+TEST_F(Batch, JsonTellsApartNamesThatAreNotUtf8) {
+    InstallStandIn(kQuotingStandIn);
+    WriteFile(dir / "a\xff\xfe.mp4", "bad");
+    WriteFile(dir / "a\xfe\xff.mp4", "video");
+    fs::create_directory(dir / "out");
+    const Ran ran = Run(
+        {"convert", "--json", "--jobs", "1", "--out-dir", "out", "a\xff\xfe.mp4", "a\xfe\xff.mp4"});
+    EXPECT_EQ(ran.status, 1) << ran.out << ran.err;
+    std::vector<json> events;
+    ASSERT_NO_THROW(events = Events(ran.out)) << ran.out;
+    const auto finished = Of(events, "finished", "");
+    ASSERT_EQ(finished.size(), 2u) << ran.out;
+    std::map<std::string, std::string> outcomes;
+    for (const auto& event : finished) {
+        EXPECT_EQ(event.at("source"), "a\xef\xbf\xbd\xef\xbf\xbd.mp4");
+        outcomes[event.at("source_bytes").get<std::string>()] = event.at("outcome");
+    }
+    EXPECT_EQ(outcomes["61fffe2e6d7034"], "failed") << ran.out;
+    EXPECT_EQ(outcomes["61feff2e6d7034"], "converted") << ran.out;
+    for (const auto& event : events) {
+        if (event.contains("source")) {
+            EXPECT_TRUE(event.contains("source_bytes")) << event;
+        }
+    }
+    // A name that is UTF-8 needs no second field.
+    const Ran plain = Run({"convert", "--json", "a\xfe\xff.mp4", "out/plain.ts"});
+    ASSERT_NO_THROW(events = Events(plain.out)) << plain.out;
+    EXPECT_FALSE(Of(events, "started", "")[0].contains("destination_bytes")) << plain.out;
 }
 
 // Each converter waits until both have started: only two at once let both finish.

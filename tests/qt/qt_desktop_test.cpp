@@ -69,6 +69,43 @@ TEST_F(QtDialog, OpenWithFillsTheSourceAndADestinationBesideIt) {
     EXPECT_TRUE(WaitFor([&] { return C(IDOK)->isEnabled(); }, 1000));
 }
 
+// A name that is not UTF-8 (opened with the program, or dropped) names its own file: the
+// window shows it with a replacement character but converts the file of those very bytes,
+// never another file whose name holds the replacement character itself.
+TEST_F(QtDialog, ANameThatIsNotUtf8ConvertsItsOwnFile) {
+    test::InstallStandIn(
+        dir,
+        "prev=; for a; do [ \"$prev\" = -i ] && in=${a#file:}; prev=$a; out=${a#file:}; done\n"
+        "cat \"$in\" > \"$out\"\n",
+        false);
+    test::WriteFile(dir / "clip\xff.mp4", "the file that was opened");
+    test::WriteFile(dir / "clip\xef\xbf\xbd.mp4", "another file");
+    const std::wstring opened = NativeCodec().FromEightBit((dir / "clip\xff.mp4").string());
+    for (const bool dropped : {false, true}) {
+        std::filesystem::remove(dir / "clip\xff.ts");
+        if (dropped) {
+            QMimeData data;
+            data.setUrls({QUrl(QStringLiteral("file://") +
+                               QString::fromLatin1(
+                                   QByteArray(dir.path().string().c_str()).toPercentEncoding("/")) +
+                               QStringLiteral("/clip%FF.mp4"))});
+            ASSERT_TRUE(Drop(&dialog, data));
+        } else {
+            dialog.Logic().OpenWith(opened);
+        }
+        EXPECT_EQ(Edit(IDC_EDIT_SOURCE)->text(), QString::fromStdWString(dir.Wide("clip")) +
+                                                     QChar(0xFFFD) + QStringLiteral(".mp4"));
+        ASSERT_TRUE(WaitFor([&] { return C(IDOK)->isEnabled(); }, 1000));
+        QTest::mouseClick(C(IDOK), Qt::LeftButton);
+        ASSERT_TRUE(dialog.Logic().IsRunInProgress()) << Pane()->Text().toStdString();
+        ASSERT_TRUE(WaitFor([&] { return !dialog.Logic().IsRunInProgress(); }, 10000));
+        EXPECT_TRUE(Pane()->Text().contains(QStringLiteral("Conversion OK")))
+            << Pane()->Text().toStdString();
+        EXPECT_EQ(test::ReadFile(dir / "clip\xff.ts"), "the file that was opened");
+        EXPECT_FALSE(std::filesystem::exists(dir / "clip\xef\xbf\xbd.ts"));
+    }
+}
+
 TEST_F(QtDialog, TheTitleCarriesThePercentageDuringARunOnly) {
     ConvertWithStandIn(R"(printf '  Duration: 00:00:04.00, start: 0.000000\n' >&2
 printf 'frame=1 time=00:00:01.00 bitrate=1 speed=2x\n' >&2

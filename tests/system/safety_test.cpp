@@ -3,6 +3,7 @@
 // success without a result, and the ways a run can end.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <sstream>
@@ -296,6 +297,42 @@ TEST_F(SafetyRun, AWindowClosedDuringARunLeavesTheDirectoryTaken) {
         free = NativeLauncher().LockWorkDirectory(dir.wide()).status == LockResult::Status::Locked;
     }
     EXPECT_TRUE(free);
+}
+
+// Another thread's converter starting at the wrong moment holds copies of every descriptor
+// of the program until it runs ffmpeg (as a batch's converters do on their threads). A run
+// that has ended leaves nothing taken all the same: the next run into the same directory
+// and the same destination is not refused.
+TEST_F(SafetyRun, ARunThatEndedLeavesNothingTakenWhateverHoldsACopyOfItsDescriptors) {
+    InstallStandIn(dir, "exit 0\n");
+    int hold[2];
+    ASSERT_EQ(::pipe(hold), 0);
+    NativeRun first(dir.wide());
+    first.window.SetItemText(IDC_EDIT_SOURCE, Source());
+    first.window.SetItemText(IDC_EDIT_DEST, Destination());
+    first.window.SetCurSel(IDC_BITRATE, 0);
+    first.dlg.OnBnClickedConvert();
+    ASSERT_TRUE(first.dlg.IsRunInProgress());
+    // A child that keeps the copies until told to go, as a spawn keeps them until its exec.
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        char byte;
+        ::close(hold[1]);
+        (void)!::read(hold[0], &byte, 1);
+        ::_exit(0);
+    }
+    ::close(hold[0]);
+    FollowRun(first.dlg, first.timers);
+    EXPECT_EQ(Outcome(first).kind, RunOutcome::Kind::Converted);
+
+    NativeRun second(dir.wide());
+    second.Convert(Source(), Destination());
+    EXPECT_EQ(Outcome(second).kind, RunOutcome::Kind::Converted)
+        << test::Narrow(Outcome(second).message);
+    ::close(hold[1]);
+    int status = 0;
+    ::waitpid(holder, &status, 0);
 }
 
 }  // namespace
