@@ -5,8 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(openssh-server openssh-client parallel munge slurmctld slurmd slurm-client
-          slurmdbd mariadb-server mariadb-client)
+packages=(openssh-server openssh-client parallel munge slurmctld slurmd slurm-client jq)
 missing=()
 for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
@@ -22,7 +21,6 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 for test in ssh_test slurm_test; do
-    [ -e "tests/engines/$test.sh" ] || continue
     echo "== $test"
     start=$(date +%s)
     bash "tests/engines/$test.sh" build

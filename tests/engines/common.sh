@@ -12,14 +12,15 @@ recipe() {
     ' "$REPO/README.md"
 }
 
-# Waits until the command succeeds, trying every 0.1 s for at most SECONDS_MAX seconds.
+# Waits until the command succeeds, trying every 0.1 s for at most LIMIT seconds; a
+# program (not a function) is given 10 s a try.
 wait_for() {
     local limit=$1 what=$2
     shift 2
-    local tries=$((limit * 10))
-    while ! "$@" >/dev/null 2>&1; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || fail "$what: not after ${limit} s"
+    local end=$((SECONDS + limit)) run=(timeout 10)
+    [ "$(type -t "$1")" != function ] || run=()
+    while ! "${run[@]}" "$@" >/dev/null 2>&1; do
+        [ "$SECONDS" -lt "$end" ] || fail "$what: not after ${limit} s"
         sleep 0.1
     done
 }
