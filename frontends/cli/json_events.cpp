@@ -164,7 +164,10 @@ std::string FinishedEvent(const Job& job, const RunOutcome& outcome) {
                   {"outcome", OutcomeName(outcome.kind)},
                   {"message", Message(outcome.message)}};
     if (outcome.kind == RunOutcome::Kind::Failed) {
-        if (outcome.exit.kind == ConverterExit::Kind::Signalled) {
+        // A shell killed from outside (scancel, a job's process group) took ffmpeg with
+        // it: its signal is the one that ended the conversion.
+        if (outcome.exit.kind == ConverterExit::Kind::Signalled ||
+            outcome.exit.kind == ConverterExit::Kind::ShellSignalled) {
             event["signal"] = outcome.exit.code;
         } else if (outcome.exit.kind == ConverterExit::Kind::Exited) {
             event["exit_status"] = outcome.exit.code;

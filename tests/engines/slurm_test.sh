@@ -4,7 +4,7 @@
 # slurmctld, slurmd), over six clips with one broken: five tasks COMPLETED 0:0 and one
 # FAILED 1:0, each task's output file JSON only; then a
 # task cancelled with scancel mid-conversion leaves no output, no private directory and
-# no ffmpeg, and ends with status 130.
+# no ffmpeg, and ends with status 130, its finished event saying signal 15.
 # Usage: slurm_test.sh DIRECTORY_OF_VEXLO
 # Ports: VEXLO_TEST_SLURMCTLD_PORT (26817), VEXLO_TEST_SLURMD_PORT (26818).
 # The states come from scontrol, not sacct: accounting needs slurmdbd, which listens on
@@ -137,6 +137,8 @@ wait_for 30 "the task's ffmpeg to end" no_converter
 [ -z "$(ls -A "$work/tmp")" ] || fail "left in TMPDIR: $(ls -A "$work/tmp")"
 jq -e . "$json" >/dev/null || fail "the cancelled task's output is not JSON only: $(cat "$json")"
 [ "$(states "$job")" = "${job}_0|CANCELLED|130:0" ] || fail "scontrol: $(states "$job")"
+[ "$(jq -c 'select(.event == "finished") | [.outcome, .signal]' "$json")" = '["failed",15]' ] ||
+    fail "the finished event does not say the signal: $(cat "$json")"
 [ "$(jq -c 'select(.event == "summary") | .interrupted' "$json")" = true ] ||
     fail "no interrupted summary: $(cat "$json")"
 # slurmd's step daemons end just after their task; slurmd is stopped once they have.
