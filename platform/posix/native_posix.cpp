@@ -41,4 +41,20 @@ std::wstring CurrentDirectory() {
     }
 }
 
+std::wstring ProgramDirectory() {
+    std::string buffer(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n < 0) return {};
+        if (static_cast<std::size_t>(n) < buffer.size()) {
+            buffer.resize(static_cast<std::size_t>(n));
+            break;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    const std::size_t slash = buffer.rfind('/');
+    if (slash == std::string::npos) return {};
+    return posix::DecodeName(slash == 0 ? "/" : buffer.substr(0, slash));
+}
+
 }  // namespace vexlo

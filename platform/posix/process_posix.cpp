@@ -164,17 +164,25 @@ private:
 
 class PosixLauncher : public ProcessLauncher {
 public:
+    // The start-up directory first, then the program's own directory (where an install
+    // puts ffmpeg beside it), each under the same trust rule, then the PATH.
     ConverterLocation LocateConverter(const std::wstring& startDir) override {
         ConverterLocation where;
-        const std::wstring local = startDir + L"/ffmpeg";
-        where.searched = startDir + L" and on the PATH";
-        if (IsExecutableFile(posix::NativeName(local))) {
-            const std::wstring why = WhyNotTrusted(posix::NativeName(local));
+        std::vector<std::wstring> local{startDir};
+        const std::wstring programDir = ProgramDirectory();
+        if (!programDir.empty() && programDir != startDir) local.push_back(programDir);
+        for (const std::wstring& dir : local) where.searched += dir + L", ";
+        where.searched.resize(where.searched.size() - 2);
+        where.searched += L" and on the PATH";
+        for (const std::wstring& dir : local) {
+            const std::wstring candidate = dir + L"/ffmpeg";
+            if (!IsExecutableFile(posix::NativeName(candidate))) continue;
+            const std::wstring why = WhyNotTrusted(posix::NativeName(candidate));
             if (why.empty()) {
-                where.path = local;
+                where.path = candidate;
                 return where;
             }
-            where.skipped = local + L" : " + why;
+            if (where.skipped.empty()) where.skipped = candidate + L" : " + why;
         }
         const char* pathVariable = std::getenv("PATH");
         const std::string path = pathVariable ? pathVariable : "";
