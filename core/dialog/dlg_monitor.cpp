@@ -216,6 +216,14 @@ void CVexloDlg::StopRun() {
         exited = m_converter->Poll();
         if (exited && !exited->Succeeded()) exited.reset();
     }
+    // Killed by a signal just before (the command line's stop signals the converter at
+    // once): that is the stop, and the signal goes with it.
+    std::optional<ConverterExit> signalled;
+    if (exited && (exited->kind == ConverterExit::Kind::Signalled ||
+                   exited->kind == ConverterExit::Kind::ShellSignalled)) {
+        signalled = exited;
+        exited.reset();
+    }
     if (exited) {
         if (m_logFile.IsOpen() || OpenLog()) (void)ReadLines(true);
         return Finish(*exited);
@@ -225,6 +233,7 @@ void CVexloDlg::StopRun() {
     m_logFile.Close();
     RemoveRunFiles();
     RunOutcome outcome = RunOutcome::Stopped();
+    if (signalled) outcome.exit = *signalled;
     if (RemoveOwnOutput()) outcome.message += messages::OutputRemoved(m_strOutputPath);
     AppendLog(outcome.message, true);
     m_window.SetTimer(TIMER_WATCH, kWatchMs);

@@ -115,8 +115,7 @@ TEST(CommandLine, FfmpegIsTakenFromTheStartUpDirectoryThenBesideTheProgramThenTh
         std::filesystem::remove(work / "out.ts");
         const std::string command = "cd '" + work.string() + "' && PATH='" + path + "' '" +
                                     (bin / "vexlo").string() + "' convert " + options +
-                                    " clip.mp4 out.ts >'" +
-                                    (dir / "out").string() + "' 2>&1";
+                                    " clip.mp4 out.ts >'" + (dir / "out").string() + "' 2>&1";
         const int status = std::system(command.c_str());
         Ran ran;
         ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -140,7 +139,8 @@ TEST(CommandLine, FfmpegIsTakenFromTheStartUpDirectoryThenBesideTheProgramThenTh
                                  std::filesystem::perm_options::add);
     ran = run("/nowhere", "--verbose");
     EXPECT_FALSE(std::filesystem::exists(dir / "ran"));
-    EXPECT_NE(ran.out.find((bin / "ffmpeg").string() + " : other users may change it; looking for ffmpeg in the next place."),
+    EXPECT_NE(ran.out.find((bin / "ffmpeg").string() +
+                           " : other users may change it; looking for ffmpeg in the next place."),
               std::string::npos)
         << ran.out;
 

@@ -137,7 +137,7 @@ wait_for 30 "the task's ffmpeg to end" no_converter
 [ -z "$(ls -A "$work/tmp")" ] || fail "left in TMPDIR: $(ls -A "$work/tmp")"
 jq -e . "$json" >/dev/null || fail "the cancelled task's output is not JSON only: $(cat "$json")"
 [ "$(states "$job")" = "${job}_0|CANCELLED|130:0" ] || fail "scontrol: $(states "$job")"
-[ "$(jq -c 'select(.event == "finished") | [.outcome, .signal]' "$json")" = '["failed",15]' ] ||
+[ "$(jq -c 'select(.event == "finished") | [.outcome, .signal]' "$json")" = '["stopped",15]' ] ||
     fail "the finished event does not say the signal: $(cat "$json")"
 [ "$(jq -c 'select(.event == "summary") | .interrupted' "$json")" = true ] ||
     fail "no interrupted summary: $(cat "$json")"
