@@ -211,17 +211,19 @@ void CVexloDlg::StopRun() {
     // A converter that has ended already, or ends while it is being stopped, has its
     // own outcome: a finished conversion counts as converted.
     auto exited = m_converter->Poll();
-    if (!exited) {
+    const bool runningAtStop = !exited;
+    if (runningAtStop) {
         m_converter->Stop();
         exited = m_converter->Poll();
-        if (exited && !exited->Succeeded()) exited.reset();
     }
-    // Killed by a signal just before (the command line's stop signals the converter at
-    // once): that is the stop, and the signal goes with it.
+    // Ended by a signal (this stop's, or the one the command line sends the moment it is
+    // asked to stop): that is the stop, and the signal goes with it.
     std::optional<ConverterExit> signalled;
     if (exited && (exited->kind == ConverterExit::Kind::Signalled ||
                    exited->kind == ConverterExit::Kind::ShellSignalled)) {
         signalled = exited;
+        exited.reset();
+    } else if (runningAtStop && exited && !exited->Succeeded()) {
         exited.reset();
     }
     if (exited) {
