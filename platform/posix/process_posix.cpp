@@ -225,7 +225,11 @@ public:
                 where.path = candidate;
                 return where;
             }
-            if (where.skipped.empty()) where.skipped = candidate + L" : " + why;
+            if (where.skipped.empty()) {
+                where.skipped = candidate;
+                where.skipped += L" : ";
+                where.skipped += why;
+            }
         }
         const char* pathVariable = std::getenv("PATH");
         const std::string path = pathVariable ? pathVariable : "";
