@@ -4,25 +4,27 @@
 #   platform headers <- core/common <- core/convert, core/monitor <- core/dialog
 #                    <- frontends <- app
 #
-# Platform implementations include only platform headers. The core and the port headers
-# include only the standard library; front ends add their toolkit.
+# Each list holds the edges the code has, no more: a new edge is added here on purpose.
+# Port headers include only port headers; the ports' implementations also use the core's
+# UTF-8 coder in core/common, which itself needs only port headers. The core and the port
+# headers include only the standard library; front ends add their toolkit.
 set(VEXLO_COMPONENTS
   platform/posix platform/win32 platform
   core/common core/convert core/monitor core/dialog
   frontends/qt frontends/cli frontends/win32 app)
 
-set(VEXLO_CORE core/common core/convert core/monitor core/dialog)
 set(VEXLO_ALLOW_platform platform)
-set(VEXLO_ALLOW_platform/posix platform platform/posix)
-set(VEXLO_ALLOW_platform/win32 platform platform/win32)
+set(VEXLO_ALLOW_platform/posix platform platform/posix core/common)
+set(VEXLO_ALLOW_platform/win32 platform platform/win32 core/common)
 set(VEXLO_ALLOW_core/common platform core/common)
 set(VEXLO_ALLOW_core/convert platform core/common core/convert)
 set(VEXLO_ALLOW_core/monitor platform core/common core/monitor)
-set(VEXLO_ALLOW_core/dialog platform ${VEXLO_CORE})
-set(VEXLO_ALLOW_frontends/qt platform ${VEXLO_CORE} frontends/qt)
-set(VEXLO_ALLOW_frontends/cli platform ${VEXLO_CORE} frontends/cli)
-set(VEXLO_ALLOW_frontends/win32 platform ${VEXLO_CORE} frontends/cli frontends/win32)
-set(VEXLO_ALLOW_app platform ${VEXLO_CORE} frontends/qt frontends/cli frontends/win32 app)
+set(VEXLO_ALLOW_core/dialog platform core/common core/convert core/monitor core/dialog)
+set(VEXLO_ALLOW_frontends/qt core/common core/monitor core/dialog frontends/qt)
+set(VEXLO_ALLOW_frontends/cli platform core/common core/convert core/monitor core/dialog
+  frontends/cli)
+set(VEXLO_ALLOW_frontends/win32 core/common core/dialog frontends/win32)
+set(VEXLO_ALLOW_app platform core/common frontends/qt frontends/cli frontends/win32 app)
 
 # System headers: the standard library's names are lower-case words without a dot or a
 # folder. Components not listed here may include any system header.

@@ -5,9 +5,9 @@
 #include <string>
 #include <variant>
 
+#include "core/common/utf8.h"
 #include "core/convert/converter_script.h"
 #include "core/convert/job_paths.h"
-#include "core/monitor/utf8.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -22,7 +22,7 @@ bool EndsWith(const std::wstring& text, const std::wstring& tail) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto parts = vexlo::fuzz::Split<3>(data, size, '\x01');
     std::wstring texts[3];
-    for (int i = 0; i < 3; ++i) vexlo::DecodeLogBytes(parts[i].data(), parts[i].size(), texts[i]);
+    for (int i = 0; i < 3; ++i) vexlo::DecodeUtf8(parts[i], texts[i], vexlo::InvalidByte::Keep);
     for (const vexlo::HostStyle style : {vexlo::kPosixStyle, vexlo::kWindowsStyle}) {
         const vexlo::JobPaths job = vexlo::FormJobPaths(texts[0], texts[1], texts[2], style);
         const std::wstring sep(1, style.separator);

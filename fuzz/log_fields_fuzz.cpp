@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/common/utf8.h"
 #include "core/monitor/line_cap.h"
 #include "core/monitor/log_fields.h"
-#include "core/monitor/utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::wstring text;
-    vexlo::DecodeLogBytes(reinterpret_cast<const char*>(data), size, text);
+    vexlo::DecodeUtf8({reinterpret_cast<const char*>(data), size}, text, vexlo::InvalidByte::Keep);
     const vexlo::LogFields fields = vexlo::FieldsOf(text);
     if (fields.duration && fields.duration->size() > 11) std::abort();
     if (fields.time && fields.time->size() > 11) std::abort();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/run_lock.h"
 
 namespace vexlo {
 
@@ -56,20 +57,6 @@ struct ConverterLocation {
     std::wstring skipped;
 };
 
-// A work directory taken by one run: no other conversion may use it while the program
-// or the converter it started still holds it. Released when the last holder ends.
-class RunLock {
-public:
-    virtual ~RunLock() = default;
-};
-
-struct LockResult {
-    enum class Status { Locked, Busy, NoDirectory, Failed };
-    Status status = Status::Failed;
-    std::unique_ptr<RunLock> lock;  // for Locked
-    std::wstring error;             // the system's words, for Failed
-};
-
 struct LaunchResult {
     std::unique_ptr<ConverterRun> run;  // null when the launch failed
     std::wstring error;
@@ -88,7 +75,8 @@ public:
     // Runs the script in the background, detached from the program's session; the
     // click that asks for it never waits for the conversion. Only the file `script`
     // identifies is run: a script whose name now leads elsewhere is refused. The
-    // converter holds `locks` too, for as long as it runs, where the system allows it.
+    // converter holds `locks` too (a null one is none), for as long as it runs, where the
+    // system allows it.
     virtual LaunchResult Launch(const std::wstring& scriptPath, const FileIdentity& script,
                                 const std::vector<RunLock*>& locks) = 0;
 };

@@ -39,7 +39,4 @@ int InterruptDescriptor();
 // switching them on where a console must be asked (Windows); false for a pipe or a file.
 bool EnableCursorMoves(std::FILE* stream);
 
-// Whether there is a desktop session to open a window on.
-bool HasDisplay();
-
 }  // namespace vexlo

@@ -96,5 +96,14 @@ std::wstring ReplaceQuestion(const std::wstring& path) {
     return path + L" already exists.\nDo you want to replace it?";
 }
 
+std::wstring CannotMakePrivateDirectory(const std::wstring& reason) {
+    return L"\r\nCannot make a private directory for the converter's files: " + reason + L" !";
+}
+
+std::wstring Interrupted(std::size_t converters) {
+    return converters > 1 ? L"Interrupted: every converter was stopped and its files removed."
+                          : L"Interrupted: the converter was stopped and its files removed.";
+}
+
 }  // namespace messages
 }  // namespace vexlo

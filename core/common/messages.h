@@ -1,6 +1,9 @@
-// Every text the program puts into the log pane, in one place.
+// The texts the program shows the user: what it puts into the log pane, the question
+// when a window closes during a run, and the command line's own messages. The dialog's
+// template (labels, captions) and the command line's usage texts are elsewhere.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/process.h"
@@ -25,6 +28,23 @@ inline constexpr const wchar_t* kConvertCaption = L"CONVERT";
 inline constexpr const wchar_t* kStopCaption = L"STOP";
 // What stands in a log pane line's place past its length limit.
 inline constexpr const wchar_t* kLineCut = L" [... rest of the line not shown]";
+
+// The question when the window is closed during a run: the Qt window's box with its two
+// buttons, and the Windows message box, whose buttons are Yes, No and Cancel.
+inline constexpr const wchar_t* kCloseRunning = L"A conversion is running.";
+inline constexpr const wchar_t* kCloseChoice =
+    L"Stop it, or let it finish in the background after the window closes?";
+inline constexpr const wchar_t* kCloseStop = L"Stop the conversion";
+inline constexpr const wchar_t* kCloseLetFinish = L"Let it finish";
+inline constexpr const wchar_t* kCloseYesNoCancel =
+    L"Yes: stop the conversion.\n"
+    L"No: let it finish in the background after the window closes.\n"
+    L"Cancel: keep the window open.";
+
+// The command line's: a job that started no run, and what Ctrl-C did.
+inline constexpr const wchar_t* kNothingStarted = L"Nothing was started !";
+std::wstring CannotMakePrivateDirectory(const std::wstring& reason);
+std::wstring Interrupted(std::size_t converters);
 
 std::wstring CannotWriteScript(const std::wstring& reason);
 std::wstring CannotPassPath(const std::wstring& path);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/dialog/progress.h"
+
 namespace vexlo {
 
 struct ChooserRequest {
@@ -32,9 +34,10 @@ public:
     virtual int GetCurSel(int id) const = 0;
     virtual void SetCurSel(int id, int index) = 0;
 
-    // The progress bar takes any signed 32-bit values; a view may clamp only when drawing.
-    virtual void SetProgressRange(int id, std::int32_t lower, std::int32_t upper) = 0;
-    virtual void SetProgressPos(int id, std::int32_t position) = 0;
+    // Where the run stands, after each progress report and at the run's start and end:
+    // the bar (IDC_PROGRESS) shows `progress.Steps()` of kProgressSteps, and a front end
+    // shows the rest of the record wherever it shows progress.
+    virtual void ShowProgress(const Progress& progress) = 0;
 
     // The log pane. Selections use the rich-edit convention: (0, -1) selects everything,
     // (-1, -1) leaves an empty selection at the end and brings the end into view.

@@ -60,9 +60,9 @@ void CVexloDlg::OnBnClickedConvert() {
     }
     m_converter = std::move(launched.run);
     m_window.WatchConverterExit(m_converter->ExitDescriptor(), m_converter->ExitHandle());
-    m_strSpeed.clear();
     m_nRetry = 0;
     m_paneLine.NewLine();
+    ResetProgress();
     StartShowingRun();
     m_window.SetTimer(TIMER_WAIT_LOG, kFirstWaitLogMs);
 }

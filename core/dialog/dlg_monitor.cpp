@@ -144,18 +144,6 @@ void CVexloDlg::ShowLogText(const std::wstring& text, bool ended) {
     if (ended) m_paneLine.NewLine();
     InterpretLogLine(text);
     KeepTail(text, ended);
-    // Several progress reports, each ended by a CR, can come as one line: the media time
-    // reached is the last report's.
-    if (auto duration = FieldsOf(text).duration) m_strRunDuration = std::move(*duration);
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        std::size_t end = text.find(L'\r', begin);
-        if (end == std::wstring::npos) end = text.size();
-        if (auto time = FieldsOf(std::wstring_view(text).substr(begin, end - begin)).time) {
-            m_strReached = std::move(*time);
-        }
-        begin = end + 1;
-    }
 }
 
 // A line read before ffmpeg finished writing it continues in the next read.
@@ -196,12 +184,12 @@ RunOutcome CVexloDlg::OutcomeOf(const ConverterExit& exit) {
         return {RunOutcome::Kind::Failed, exit, messages::kNoOutput, {}};
     }
     RunOutcome outcome = RunOutcome::Converted();
-    const std::int64_t duration = ClockToSeconds(m_strRunDuration);
-    const std::int64_t reached = ClockToSeconds(m_strReached);
-    if (!m_strRunDuration.empty() && duration - reached >= kShortSeconds &&
-        reached * 10 < duration * kShortTenths) {
-        outcome.message += messages::ShortOfDuration(
-            m_strReached.empty() ? L"00:00:00.00" : m_strReached, m_strRunDuration);
+    const std::wstring reached = m_progress.time.empty() ? kNoTime : m_progress.time;
+    const std::int64_t durationSeconds = ClockToSeconds(m_progress.duration);
+    const std::int64_t reachedSeconds = ClockToSeconds(reached);
+    if (!m_progress.duration.empty() && durationSeconds - reachedSeconds >= kShortSeconds &&
+        reachedSeconds * 10 < durationSeconds * kShortTenths) {
+        outcome.message += messages::ShortOfDuration(reached, m_progress.duration);
     }
     return outcome;
 }
@@ -299,8 +287,6 @@ void CVexloDlg::EndRun(RunOutcome outcome) {
     m_destinationLock.reset();
     m_outputBefore.reset();
     m_window.SetItemText(IDOK, messages::kConvertCaption);
-    m_strReached.clear();
-    m_strRunDuration.clear();
     m_tail.clear();
     m_tailLineOpen = false;
     m_lastOutcome = std::move(outcome);

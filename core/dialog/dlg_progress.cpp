@@ -1,12 +1,13 @@
-// The progress display: what a line of the converter log shows in the status line and
-// the progress bar.
+// The progress display: what a report of the converter log shows in the status line and
+// hands to the front end as the run's progress record.
 #include "core/dialog/vexlo_dlg.h"
 #include "core/monitor/log_fields.h"
 
 namespace vexlo {
 
 void CVexloDlg::ShowProgressPosition() {
-    m_window.SetProgressPos(IDC_PROGRESS, ClockToSeconds(m_strTime));
+    m_progress.fraction = FractionDone(m_progress.timeSeconds, m_progress.durationSeconds);
+    m_window.ShowProgress(m_progress);
 }
 
 void CVexloDlg::InterpretLogLine(const std::wstring& line) {
@@ -24,18 +25,31 @@ void CVexloDlg::InterpretLogLine(const std::wstring& line) {
 }
 
 void CVexloDlg::InterpretReport(std::wstring_view report) {
-    const LogFields fields = FieldsOf(report);
+    LogFields fields = FieldsOf(report);
+    if (fields.speed) m_progress.speed = SpeedFactor(*fields.speed);
     if (fields.duration) {
-        m_strDuration = *fields.duration;
-        m_window.SetItemText(IDC_STATUS, L"00:00:00.00 / " + m_strDuration);
-        m_window.SetProgressRange(IDC_PROGRESS, 0, ClockToSeconds(m_strDuration));
-    }
-    if (fields.speed) m_strSpeed = *fields.speed;
-    if (fields.time) {
-        m_strTime = *fields.time;
-        m_window.SetItemText(IDC_STATUS, m_strTime + L" / " + m_strDuration);
+        m_progress.duration = std::move(*fields.duration);
+        m_progress.durationSeconds = ClockSeconds(m_progress.duration);
+        if (m_progress.time.empty()) {
+            m_progress.time = kNoTime;
+            m_progress.timeSeconds = 0;
+        }
+        m_window.SetItemText(IDC_STATUS, std::wstring(kNoTime) + L" / " + m_progress.duration);
         ShowProgressPosition();
     }
+    if (fields.time) {
+        m_progress.time = std::move(*fields.time);
+        m_progress.timeSeconds = ClockSeconds(m_progress.time);
+        m_window.SetItemText(IDC_STATUS, m_progress.time + L" / " + m_progress.duration);
+        ShowProgressPosition();
+    }
+}
+
+// A new run shows nothing of the one before: no time, no duration, an empty bar.
+void CVexloDlg::ResetProgress() {
+    m_progress = {};
+    m_window.SetItemText(IDC_STATUS, L"");
+    m_window.ShowProgress(m_progress);
 }
 
 }  // namespace vexlo

@@ -12,8 +12,10 @@ constexpr std::size_t kPaneLineLimit = 4096;
 
 }  // namespace
 
-CVexloDlg::CVexloDlg(DialogWindow& window, Services services)
-    : m_logFile(services.files),
+CVexloDlg::CVexloDlg(DialogWindow& window, Services services, DialogOptions options)
+    : m_strStartDir(std::move(options.startDir)),
+      m_logFile(services.files),
+      m_strPrivateWorkDir(std::move(options.privateWorkDir)),
       m_window(window),
       m_services(services),
       m_paneLine(kPaneLineLimit, messages::kLineCut) {}

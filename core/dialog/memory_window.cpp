@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "core/dialog/control_ids.h"
-
 namespace vexlo {
 
 std::wstring MemoryWindow::GetItemText(int id) const {
@@ -11,26 +9,15 @@ std::wstring MemoryWindow::GetItemText(int id) const {
     return it == texts_.end() ? std::wstring() : it->second;
 }
 
-void MemoryWindow::SetItemText(int id, const std::wstring& text) {
-    texts_[id] = text;
-    if (id == IDC_STATUS) {
-        OnStatusChanged();
-    }
-}
+void MemoryWindow::SetItemText(int id, const std::wstring& text) { texts_[id] = text; }
 
 int MemoryWindow::GetCurSel(int id) const {
     const auto it = selection_.find(id);
     return it == selection_.end() ? -1 : it->second;
 }
 
-void MemoryWindow::SetProgressRange(int, std::int32_t lower, std::int32_t upper) {
-    progressLower_ = lower;
-    progressUpper_ = upper;
-    OnProgressChanged();
-}
-
-void MemoryWindow::SetProgressPos(int, std::int32_t position) {
-    progressPos_ = position;
+void MemoryWindow::ShowProgress(const Progress& progress) {
+    progress_ = progress;
     OnProgressChanged();
 }
 

@@ -21,8 +21,7 @@ public:
     void SetFocusTo(int id) override { focus_ = id; }
     int GetCurSel(int id) const override;
     void SetCurSel(int id, int index) override { selection_[id] = index; }
-    void SetProgressRange(int id, std::int32_t lower, std::int32_t upper) override;
-    void SetProgressPos(int id, std::int32_t position) override;
+    void ShowProgress(const Progress& progress) override;
     void SetPaneBackgroundBlack(int) override { paneBlack_ = true; }
     void SetSelectionColourWhite(int) override {}  // the pane here holds text without colours
     void ReplaceSelection(int id, const std::wstring& text) override;
@@ -42,13 +41,11 @@ public:
     std::size_t CaretStart() const { return selStart_; }
     std::size_t CaretEnd() const { return selEnd_; }
     bool PaneBlack() const { return paneBlack_; }
-    std::int32_t ProgressLower() const { return progressLower_; }
-    std::int32_t ProgressUpper() const { return progressUpper_; }
-    std::int32_t ProgressPos() const { return progressPos_; }
+    // The progress record last shown.
+    const Progress& ShownProgress() const { return progress_; }
 
 protected:
-    // For views that show the state as it changes.
-    virtual void OnStatusChanged() {}
+    // For views that show the progress as it changes.
     virtual void OnProgressChanged() {}
 
 private:
@@ -60,7 +57,7 @@ private:
     std::wstring pane_;
     std::size_t selStart_ = 0, selEnd_ = 0;
     bool paneBlack_ = false;
-    std::int32_t progressLower_ = 0, progressUpper_ = 100, progressPos_ = 0;
+    Progress progress_;
 };
 
 }  // namespace vexlo

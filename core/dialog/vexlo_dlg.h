@@ -25,9 +25,22 @@
 
 namespace vexlo {
 
+// What a front end decides for the dialog before it starts.
+struct DialogOptions {
+    DialogOptions() = default;
+    explicit DialogOptions(std::wstring start, std::wstring privateWork = {})
+        : startDir(std::move(start)), privateWorkDir(std::move(privateWork)) {}
+
+    // The directory current at start-up, where ffmpeg is looked for first.
+    std::wstring startDir;
+    // When set, the directory for the converter script and the converter log in place of
+    // the work directory: the command line's runs keep them out of the user's folders.
+    std::wstring privateWorkDir;
+};
+
 class CVexloDlg {
 public:
-    CVexloDlg(DialogWindow& window, Services services);
+    CVexloDlg(DialogWindow& window, Services services, DialogOptions options = {});
     ~CVexloDlg();
     CVexloDlg(const CVexloDlg&) = delete;
     CVexloDlg& operator=(const CVexloDlg&) = delete;
@@ -79,24 +92,20 @@ public:
     // that had ended already gives its own outcome.
     void StopRun();
 
-    // State shared by the behaviours, named as the rest of the program knows it.
-    std::wstring m_strStartDir;
-    std::wstring m_strLogPath;
-    std::wstring m_strScriptPath;
-    std::wstring m_strDuration;
-    std::wstring m_strTime;
-    LogReader m_logFile;
-    std::int32_t m_nRetry = 0;
-    // The destination ffmpeg writes and the source it reads, as the job paths formed them.
-    std::wstring m_strOutputPath;
-    std::wstring m_strSourcePath;
-    // When set, the directory for the converter script and the converter log in place of
-    // the work directory: the command line's runs keep them out of the user's folders.
-    std::wstring m_strPrivateWorkDir;
-    // ffmpeg's last reported speed, as a factor of real time ("1.52"), for the command line.
-    std::wstring m_strSpeed;
+    // Where the run in progress, or the last one, stands: the record the front end was
+    // last handed.
+    const Progress& CurrentProgress() const { return m_progress; }
+    // The run's converter log and script, once CONVERT has formed them.
+    const std::wstring& LogPath() const { return m_strLogPath; }
+    const std::wstring& ScriptPath() const { return m_strScriptPath; }
+    // The monitor's retries waiting for the log, and its quiet ticks while following it.
+    std::int32_t RetryCount() const { return m_nRetry; }
+    bool IsLogOpen() const { return m_logFile.IsOpen(); }
 
 private:
+    // The status line's time before ffmpeg's first report.
+    static constexpr const wchar_t* kNoTime = L"00:00:00.00";
+
     // The checks that keep a click from losing anything of the user's: the refusal, if any.
     std::optional<RunOutcome> CheckRequest(const std::wstring& source, const std::wstring& output);
     std::optional<RunOutcome> CheckReplaceable(const std::wstring& path, ReplacedFile kind);
@@ -116,6 +125,7 @@ private:
     // Every line available now; after the converter's end also the bytes held back.
     LineRead ReadLines(bool final);
     void ShowLogText(const std::wstring& text, bool ended);
+    void ResetProgress();
     RunOutcome OutcomeOf(const ConverterExit& exit);
     // Removes the output when this run's ffmpeg created or changed it: a file that was
     // there before and that ffmpeg had not opened yet, a device or a pipe stay. True when
@@ -128,6 +138,17 @@ private:
     // The run's own files go; a file that cannot be removed stays and is not reported.
     void RemoveRunFiles();
 
+    // State shared by the behaviours, named as the rest of the program knows it.
+    std::wstring m_strStartDir;
+    std::wstring m_strLogPath;
+    std::wstring m_strScriptPath;
+    LogReader m_logFile;
+    std::int32_t m_nRetry = 0;
+    // The destination ffmpeg writes and the source it reads, as the job paths formed them.
+    std::wstring m_strOutputPath;
+    std::wstring m_strSourcePath;
+    std::wstring m_strPrivateWorkDir;
+
     DialogWindow& m_window;
     Services m_services;
     std::unique_ptr<RunLock> m_runLock;
@@ -137,9 +158,8 @@ private:
     FileIdentity m_logIdentity;
     std::optional<FileStamp> m_outputBefore;
     LineLengthCap m_paneLine;
-    // The duration and the last media time ffmpeg reported in this run.
-    std::wstring m_strRunDuration;
-    std::wstring m_strReached;
+    // The duration, the media time and the speed ffmpeg last reported in this run.
+    Progress m_progress;
     std::optional<RunOutcome> m_lastOutcome;
     std::function<void(const RunOutcome&)> m_onRunEnded;
     // ffmpeg's last lines in this run, for the outcome of a failure.

@@ -1,5 +1,7 @@
 #include "core/monitor/log_fields.h"
 
+#include <charconv>
+
 #include "core/common/text.h"
 
 namespace vexlo {
@@ -37,6 +39,30 @@ std::int32_t ClockToSeconds(const std::wstring& text) {
     const std::int32_t minutes = ReadLong(Mid(text, 3, 2));
     const std::int32_t seconds = ReadLong(Mid(text, 6, 2));
     return hours * 3600 + minutes * 60 + seconds;
+}
+
+std::optional<double> ClockSeconds(std::wstring_view text) {
+    double total = 0;
+    std::size_t begin = 0;
+    for (int part = 0; part < 3; ++part) {
+        const std::size_t end = part < 2 ? text.find(L':', begin) : text.size();
+        if (end == std::wstring_view::npos || end == begin) return std::nullopt;
+        const std::wstring field(text.substr(begin, end - begin));
+        if (field.find_first_not_of(part < 2 ? L"0123456789" : L"0123456789.") !=
+            std::wstring::npos) {
+            return std::nullopt;
+        }
+        // Digits and dots only, so the narrowing keeps every character. from_chars reads
+        // the dot whatever the locale (a window's locale may use a decimal comma).
+        const std::string digits(field.begin(), field.end());
+        double value = 0;
+        const auto [last, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (error != std::errc() || last != digits.data() + digits.size()) return std::nullopt;
+        total = total * (part > 0 ? 60 : 1) + value;
+        begin = end + 1;
+    }
+    return total;
 }
 
 }  // namespace vexlo

@@ -1,5 +1,6 @@
-// The two fields of ffmpeg's messages that the progress display reads: the source's
-// duration ("Duration: hh:mm:ss.cc") and the media time reached ("time=hh:mm:ss.cc").
+// The three fields of ffmpeg's messages that the progress display reads: the source's
+// duration ("Duration: hh:mm:ss.cc"), the media time reached ("time=hh:mm:ss.cc") and
+// the speed ("speed=1.52x").
 #pragma once
 
 #include <cstdint>
@@ -23,5 +24,9 @@ LogFields FieldsOf(std::wstring_view report);
 // Seconds of ffmpeg's clock text hh:mm:ss.cc; the fraction is cut off. Each part is read
 // as _wtol reads it, so short or odd texts give small numbers, never a failure.
 std::int32_t ClockToSeconds(const std::wstring& text);
+
+// Seconds of ffmpeg's clock text hh:mm:ss.cc with the fraction, for the progress: none for
+// anything else, "N/A" or a negative time (ffmpeg's before the first frame) included.
+std::optional<double> ClockSeconds(std::wstring_view text);
 
 }  // namespace vexlo

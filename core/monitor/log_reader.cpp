@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/monitor/utf8.h"
+#include "core/common/utf8.h"
 
 namespace vexlo {
 namespace {
@@ -72,12 +72,12 @@ LineRead LogReader::ReadString(std::wstring& line) {
         lastEnded_ = true;
         if (pending.empty()) {  // the whole line lies in the buffer
             const bool cr = length > 0 && start[length - 1] == '\r';
-            DecodeLogBytes(start, length - (cr ? 1 : 0), line);
+            DecodeUtf8({start, length - (cr ? 1 : 0)}, line, InvalidByte::Keep);
             return {LineRead::Status::Line, {}};
         }
         pending.append(start, length);
         if (pending.back() == '\r') pending.pop_back();
-        DecodeLogBytes(pending.data(), pending.size(), line);
+        DecodeUtf8(pending, line, InvalidByte::Keep);
         return {LineRead::Status::Line, {}};
     }
 
@@ -90,7 +90,7 @@ LineRead LogReader::HandOut(std::string& pending, std::wstring& line) {
     carry_.assign(pending, pending.size() - held, held);
     pending.resize(pending.size() - held);
     if (pending.empty()) return {};
-    DecodeLogBytes(pending.data(), pending.size(), line);
+    DecodeUtf8(pending, line, InvalidByte::Keep);
     return {LineRead::Status::Line, {}};
 }
 
@@ -98,7 +98,7 @@ bool LogReader::ReadRest(std::wstring& line) {
     line.clear();
     lastEnded_ = false;
     if (carry_.empty()) return false;
-    DecodeLogBytes(carry_.data(), carry_.size(), line);
+    DecodeUtf8(carry_, line, InvalidByte::Keep);
     carry_.clear();
     return true;
 }

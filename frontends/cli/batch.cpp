@@ -15,11 +15,9 @@
 #include "core/common/text.h"
 #include "core/dialog/follow_run.h"
 #include "core/dialog/memory_window.h"
-#include "core/dialog/progress_text.h"
 #include "core/dialog/vexlo_dlg.h"
 #include "frontends/cli/batch_view.h"
 #include "frontends/cli/json_events.h"
-#include "frontends/cli/terminal_window.h"
 #include "platform/native.h"
 #include "platform/private_dir.h"
 #include "platform/startup.h"
@@ -82,11 +80,9 @@ public:
     BatchWindow(TimerQueue& timers, Batch& batch, std::size_t slot, bool verbose)
         : MemoryWindow(timers), batch_(batch), slot_(slot), verbose_(verbose) {}
 
-    void Begin(const Job& job, const CVexloDlg& dlg) {
+    void Begin(const Job& job) {
         job_ = &job;
-        dlg_ = &dlg;
-        shown_ = {};
-        shown_.percent = -1;
+        shown_.reset();
     }
     void End() { job_ = nullptr; }
 
@@ -96,30 +92,24 @@ public:
     }
 
 protected:
-    // The status line changes first and the bar after it: the bar's change reports both.
-    void OnProgressChanged() override { Report(); }
-
-private:
-    void Report() {
-        if (!job_ || !dlg_) return;
-        ProgressState state;
-        state.status = GetItemText(IDC_STATUS);
-        if (state.status.empty()) return;
-        state.percent = ProgressPercent(ProgressLower(), ProgressUpper(), ProgressPos());
-        if (state.status == shown_.status && state.percent == shown_.percent) return;
-        state.time = dlg_->m_strTime.empty() ? L"00:00:00.00" : dlg_->m_strTime;
-        state.duration = dlg_->m_strDuration;
-        state.speed = dlg_->m_strSpeed;
-        shown_ = state;
-        batch_.Show([&](BatchView& view) { view.Progressed(slot_, *job_, state); });
+    void OnProgressChanged() override {
+        const Progress& progress = ShownProgress();
+        if (!job_ || progress.Empty()) return;
+        // A report that changes neither the time shown nor the percentage is not repeated.
+        if (shown_ && shown_->time == progress.time && shown_->duration == progress.duration &&
+            shown_->Percent() == progress.Percent()) {
+            return;
+        }
+        shown_ = progress;
+        batch_.Show([&](BatchView& view) { view.Progressed(slot_, *job_, progress); });
     }
 
+private:
     Batch& batch_;
     std::size_t slot_;
     bool verbose_;
     const Job* job_ = nullptr;
-    const CVexloDlg* dlg_ = nullptr;
-    ProgressState shown_;
+    std::optional<Progress> shown_;
 };
 
 // One converter of the batch, with everything it needs of its own.
@@ -129,10 +119,7 @@ public:
         : batch_(batch),
           slot_(slot),
           window_(timers_, batch, slot, verbose),
-          dlg_(window_, NativeServices()),
-          directory_(kPrivateDirPrefix) {
-        dlg_.m_strStartDir = CurrentDirectory();
-        dlg_.m_strPrivateWorkDir = directory_.Path();
+          dlg_(window_, NativeServices(), DialogOptions(CurrentDirectory(), directory_.Path())) {
         dlg_.OnInitDialog();
         window_.SetCurSel(IDC_BITRATE, selection);
     }
@@ -150,30 +137,27 @@ public:
 private:
     RunOutcome Convert(const Job& job) {
         if (!directory_.Made()) {
-            return RunOutcome::CouldNotStart(CannotMakePrivateDirectory(directory_.Error()));
+            return RunOutcome::CouldNotStart(
+                messages::CannotMakePrivateDirectory(directory_.Error()));
         }
         window_.SetItemText(IDC_EDIT_SOURCE, job.source);
         window_.SetItemText(IDC_EDIT_DEST, job.destination);
         if (auto refusal = RefuseInputs(job)) return *refusal;
-        // Nothing of the file before shows in this one's progress.
-        window_.SetItemText(IDC_STATUS, L"");
-        window_.SetProgressRange(IDC_PROGRESS, 0, 100);
-        window_.SetProgressPos(IDC_PROGRESS, 0);
-        window_.Begin(job, dlg_);
+        window_.Begin(job);
         dlg_.OnBnClickedConvert();
         if (!FollowRun(dlg_, timers_, [] { return Interrupted(); })) dlg_.StopRun();
         window_.End();
-        return dlg_.LastOutcome().value_or(RunOutcome::Refused(L"Nothing was started !"));
+        return dlg_.LastOutcome().value_or(RunOutcome::Refused(messages::kNothingStarted));
     }
 
     Batch& batch_;
     std::size_t slot_;
+    // Removed when the converter is done, also after Ctrl-C.
+    PrivateDirectory directory_{kPrivateDirPrefix};
     SteadyClock clock_;
     TimerQueue timers_{clock_};
     BatchWindow window_;
     CVexloDlg dlg_;
-    // Removed when the converter is done, also after Ctrl-C.
-    PrivateDirectory directory_;
 };
 
 }  // namespace
@@ -182,10 +166,6 @@ std::optional<RunOutcome> RefuseInputs(const Job& job) {
     if (job.source.empty()) return RunOutcome::Refused(messages::kSourceMissing);
     if (!HasTsExtension(job.destination)) return RunOutcome::Refused(messages::kDestinationNotTs);
     return std::nullopt;
-}
-
-std::wstring CannotMakePrivateDirectory(const std::wstring& reason) {
-    return L"\r\nCannot make a private directory for the converter's files: " + reason + L" !";
 }
 
 void WriteSummary(std::size_t total, const std::vector<std::pair<Job, RunOutcome>>& failures) {

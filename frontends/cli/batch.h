@@ -35,7 +35,6 @@ struct BatchOptions {
 // Each converter of the command line keeps its script and log in a directory of its own,
 // named with this prefix under the user's temporary directory.
 inline constexpr const wchar_t* kPrivateDirPrefix = L"vexlo-";
-std::wstring CannotMakePrivateDirectory(const std::wstring& reason);
 
 // Converts every job, up to `options.jobs` at once. Exit status 0 when every file
 // converted, 1 when any failed or was refused, 130 when interrupted.

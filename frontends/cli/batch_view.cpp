@@ -4,31 +4,50 @@
 #include <map>
 #include <vector>
 
-#include "core/dialog/progress_text.h"
-#include "frontends/cli/terminal_window.h"
+#include "core/common/messages.h"
+#include "core/dialog/progress.h"
 #include "platform/terminal.h"
 
 namespace vexlo {
+
+std::wstring TerminalText(const std::wstring& text) {
+    std::wstring lines;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'\r') {
+            lines += L'\n';
+            if (i + 1 < text.size() && text[i + 1] == L'\n') ++i;
+        } else {
+            lines += text[i];
+        }
+    }
+    return lines;
+}
+
 namespace {
+
+// "time / duration", as the window's status line says it.
+std::wstring StatusText(const Progress& progress) {
+    return TerminalText(progress.time + L" / " + progress.duration);
+}
 
 // Lines for a pipe or a log file, and the base of the terminal's view: every line that
 // stays is written through Print, so that a view that redraws can clear its block first.
 class LinesView : public BatchView {
 public:
-    explicit LinesView(bool labelled) : labelled_(labelled) {}
+    LinesView(std::size_t slots, bool labelled) : slots_(slots), labelled_(labelled) {}
 
     void Started(std::size_t, const Job& job) override {
         Print(stdout, Label(job) + TerminalText(job.source) + L" -> " +
                           TerminalText(job.destination) + L"\n");
     }
 
-    void Progressed(std::size_t slot, const Job& job, const ProgressState& state) override {
+    void Progressed(std::size_t slot, const Job& job, const Progress& progress) override {
         // A log keeps a line for each tenth of the way, not one per report.
-        int& last = lastTenth_[slot];
-        if (state.percent / 10 == last) return;
-        last = state.percent / 10;
-        Print(stdout, Label(job) + TerminalText(state.status) + L" " +
-                          std::to_wstring(state.percent) + L"%\n");
+        const int percent = progress.Percent();
+        const auto [last, first] = lastTenth_.try_emplace(slot, percent / 10);
+        if (!first && percent / 10 == last->second) return;
+        last->second = percent / 10;
+        Print(stdout, Label(job) + StatusText(progress) + L" " + std::to_wstring(percent) + L"%\n");
     }
 
     void ConverterText(std::size_t slot, const Job& job, const std::wstring& text) override {
@@ -61,9 +80,7 @@ public:
         Print(stderr, labelled);
     }
 
-    void Interrupted(std::size_t) override {
-        Print(stderr, L"Interrupted: every converter was stopped and its files removed.\n");
-    }
+    void Interrupted(std::size_t) override { Print(stderr, messages::Interrupted(slots_) + L"\n"); }
 
     void Summary(std::size_t total,
                  const std::vector<std::pair<Job, RunOutcome>>& failures) override {
@@ -82,6 +99,7 @@ protected:
     }
 
 private:
+    std::size_t slots_;
     bool labelled_;
     bool verbose_ = true;
     std::map<std::size_t, int> lastTenth_;
@@ -92,7 +110,7 @@ private:
 // conversion, which is rewritten in place.
 class BlockView : public LinesView {
 public:
-    explicit BlockView(std::size_t slots) : LinesView(true), lines_(slots) {}
+    explicit BlockView(std::size_t slots) : LinesView(slots, true), lines_(slots) {}
 
     void Started(std::size_t slot, const Job& job) override {
         LinesView::Started(slot, job);
@@ -100,14 +118,14 @@ public:
         Redraw();
     }
 
-    void Progressed(std::size_t slot, const Job& job, const ProgressState& state) override {
+    void Progressed(std::size_t slot, const Job& job, const Progress& progress) override {
         constexpr int kBarWidth = 20;
-        const int filled = state.percent * kBarWidth / 100;
-        std::wstring line = TerminalText(job.source) + L"  " + TerminalText(state.status) + L" [" +
+        const int filled = progress.Percent() * kBarWidth / 100;
+        std::wstring line = TerminalText(job.source) + L"  " + StatusText(progress) + L" [" +
                             std::wstring(static_cast<std::size_t>(filled), L'#') +
                             std::wstring(static_cast<std::size_t>(kBarWidth - filled), L'-') +
-                            L"] " + std::to_wstring(state.percent) + L"%";
-        if (SpeedFactor(state.speed)) line += L"  " + state.speed + L"x";
+                            L"] " + std::to_wstring(progress.Percent()) + L"%";
+        if (progress.speed && *progress.speed > 0) line += L"  " + SpeedText(*progress.speed);
         lines_[slot] = line;
         Redraw();
     }
@@ -152,14 +170,62 @@ private:
     int drawn_ = 0;
 };
 
+// On a terminal, one conversion at a time: its progress line is rewritten in place, with
+// ffmpeg's speed and the time left, and ended before any other line.
+class LineView : public LinesView {
+public:
+    LineView() : LinesView(1, false) {}
+
+    void Progressed(std::size_t, const Job&, const Progress& progress) override {
+        constexpr int kBarWidth = 30;
+        const int percent = progress.Percent();
+        const int filled = percent * kBarWidth / 100;
+        const std::wstring bar = std::wstring(static_cast<std::size_t>(filled), L'#') +
+                                 std::wstring(static_cast<std::size_t>(kBarWidth - filled), L'-');
+        std::wstring shown = std::to_wstring(percent);
+        shown.insert(0, 3 - std::min<std::size_t>(shown.size(), 3), L' ');
+        std::wstring pace;
+        if (progress.speed && *progress.speed > 0) {
+            pace = L"  " + SpeedText(*progress.speed);
+            const std::wstring left = TimeLeftText(progress);
+            if (!left.empty()) pace += L", " + left;
+        }
+        // Blanks at the line's end cover a longer line before it.
+        WriteText(stdout, L"\r" + StatusText(progress) + L" [" + bar + L"] " + shown + L"%" + pace +
+                              L"   ");
+        lineOpen_ = true;
+    }
+
+    void Finished(std::size_t slot, const Job& job, const RunOutcome& outcome) override {
+        Clear();
+        LinesView::Finished(slot, job, outcome);
+    }
+
+protected:
+    void Print(std::FILE* stream, const std::wstring& text) override {
+        Clear();
+        WriteText(stream, text);
+    }
+
+    void Clear() override {
+        if (lineOpen_) WriteText(stdout, L"\n");
+        lineOpen_ = false;
+    }
+
+private:
+    bool lineOpen_ = false;
+};
+
 }  // namespace
 
 std::unique_ptr<BatchView> MakeTextView(std::size_t slots, bool labelled, bool verbose) {
     std::unique_ptr<LinesView> view;
-    if (slots > 1 && IsInteractive(stdout) && EnableCursorMoves(stdout)) {
+    if (slots == 1 && IsInteractive(stdout)) {
+        view = std::make_unique<LineView>();
+    } else if (slots > 1 && IsInteractive(stdout) && EnableCursorMoves(stdout)) {
         view = std::make_unique<BlockView>(slots);
     } else {
-        view = std::make_unique<LinesView>(labelled);
+        view = std::make_unique<LinesView>(slots, labelled);
     }
     view->SetVerbose(verbose);
     return view;

@@ -8,25 +8,17 @@
 #include <string>
 
 #include "core/common/outcome.h"
+#include "core/dialog/progress.h"
 #include "frontends/cli/batch.h"
 
 namespace vexlo {
-
-// Where one conversion stands, as its dialog shows it.
-struct ProgressState {
-    std::wstring status;    // "time / duration", as the status line shows it
-    std::wstring time;      // ffmpeg's clock texts
-    std::wstring duration;  //
-    std::wstring speed;     // "1.52" or "N/A"; empty before ffmpeg reports one
-    int percent = 0;
-};
 
 class BatchView {
 public:
     virtual ~BatchView() = default;
     // `slot` tells the converters apart: 0 up to the number of jobs at once.
     virtual void Started(std::size_t slot, const Job& job) = 0;
-    virtual void Progressed(std::size_t slot, const Job& job, const ProgressState& state) = 0;
+    virtual void Progressed(std::size_t slot, const Job& job, const Progress& progress) = 0;
     // ffmpeg's messages as they come; only with --verbose.
     virtual void ConverterText(std::size_t slot, const Job& job, const std::wstring& text) = 0;
     virtual void Finished(std::size_t slot, const Job& job, const RunOutcome& outcome) = 0;
@@ -36,9 +28,13 @@ public:
                          const std::vector<std::pair<Job, RunOutcome>>& failures) = 0;
 };
 
+// Text for the terminal: every CR LF, CR or LF one line break.
+std::wstring TerminalText(const std::wstring& text);
+
 // Lines for a pipe or a log file, each labelled with its source when `labelled`; on a
-// terminal that can move its cursor and with more than one slot, a line per running
-// conversion. ffmpeg's messages on failure, unless `verbose` showed them as they came.
+// terminal, one progress line rewritten in place, or with more than one slot (when it can
+// move its cursor) a line per running conversion. ffmpeg's messages on failure, unless
+// `verbose` showed them as they came.
 std::unique_ptr<BatchView> MakeTextView(std::size_t slots, bool labelled, bool verbose);
 
 }  // namespace vexlo

@@ -10,12 +10,9 @@
 #include "core/common/text.h"
 #include "core/common/version.h"
 #include "core/convert/job_paths.h"
-#include "core/dialog/follow_run.h"
-#include "core/dialog/vexlo_dlg.h"
 #include "frontends/cli/batch.h"
-#include "frontends/cli/terminal_window.h"
+#include "frontends/cli/batch_view.h"
 #include "platform/native.h"
-#include "platform/private_dir.h"
 #include "platform/startup.h"
 #include "platform/terminal.h"
 
@@ -39,71 +36,6 @@ std::wstring DestinationIn(const std::wstring& dir, const std::wstring& source) 
 
 void WriteLine(std::FILE* stream, const std::wstring& text) { WriteText(stream, text + L"\n"); }
 
-using Result = std::pair<Job, RunOutcome>;
-
-class Converter {
-public:
-    Converter(int selection, bool verbose)
-        : window_(timers_, stdout, IsInteractive(stdout), verbose),
-          dlg_(window_, NativeServices()),
-          verbose_(verbose) {
-        dlg_.m_strStartDir = CurrentDirectory();
-        // The script and the log stay out of the user's folders.
-        dlg_.m_strPrivateWorkDir = directory_.Path();
-        dlg_.OnInitDialog();
-        window_.SetSpeedSource([this] { return dlg_.m_strSpeed; });
-        window_.SetCurSel(IDC_BITRATE, selection);
-    }
-
-    // Converts one file as CONVERT in the dialog would; empty when interrupted.
-    std::optional<RunOutcome> Convert(const Job& job) {
-        WriteLine(stdout, TerminalText(job.source) + L" -> " + TerminalText(job.destination));
-        window_.SetItemText(IDC_EDIT_SOURCE, job.source);
-        window_.SetItemText(IDC_EDIT_DEST, job.destination);
-        if (!directory_.Made()) {
-            return Report(
-                RunOutcome::CouldNotStart(CannotMakePrivateDirectory(directory_.Error())));
-        }
-        if (auto refusal = RefuseInputs(job)) return Report(*refusal);
-        window_.SetSelection(IDC_LOG, 0, -1);
-        window_.ClearSelection(IDC_LOG);
-        window_.ResetProgress();
-        dlg_.OnBnClickedConvert();
-        if (!FollowRun(dlg_, timers_, [] { return Interrupted(); })) {
-            dlg_.StopRun();
-            window_.EndProgressLine();
-            // A converter that had ended already has its own outcome; a stop says what it
-            // removed. The batch stops either way.
-            if (const auto& outcome = dlg_.LastOutcome()) Report(*outcome);
-            return std::nullopt;
-        }
-        window_.EndProgressLine();
-        return Report(dlg_.LastOutcome().value_or(RunOutcome::Refused(L"Nothing was started !")));
-    }
-
-private:
-    RunOutcome Report(RunOutcome outcome) {
-        if (outcome.kind == RunOutcome::Kind::Converted) {
-            WriteLine(stdout, TerminalText(outcome.message));
-        } else {
-            // ffmpeg's own messages say what went wrong; the verbose mode showed them already.
-            const std::wstring shown =
-                verbose_ ? outcome.message : outcome.converterTail + outcome.message;
-            std::wstring text = TerminalText(shown);
-            text.erase(0, text.find_first_not_of(L'\n'));
-            WriteText(stderr, text.ends_with(L'\n') ? text : text + L"\n");
-        }
-        return outcome;
-    }
-
-    PrivateDirectory directory_{kPrivateDirPrefix};
-    SteadyClock clock_;
-    TimerQueue timers_{clock_};
-    TerminalWindow window_;
-    CVexloDlg dlg_;
-    bool verbose_;
-};
-
 // On the command line a name without a directory means the current directory, as in every
 // other command-line tool (the dialog would put it next to the source).
 std::wstring InCurrentDirectory(const std::wstring& path) {
@@ -125,23 +57,6 @@ bool RefuseCollisions(const std::vector<Job>& jobs) {
         }
     }
     return false;
-}
-
-int ConvertAll(const std::vector<Job>& jobs, int selection, bool verbose) {
-    CatchInterrupts();
-    Converter converter(selection, verbose);
-    std::vector<Result> failures;
-    for (const Job& job : jobs) {
-        const auto outcome = converter.Convert(job);
-        if (!outcome) {
-            WriteLine(stderr, L"Interrupted: the converter was stopped and its files removed.");
-            InterruptHandled();
-            return kExitInterrupted;
-        }
-        if (outcome->kind != RunOutcome::Kind::Converted) failures.push_back({job, *outcome});
-    }
-    WriteSummary(jobs.size(), failures);
-    return failures.empty() ? kExitConverted : kExitFailed;
 }
 
 }  // namespace
@@ -214,10 +129,8 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
         return kExitUsage;
     }
     const int selection = rate == 4000 ? 1 : 0;
-    if (json || (jobCount > 1 && jobs.size() > 1)) {
-        return ConvertBatch(jobs, {selection, verbose, jobCount, json});
-    }
-    return ConvertAll(jobs, selection, verbose);
+    // One file at a time is a batch of one converter.
+    return ConvertBatch(jobs, {selection, verbose, jobCount, json});
 }
 
 }  // namespace vexlo

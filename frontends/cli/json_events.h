@@ -21,7 +21,7 @@
 namespace vexlo {
 
 std::string StartedEvent(const Job& job);
-std::string ProgressEvent(const Job& job, const ProgressState& state);
+std::string ProgressEvent(const Job& job, const Progress& progress);
 std::string FinishedEvent(const Job& job, const RunOutcome& outcome);
 std::string SummaryEvent(std::size_t files, std::size_t converted, bool interrupted);
 

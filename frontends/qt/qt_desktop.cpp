@@ -5,7 +5,7 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "core/dialog/progress_text.h"
+#include "core/dialog/progress.h"
 #include "frontends/qt/qt_dialog.h"
 
 namespace vexlo {
@@ -49,10 +49,9 @@ bool QtVexloDialog::HandleDrag(QObject* watched, QEvent* event) {
     return true;
 }
 
-void QtVexloDialog::ShowProgressInTitle() {
+void QtVexloDialog::ShowProgressInTitle(const Progress& progress) {
     if (!m_dlg || !m_dlg->IsRunInProgress()) return;
-    const int percent = ProgressPercent(m_progressLower, m_progressUpper, m_progressPos);
-    setWindowTitle(QString::fromStdWString(RunCaption(percent)));
+    setWindowTitle(QString::fromStdWString(RunCaption(progress.Percent())));
 }
 
 }  // namespace vexlo

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/common/messages.h"
-#include "core/dialog/progress_text.h"
+#include "core/dialog/progress.h"
 #include "core/monitor/timer_queue.h"
 #include "frontends/qt/log_pane.h"
 
@@ -40,8 +40,7 @@ QtVexloDialog::QtVexloDialog(Services services, std::wstring startDir) {
     setFixedSize(m_units.X(kDialogWidthDu), m_units.Y(kDialogHeightDu));
     BuildControls();
 
-    m_dlg = std::make_unique<CVexloDlg>(*this, services);
-    m_dlg->m_strStartDir = std::move(startDir);
+    m_dlg = std::make_unique<CVexloDlg>(*this, services, DialogOptions(std::move(startDir)));
     m_dlg->OnInitDialog();
     m_dlg->SetRunEndedCallback([this](const RunOutcome&) { setWindowTitle(Q(DialogCaption())); });
     setAcceptDrops(true);
@@ -84,7 +83,7 @@ void QtVexloDialog::BuildControls() {
             case ControlKind::Progress:
                 m_progress = new QProgressBar(this);
                 m_progress->setTextVisible(false);
-                m_progress->setRange(0, 100);
+                m_progress->setRange(0, kProgressSteps);
                 m_progress->setValue(0);
                 w = m_progress;
                 break;
@@ -185,26 +184,11 @@ int QtVexloDialog::GetCurSel(int) const {
 
 void QtVexloDialog::SetCurSel(int, int index) { m_bitRate->setCurrentIndex(index); }
 
-void QtVexloDialog::SetProgressRange(int, std::int32_t lower, std::int32_t upper) {
-    m_progressLower = lower;
-    m_progressUpper = upper;
-    ShowProgress();
-}
-
-void QtVexloDialog::SetProgressPos(int, std::int32_t position) {
-    m_progressPos = position;
-    ShowProgress();
-}
-
-// Any values pass through the logic; only the drawing clamps them.
-void QtVexloDialog::ShowProgress() {
-    const int upper = std::max(m_progressLower, m_progressUpper);
-    m_progress->setRange(m_progressLower, upper);
-    m_progress->setValue(std::clamp(m_progressPos, m_progressLower, upper));
+void QtVexloDialog::ShowProgress(const Progress& progress) {
+    m_progress->setValue(progress.Steps());
     // A screen reader announces the bar as a percentage.
-    const int percent = ProgressPercent(m_progressLower, m_progressUpper, m_progressPos);
-    m_progress->setAccessibleDescription(QString::number(percent) + QLatin1Char('%'));
-    ShowProgressInTitle();
+    m_progress->setAccessibleDescription(QString::number(progress.Percent()) + QLatin1Char('%'));
+    ShowProgressInTitle(progress);
 }
 
 void QtVexloDialog::SetPaneBackgroundBlack(int) { m_pane->SetBackground(QColor(0, 0, 0)); }
@@ -276,14 +260,11 @@ bool QtVexloDialog::ConfirmReplace(const std::wstring& path) {
 }
 
 CloseAnswer QtVexloDialog::AskCloseDuringRun() {
-    QMessageBox box(QMessageBox::Question, Q(DialogCaption()),
-                    QStringLiteral("A conversion is running."), QMessageBox::NoButton, this);
-    box.setInformativeText(
-        QStringLiteral("Stop it, or let it finish in the background after the window closes?"));
-    QPushButton* stop =
-        box.addButton(QStringLiteral("Stop the conversion"), QMessageBox::AcceptRole);
-    QPushButton* finish =
-        box.addButton(QStringLiteral("Let it finish"), QMessageBox::DestructiveRole);
+    QMessageBox box(QMessageBox::Question, Q(DialogCaption()), Q(messages::kCloseRunning),
+                    QMessageBox::NoButton, this);
+    box.setInformativeText(Q(messages::kCloseChoice));
+    QPushButton* stop = box.addButton(Q(messages::kCloseStop), QMessageBox::AcceptRole);
+    QPushButton* finish = box.addButton(Q(messages::kCloseLetFinish), QMessageBox::DestructiveRole);
     box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(stop);
     box.exec();

@@ -29,9 +29,6 @@ public:
 
     CVexloDlg& Logic() { return *m_dlg; }
     QWidget* Control(int id) const;
-    // The values the logic last gave the progress bar, before any clamping for drawing.
-    std::int32_t ProgressUpperRaw() const { return m_progressUpper; }
-    std::int32_t ProgressPosRaw() const { return m_progressPos; }
     DialogUnits Units() const { return m_units; }
 
     // DialogWindow
@@ -41,8 +38,7 @@ public:
     void SetFocusTo(int id) override;
     int GetCurSel(int id) const override;
     void SetCurSel(int id, int index) override;
-    void SetProgressRange(int id, std::int32_t lower, std::int32_t upper) override;
-    void SetProgressPos(int id, std::int32_t position) override;
+    void ShowProgress(const Progress& progress) override;
     void SetPaneBackgroundBlack(int id) override;
     void SetSelectionColourWhite(int id) override;
     void ReplaceSelection(int id, const std::wstring& text) override;
@@ -65,11 +61,10 @@ protected:
 
 private:
     void BuildControls();
-    void ShowProgress();
     // A local file dragged over the window: onto the destination box, or anywhere else.
     bool HandleDrag(QObject* watched, QEvent* event);
     // The title carries the percentage while a run is in progress.
-    void ShowProgressInTitle();
+    void ShowProgressInTitle(const Progress& progress);
 
     DialogUnits m_units{};
     std::map<int, QWidget*> m_controls;
@@ -79,7 +74,6 @@ private:
     QPushButton* m_quit = nullptr;
     std::map<unsigned, QTimer*> m_timers;
     QSocketNotifier* m_exitWatch = nullptr;
-    std::int32_t m_progressLower = 0, m_progressUpper = 100, m_progressPos = 0;
     std::unique_ptr<CVexloDlg> m_dlg;
 };
 

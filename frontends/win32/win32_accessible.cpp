@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/dialog/dialog_template.h"
-#include "core/dialog/progress_text.h"
+#include "core/dialog/progress.h"
 #include "frontends/win32/win32_dialog.h"
 
 namespace vexlo {
@@ -52,7 +52,7 @@ void Win32Dialog::NameControls() {
                                    PROPID_ACC_NAME, name);
     }
     m_lastSpokenPercent = -1;
-    ShowProgressToScreenReaders(ProgressPercent(m_progressLower, m_progressUpper, m_progressPos));
+    ShowProgressToScreenReaders(m_dlg.CurrentProgress().Percent());
 }
 
 // The value changes only when the whole percentage does: a screen reader is told once

@@ -6,7 +6,7 @@
 #include <windowsx.h>
 
 #include "core/dialog/dialog_template.h"
-#include "core/dialog/progress_text.h"
+#include "core/dialog/progress.h"
 #include "frontends/win32/win32_dialog.h"
 
 namespace vexlo {
@@ -61,18 +61,19 @@ void Win32Dialog::OnTaskbarButtonCreated() {
         return;
     }
     m_taskbar = taskbar;
-    ShowProgressOutside();
+    ShowProgressOutside(m_dlg.CurrentProgress());
 }
 
 // During a run the title starts with the percentage and the taskbar button shows it.
-void Win32Dialog::ShowProgressOutside() {
-    const int percent = ProgressPercent(m_progressLower, m_progressUpper, m_progressPos);
+void Win32Dialog::ShowProgressOutside(const Progress& progress) {
+    const int percent = progress.Percent();
     ShowProgressToScreenReaders(percent);
     if (!m_hWnd || !m_dlg.IsRunInProgress()) return;
     SetWindowTextW(m_hWnd, RunCaption(percent).c_str());
     if (m_taskbar != nullptr) {
         m_taskbar->SetProgressState(m_hWnd, TBPF_NORMAL);
-        m_taskbar->SetProgressValue(m_hWnd, static_cast<ULONGLONG>(percent), 100);
+        m_taskbar->SetProgressValue(m_hWnd, static_cast<ULONGLONG>(progress.Steps()),
+                                    kProgressSteps);
     }
 }
 

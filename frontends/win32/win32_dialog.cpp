@@ -41,8 +41,7 @@ void CentreInWorkArea(HWND window) {
 }
 
 Win32Dialog::Win32Dialog(Services services, std::wstring startDir, FileChooser chooser)
-    : m_chooser(std::move(chooser)), m_dlg(*this, services) {
-    m_dlg.m_strStartDir = std::move(startDir);
+    : m_chooser(std::move(chooser)), m_dlg(*this, services, DialogOptions(std::move(startDir))) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     m_hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME));
     m_hSmallIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME),
@@ -125,6 +124,7 @@ BOOL Win32Dialog::OnInitDialog() {
         SendMessageW(Item(IDC_BITRATE), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
     }
     SendMessageW(Item(IDC_LOG), EM_EXLIMITTEXT, 0, kPaneTextLimit);
+    SendMessageW(Item(IDC_PROGRESS), PBM_SETRANGE32, 0, kProgressSteps);
     CentreInWorkArea(m_hWnd);
     DragAcceptFiles(m_hWnd, TRUE);
     NameControls();
@@ -188,18 +188,9 @@ void Win32Dialog::SetCurSel(int id, int index) {
     SendMessageW(Item(id), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
-// The raw values: the control keeps any 32-bit range and clamps only what it draws.
-void Win32Dialog::SetProgressRange(int id, std::int32_t lower, std::int32_t upper) {
-    SendMessageW(Item(id), PBM_SETRANGE32, static_cast<WPARAM>(lower), static_cast<LPARAM>(upper));
-    m_progressLower = lower;
-    m_progressUpper = upper;
-    ShowProgressOutside();
-}
-
-void Win32Dialog::SetProgressPos(int id, std::int32_t position) {
-    SendMessageW(Item(id), PBM_SETPOS, static_cast<WPARAM>(position), 0);
-    m_progressPos = position;
-    ShowProgressOutside();
+void Win32Dialog::ShowProgress(const Progress& progress) {
+    SendMessageW(Item(IDC_PROGRESS), PBM_SETPOS, static_cast<WPARAM>(progress.Steps()), 0);
+    ShowProgressOutside(progress);
 }
 
 void Win32Dialog::SetPaneBackgroundBlack(int id) {
@@ -273,13 +264,10 @@ bool Win32Dialog::ConfirmReplace(const std::wstring& path) {
 }
 
 CloseAnswer Win32Dialog::AskCloseDuringRun() {
-    const int answer = MessageBoxW(m_hWnd,
-                                   L"A conversion is running.\n\n"
-                                   L"Yes: stop the conversion.\n"
-                                   L"No: let it finish in the background after the window "
-                                   L"closes.\n"
-                                   L"Cancel: keep the window open.",
-                                   DialogCaption().c_str(), MB_YESNOCANCEL | MB_ICONQUESTION);
+    const std::wstring question =
+        std::wstring(messages::kCloseRunning) + L"\n\n" + messages::kCloseYesNoCancel;
+    const int answer = MessageBoxW(m_hWnd, question.c_str(), DialogCaption().c_str(),
+                                   MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDYES) return CloseAnswer::StopConversion;
     if (answer == IDNO) return CloseAnswer::LetItFinish;
     return CloseAnswer::KeepWindowOpen;

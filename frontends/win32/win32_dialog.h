@@ -53,8 +53,7 @@ public:
     void SetFocusTo(int id) override;
     int GetCurSel(int id) const override;
     void SetCurSel(int id, int index) override;
-    void SetProgressRange(int id, std::int32_t lower, std::int32_t upper) override;
-    void SetProgressPos(int id, std::int32_t position) override;
+    void ShowProgress(const Progress& progress) override;
     void SetPaneBackgroundBlack(int id) override;
     void SetSelectionColourWhite(int id) override;
     void ReplaceSelection(int id, const std::wstring& text) override;
@@ -78,7 +77,7 @@ private:
     // progress in its title and on its taskbar button.
     void OnDropFiles(HDROP drop);
     void OnTaskbarButtonCreated();
-    void ShowProgressOutside();
+    void ShowProgressOutside(const Progress& progress);
     void OnRunEnded();
     // The log pane's context menu (win32_desktop.cpp): Copy and Select All.
     void OnPaneContextMenu(HWND pane, LPARAM where);
@@ -96,7 +95,6 @@ private:
     HICON m_hSmallIcon = nullptr;
     FileChooser m_chooser;
     std::wstring m_strOpenWith;
-    std::int32_t m_progressLower = 0, m_progressUpper = 100, m_progressPos = 0;
     int m_lastSpokenPercent = -1;
     ITaskbarList3* m_taskbar = nullptr;
     IAccPropServices* m_accProps = nullptr;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text_codec.h"
+
 namespace vexlo::posix {
 
 std::optional<std::string> EncodeName(std::wstring_view text);
@@ -16,5 +18,12 @@ std::wstring DecodeName(std::string_view bytes);
 std::string NativeName(const std::wstring& path);
 
 std::wstring ErrorText(int error);
+
+// The text codec of Linux: names and the converter script in the names' own bytes.
+class NameCodec final : public TextCodec {
+public:
+    std::optional<std::string> ToEightBit(std::wstring_view text) const override;
+    std::wstring FromEightBit(std::string_view bytes) const override;
+};
 
 }  // namespace vexlo::posix

@@ -1,60 +1,14 @@
-#include <unistd.h>
-
-#include <cerrno>
-#include <string>
-
+// The shared instances of the ports that are not made where they are implemented.
 #include "platform/native.h"
 #include "platform/posix/native_name.h"
-#include "platform/startup.h"
 
 namespace vexlo {
-namespace {
-
-class PosixCodec : public TextCodec {
-public:
-    std::optional<std::string> ToEightBit(std::wstring_view text) const override {
-        return posix::EncodeName(text);
-    }
-    std::wstring FromEightBit(std::string_view bytes) const override {
-        return posix::DecodeName(bytes);
-    }
-};
-
-}  // namespace
 
 TextCodec& NativeCodec() {
-    static PosixCodec codec;
+    static posix::NameCodec codec;
     return codec;
 }
 
 HostStyle NativeHostStyle() { return kPosixStyle; }
-
-std::wstring CurrentDirectory() {
-    std::string buffer(256, '\0');
-    for (;;) {
-        if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
-            buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-            return posix::DecodeName(buffer);
-        }
-        if (errno != ERANGE) return L".";
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
-std::wstring ProgramDirectory() {
-    std::string buffer(256, '\0');
-    for (;;) {
-        const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (n < 0) return {};
-        if (static_cast<std::size_t>(n) < buffer.size()) {
-            buffer.resize(static_cast<std::size_t>(n));
-            break;
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-    const std::size_t slash = buffer.rfind('/');
-    if (slash == std::string::npos) return {};
-    return posix::DecodeName(slash == 0 ? "/" : buffer.substr(0, slash));
-}
 
 }  // namespace vexlo

@@ -19,7 +19,6 @@
 
 #include "platform/posix/live_converters.h"
 #include "platform/posix/native_name.h"
-#include "platform/posix/run_lock_posix.h"
 #include "platform/process.h"
 #include "platform/startup.h"
 #include "platform/terminal.h"
@@ -254,22 +253,11 @@ public:
     }
 
     LockResult LockWorkDirectory(const std::wstring& directory) override {
-        // The directory itself is locked: every spelling of it meets the same lock, and
-        // nothing is left in it. The converter inherits the lock, so it stays taken while
-        // a converter runs on after the program has ended, and goes with the last holder.
-        const std::string name = posix::NativeName(directory);
-        if (name.empty()) return {LockResult::Status::NoDirectory, nullptr, {}};
-        const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) {
-            if (errno == ENOENT || errno == ENOTDIR)
-                return {LockResult::Status::NoDirectory, nullptr, {}};
-            return {LockResult::Status::Failed, nullptr, posix::ErrorText(errno)};
-        }
-        return posix::TakeLock(fd);
+        return LockDirectory(directory);
     }
 
     LockResult LockDestination(const std::wstring& destination) override {
-        return posix::LockDestinationFile(destination);
+        return LockDestinationFile(destination);
     }
 
     LaunchResult Launch(const std::wstring& scriptPath, const FileIdentity& expected,
@@ -290,10 +278,9 @@ public:
         // Copies the shell receives as 4, 5, ...: the converter holds the run's locks too.
         std::vector<std::unique_ptr<InheritedFd>> lockFds;
         for (RunLock* lock : locks) {
-            if (const auto* posixLock = dynamic_cast<posix::PosixRunLock*>(lock)) {
-                lockFds.push_back(std::make_unique<InheritedFd>(posixLock->fd()));
-                if (lockFds.back()->get() < 0) return {nullptr, posix::ErrorText(errno)};
-            }
+            if (!lock || lock->Handle() == RunLock::kNoHandle) continue;
+            lockFds.push_back(std::make_unique<InheritedFd>(static_cast<int>(lock->Handle())));
+            if (lockFds.back()->get() < 0) return {nullptr, posix::ErrorText(errno)};
         }
         if (scriptFd.get() < 0) return {nullptr, posix::ErrorText(errno)};
 

@@ -1,5 +1,3 @@
-#include "platform/posix/run_lock_posix.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -10,9 +8,26 @@
 #include <string>
 
 #include "platform/posix/native_name.h"
+#include "platform/run_lock.h"
 
-namespace vexlo::posix {
+namespace vexlo {
+namespace {
 
+// Linux's locks: descriptors under an exclusive flock, which the converter inherits.
+class PosixRunLock : public RunLock {
+public:
+    explicit PosixRunLock(int fd) : fd_(fd) {}
+    ~PosixRunLock() override { ::close(fd_); }
+    PosixRunLock(const PosixRunLock&) = delete;
+    PosixRunLock& operator=(const PosixRunLock&) = delete;
+    std::intptr_t Handle() const override { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Takes `fd` under an exclusive flock without waiting: Locked (the lock then owns fd),
+// Busy or Failed (fd closed).
 LockResult TakeLock(int fd) {
     int r;
     do {
@@ -22,12 +37,10 @@ LockResult TakeLock(int fd) {
         const int error = errno;
         ::close(fd);
         if (error == EWOULDBLOCK) return {LockResult::Status::Busy, nullptr, {}};
-        return {LockResult::Status::Failed, nullptr, ErrorText(error)};
+        return {LockResult::Status::Failed, nullptr, posix::ErrorText(error)};
     }
     return {LockResult::Status::Locked, std::make_unique<PosixRunLock>(fd), {}};
 }
-
-namespace {
 
 // What the name leads to now is the file `fd` holds, through nothing another user made: a
 // plain file of the user's, or a link of the user's (or the system's) to it.
@@ -49,6 +62,20 @@ Naming NameLeadsTo(const std::string& path, int fd) {
 
 }  // namespace
 
+// The directory itself is locked: every spelling of it meets the same lock, and nothing is
+// left in it.
+LockResult LockDirectory(const std::wstring& directory) {
+    const std::string name = posix::NativeName(directory);
+    if (name.empty()) return {LockResult::Status::NoDirectory, nullptr, {}};
+    const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return {LockResult::Status::NoDirectory, nullptr, {}};
+        return {LockResult::Status::Failed, nullptr, posix::ErrorText(errno)};
+    }
+    return TakeLock(fd);
+}
+
 // The destination file itself is locked: every name of it (a link, a hard link, another
 // case where the file system ignores case, a bind mount) leads to the one file the kernel
 // locks, whatever the environment of the program that asks. A destination that is not
@@ -56,7 +83,7 @@ Naming NameLeadsTo(const std::string& path, int fd) {
 // leads), so that it is locked before ffmpeg opens it; a run that does not convert removes
 // it as its own output. Pipes and devices are neither opened nor locked.
 LockResult LockDestinationFile(const std::wstring& destination) {
-    const std::string path = NativeName(destination);
+    const std::string path = posix::NativeName(destination);
     if (path.empty()) return {LockResult::Status::NoDirectory, nullptr, {}};
     // A file made, removed or replaced by another run meanwhile: looked at again.
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -80,7 +107,7 @@ LockResult LockDestinationFile(const std::wstring& destination) {
         } else if (errno == ENOTDIR) {
             return {LockResult::Status::NoDirectory, nullptr, {}};
         }
-        if (fd < 0) return {LockResult::Status::Failed, nullptr, ErrorText(errno)};
+        if (fd < 0) return {LockResult::Status::Failed, nullptr, posix::ErrorText(errno)};
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd);
             return {LockResult::Status::Locked, nullptr, {}};
@@ -88,7 +115,7 @@ LockResult LockDestinationFile(const std::wstring& destination) {
         LockResult taken = TakeLock(fd);
         if (taken.status != LockResult::Status::Locked) return taken;
         // Checked on what was opened and locked, not on the name looked at before.
-        switch (NameLeadsTo(path, static_cast<PosixRunLock&>(*taken.lock).fd())) {
+        switch (NameLeadsTo(path, static_cast<int>(taken.lock->Handle()))) {
             case Naming::Same:
                 return taken;
             case Naming::Planted:
@@ -101,4 +128,4 @@ LockResult LockDestinationFile(const std::wstring& destination) {
     return {LockResult::Status::Busy, nullptr, {}};
 }
 
-}  // namespace vexlo::posix
+}  // namespace vexlo

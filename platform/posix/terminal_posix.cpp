@@ -71,12 +71,4 @@ bool EnableCursorMoves(std::FILE* stream) {
     return IsInteractive(stream) && term && *term && std::string_view(term) != "dumb";
 }
 
-bool HasDisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) return true;
-    }
-    return false;
-}
-
 }  // namespace vexlo

@@ -7,7 +7,6 @@
 
 #include "platform/process.h"
 #include "platform/startup.h"
-#include "platform/win32/win32_lock.h"
 #include "platform/win32/win32_text.h"
 
 namespace vexlo {
@@ -242,10 +241,12 @@ class InheritedLocks {
 public:
     explicit InheritedLocks(const std::vector<RunLock*>& locks) {
         for (RunLock* lock : locks) {
-            const auto* own = dynamic_cast<win32::Win32RunLock*>(lock);
+            if (!lock || lock->Handle() == RunLock::kNoHandle) continue;
+            // NOLINTNEXTLINE(performance-no-int-to-ptr): the lock's handle, as the system gave it
+            const auto own = reinterpret_cast<HANDLE>(lock->Handle());
             HANDLE copy = nullptr;
-            if (own && DuplicateHandle(GetCurrentProcess(), own->handle(), GetCurrentProcess(),
-                                       &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) {
+            if (DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &copy, 0, TRUE,
+                                DUPLICATE_SAME_ACCESS)) {
                 handles_.push_back(copy);
             }
         }
@@ -323,26 +324,12 @@ public:
         return where;
     }
 
-    // Held by the program only: a converter that runs on after the program has ended
-    // no longer keeps the directory.
     LockResult LockWorkDirectory(const std::wstring& directory) override {
-        const DWORD attributes = GetFileAttributesW(directory.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            return {LockResult::Status::NoDirectory, nullptr, {}};
-        }
-        const std::wstring name = directory + L"\\.vexlo.lock";
-        HANDLE h = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                               FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-        if (h == INVALID_HANDLE_VALUE) {
-            const DWORD error = GetLastError();
-            if (error == ERROR_SHARING_VIOLATION) return {LockResult::Status::Busy, nullptr, {}};
-            return {LockResult::Status::Failed, nullptr, win32::ErrorText(error)};
-        }
-        return {LockResult::Status::Locked, std::make_unique<win32::Win32RunLock>(h), {}};
+        return LockDirectory(directory);
     }
 
     LockResult LockDestination(const std::wstring& destination) override {
-        return win32::LockDestinationFile(destination);
+        return LockDestinationFile(destination);
     }
 
     LaunchResult Launch(const std::wstring& scriptPath, const FileIdentity& expected,

@@ -80,7 +80,4 @@ bool EnableCursorMoves(std::FILE* stream) {
            SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 }
 
-// A Windows session always has a desktop to open a window on.
-bool HasDisplay() { return true; }
-
 }  // namespace vexlo

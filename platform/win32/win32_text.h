@@ -1,8 +1,11 @@
-// Helpers shared by the Windows ports.
+// Text for and from the system, shared by the Windows ports (text_codec_win32.cpp).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/text_codec.h"
 
 namespace vexlo::win32 {
 
@@ -22,5 +25,12 @@ std::wstring FromWtf8(std::string_view bytes);
 // interpreter's console. Wine's cmd.exe reads batch files in the OEM code page whatever
 // the console's, so there it is the OEM code page.
 unsigned ScriptCodePage();
+
+// The text codec of Windows: the converter script and its names in ScriptCodePage().
+class ScriptCodec final : public TextCodec {
+public:
+    std::optional<std::string> ToEightBit(std::wstring_view text) const override;
+    std::wstring FromEightBit(std::string_view bytes) const override;
+};
 
 }  // namespace vexlo::win32

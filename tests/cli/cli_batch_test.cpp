@@ -160,6 +160,34 @@ TEST_F(Batch, JsonSaysWhichSignalStoppedTheConvertersShell) {
     EXPECT_FALSE(finished[0].contains("exit_status")) << finished[0];
 }
 
+// One converter, two files: the second file's events start from no time and tell its
+// own progress, the percentage from the fractional times.
+TEST_F(Batch, JsonProgressOfTheSecondFileStartsFromNoTime) {
+    InstallStandIn(
+        "case \"$*\" in *long*) d=00:00:20.00 t=00:00:20.02 ;; *) d=00:00:05.00 t=00:00:02.36 "
+        ";; esac\n"
+        "printf '  Duration: %s, start\\n' $d >&2\n"
+        "printf 'frame=1 time=%s bitrate=1 speed=1.5x\\n' $t >&2\n"
+        "printf ts > \"$out\"\n");
+    WriteFile(dir / "long.mp4", "video");
+    WriteFile(dir / "short.mp4", "video");
+    fs::create_directory(dir / "out");
+    const Ran ran =
+        Run({"convert", "--json", "--jobs", "1", "--out-dir", "out", "long.mp4", "short.mp4"});
+    EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
+    std::vector<json> events;
+    ASSERT_NO_THROW(events = Events(ran.out)) << ran.out;
+    const auto progress = Of(events, "progress", "short.mp4");
+    ASSERT_FALSE(progress.empty()) << ran.out;
+    for (const auto& event : progress) {
+        EXPECT_LE(event.at("time_seconds").get<double>(), 2.36) << event;
+        EXPECT_EQ(event.at("duration"), "00:00:05.00") << event;
+    }
+    EXPECT_EQ(progress.front().at("time"), "00:00:00.00") << progress.front();
+    EXPECT_EQ(progress.back().at("time"), "00:00:02.36");
+    EXPECT_EQ(progress.back().at("percent"), 47);
+}
+
 // Names that JSON must escape, and a refusal, still give one object per line.
 TEST_F(Batch, JsonEscapesNamesAndTypesARefusal) {
     InstallStandIn("printf ts > \"$out\"\n");

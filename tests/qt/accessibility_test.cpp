@@ -189,8 +189,8 @@ TEST_F(Dialog, TheProgressBarReportsAPercentageAndTheStatusLineItsText) {
     dialog.Logic().InterpretLogLine(L"frame=1 time=00:00:10.00 bitrate=1");
     QAccessibleInterface* bar = Of(IDC_PROGRESS);
     ASSERT_NE(bar->valueInterface(), nullptr);
-    EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), 10);
-    EXPECT_EQ(bar->valueInterface()->maximumValue().toInt(), 40);
+    EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), kProgressSteps / 4);
+    EXPECT_EQ(bar->valueInterface()->maximumValue().toInt(), kProgressSteps);
     EXPECT_EQ(bar->text(QAccessible::Description), QStringLiteral("25%"));
 
     QAccessibleInterface* status = Of(IDC_STATUS);

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -170,8 +171,9 @@ printf ts > "$(dirname "$0")/clip.ts"
     QCoreApplication::processEvents();
     EXPECT_EQ(Pane()->Text(), QStringLiteral("Conversion OK\n"));
     EXPECT_EQ(dialog.GetItemText(IDC_STATUS), L"00:00:04.00 / 00:00:04.00");
-    EXPECT_EQ(dialog.ProgressUpperRaw(), 4);
-    EXPECT_EQ(dialog.ProgressPosRaw(), 4);
+    const auto* bar = static_cast<QProgressBar*>(dialog.Control(IDC_PROGRESS));
+    EXPECT_EQ(bar->maximum(), kProgressSteps);
+    EXPECT_EQ(bar->value(), kProgressSteps);
     EXPECT_FALSE(std::filesystem::exists(dir / "log.txt"));
     EXPECT_FALSE(std::filesystem::exists(dir / "vexloCmd.bat"));
     EXPECT_TRUE(WaitFor([&] { return C(IDOK)->isEnabled() && C(IDCANCEL)->isEnabled(); }, 1000));

@@ -19,7 +19,6 @@ namespace vexlo::test {
 class DialogFixture : public ::testing::Test {
 public:
     DialogFixture() {
-        dlg.m_strStartDir = L"/tools";
         dlg.OnInitDialog();
         window.SetItemText(IDC_EDIT_SOURCE, L"/videos/clip.mp4");
         window.SetItemText(IDC_EDIT_DEST, L"/export/clip.ts");
@@ -62,7 +61,7 @@ public:
     RecordingWindow window{timers};
     MemoryFiles files;
     FakeLauncher launcher;
-    CVexloDlg dlg{window, {kPosixStyle, NativeCodec(), files, launcher}};
+    CVexloDlg dlg{window, {kPosixStyle, NativeCodec(), files, launcher}, DialogOptions(L"/tools")};
 };
 
 }  // namespace vexlo::test

@@ -16,8 +16,7 @@ namespace vexlo::test {
 
 struct NativeRun {
     explicit NativeRun(const std::wstring& startDir, ProcessLauncher& launcher = NativeLauncher())
-        : dlg(window, NativeServices(launcher)) {
-        dlg.m_strStartDir = startDir;
+        : dlg(window, NativeServices(launcher), DialogOptions(startDir)) {
         dlg.OnInitDialog();
     }
     // Clicks CONVERT and follows the run to its end.

@@ -9,16 +9,9 @@ void RecordingWindow::SetItemText(int id, const std::wstring& text) {
     MemoryWindow::SetItemText(id, text);
 }
 
-void RecordingWindow::SetProgressRange(int id, std::int32_t lower, std::int32_t upper) {
-    if (recording_) {
-        displayCalls_.push_back(L"range:" + std::to_wstring(lower) + L"," + std::to_wstring(upper));
-    }
-    MemoryWindow::SetProgressRange(id, lower, upper);
-}
-
-void RecordingWindow::SetProgressPos(int id, std::int32_t position) {
-    if (recording_) displayCalls_.push_back(L"pos:" + std::to_wstring(position));
-    MemoryWindow::SetProgressPos(id, position);
+void RecordingWindow::ShowProgress(const Progress& progress) {
+    if (recording_) displayCalls_.push_back(L"bar:" + std::to_wstring(progress.Steps()));
+    MemoryWindow::ShowProgress(progress);
 }
 
 std::wstring RecordingWindow::RunFileChooser(const ChooserRequest& request) {

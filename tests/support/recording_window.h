@@ -15,8 +15,7 @@ public:
     using MemoryWindow::MemoryWindow;
 
     void SetItemText(int id, const std::wstring& text) override;
-    void SetProgressRange(int id, std::int32_t lower, std::int32_t upper) override;
-    void SetProgressPos(int id, std::int32_t position) override;
+    void ShowProgress(const Progress& progress) override;
     std::wstring RunFileChooser(const ChooserRequest& request) override;
     bool ConfirmReplace(const std::wstring& path) override {
         replaceQuestions.push_back(path);
@@ -32,8 +31,8 @@ public:
     CloseAnswer closeAnswer = CloseAnswer::StopConversion;
     int closeQuestions = 0;
 
-    // The display operations as "status:...", "range:lo,hi" and "pos:n"; only kept while
-    // recording is on.
+    // The display operations as "status:..." and "bar:n" (the bar's steps of
+    // kProgressSteps); only kept while recording is on.
     void RecordDisplay(bool on) { recording_ = on; }
     const std::vector<std::wstring>& DisplayCalls() const { return displayCalls_; }
     // Answers for the next file choosers; an empty answer is a cancelled chooser.

@@ -53,9 +53,9 @@ TEST(EndToEnd, ARealConversionIsFollowedToConversionOk) {
     const std::wstring status = run.window.GetItemText(IDC_STATUS);
     EXPECT_EQ(status.substr(0, 8), L"00:00:20") << test::Narrow(status);
     EXPECT_EQ(status.substr(11), L" / 00:00:20.00") << test::Narrow(status);
-    EXPECT_EQ(run.window.ProgressLower(), 0);
-    EXPECT_EQ(run.window.ProgressUpper(), 20);
-    EXPECT_EQ(run.window.ProgressPos(), 20);
+    EXPECT_EQ(run.window.ShownProgress().durationSeconds, 20.0);
+    EXPECT_GE(run.window.ShownProgress().timeSeconds.value_or(0), 20.0);
+    EXPECT_EQ(run.window.ShownProgress().Steps(), kProgressSteps);
     EXPECT_FALSE(std::filesystem::exists(dir / "log.txt"));
     EXPECT_FALSE(std::filesystem::exists(dir / "vexloCmd.bat"));
 

@@ -48,8 +48,9 @@ TEST_F(StandInRun, ASlowWriterIsFollowedToConversionOk) {
     EXPECT_EQ(run.dlg.LastOutcome()->kind, RunOutcome::Kind::Converted);
     EXPECT_EQ(run.window.PaneText(), L"Conversion OK\r\n");
     EXPECT_EQ(run.window.GetItemText(IDC_STATUS), L"00:00:04.00 / 00:00:04.00");
-    EXPECT_EQ(run.window.ProgressUpper(), 4);
-    EXPECT_EQ(run.window.ProgressPos(), 4);
+    EXPECT_EQ(run.window.ShownProgress().durationSeconds, 4.0);
+    EXPECT_EQ(run.window.ShownProgress().timeSeconds, 4.0);
+    EXPECT_EQ(run.window.ShownProgress().Steps(), kProgressSteps);
     EXPECT_FALSE(Exists("log.txt"));
     EXPECT_FALSE(Exists("vexloCmd.bat"));
 }
@@ -87,7 +88,8 @@ exit 0
     run.Convert(Source(), Destination());
     EXPECT_EQ(run.dlg.LastOutcome()->kind, RunOutcome::Kind::Converted);
     EXPECT_EQ(run.window.GetItemText(IDC_STATUS), L"00:00:09.00 / 00:00:09.00");
-    EXPECT_EQ(run.window.ProgressPos(), 9);
+    EXPECT_EQ(run.window.ShownProgress().timeSeconds, 9.0);
+    EXPECT_EQ(run.window.ShownProgress().Percent(), 100);
 }
 
 struct FailureCase {

@@ -11,19 +11,31 @@ using test::DialogFixture;
 
 TEST_F(DialogFixture, ConvertWritesTheScriptStartsItAndWaitsForTheLog) {
     window.SetCurSel(IDC_BITRATE, 1);
-    dlg.m_nRetry = 5;
     dlg.OnBnClickedConvert();
     EXPECT_EQ(files.Contents(kScript),
               "\"/tools/ffmpeg\" -i \"file:/videos/clip.mp4\" -x264opts "
               "bitrate=4000:vbv-maxrate=4000:vbv-bufsize=166 -vcodec libx264 -acodec mp2 -f mpegts "
               "-muxrate 4000K -y \"file:/export/clip.ts\" 2> \"/export/log.txt\"\nexit\n");
     EXPECT_EQ(launcher.launched, std::vector<std::wstring>{kScript});
-    EXPECT_EQ(dlg.m_nRetry, 0);
-    EXPECT_EQ(dlg.m_strLogPath, kLog);
-    EXPECT_EQ(dlg.m_strScriptPath, kScript);
+    EXPECT_EQ(dlg.RetryCount(), 0);
+    EXPECT_EQ(dlg.LogPath(), kLog);
+    EXPECT_EQ(dlg.ScriptPath(), kScript);
     EXPECT_TRUE(dlg.IsRunInProgress());
     EXPECT_EQ(window.GetItemText(IDC_EDIT_DEST), L"/export/clip.ts");
     EXPECT_EQ(TickUntil(TIMER_WAIT_LOG), 200);
+}
+
+// The retries of a run that waited for its log do not shorten the next run's wait.
+TEST_F(DialogFixture, ConvertStartsTheRetryCountAfresh) {
+    files.failOpen = true;
+    dlg.OnBnClickedConvert();
+    for (int i = 0; i < 5; ++i) TickUntil(TIMER_WAIT_LOG);
+    dlg.OnBnClickedConvert();  // STOP
+    ASSERT_FALSE(dlg.IsRunInProgress());
+    ASSERT_EQ(dlg.RetryCount(), 5);
+    dlg.OnBnClickedConvert();
+    ASSERT_TRUE(dlg.IsRunInProgress());
+    EXPECT_EQ(dlg.RetryCount(), 0);
 }
 
 // During a run CONVERT is STOP: a second click never starts a second converter, it

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/dialog/progress_text.h"
+#include "core/dialog/progress.h"
 #include "support/dialog_fixture.h"
 #include "support/named_case.h"
 
@@ -16,18 +16,19 @@ TEST_F(Interpretation, WorkedExample) {
     dlg.InterpretLogLine(L"  Duration: 00:01:30.04, start: 0.000000, bitrate: 1205 kb/s");
     dlg.InterpretLogLine(
         L"frame=  250 fps= 50 q=28.0 size=    1024kB time=00:00:10.00 bitrate= 838.9kbits/s");
-    EXPECT_EQ(dlg.m_strDuration, L"00:01:30.04");
-    EXPECT_EQ(dlg.m_strTime, L"00:00:10.00");
+    EXPECT_EQ(dlg.CurrentProgress().duration, L"00:01:30.04");
+    EXPECT_EQ(dlg.CurrentProgress().time, L"00:00:10.00");
+    // 10.00 of 90.04 seconds: 111 of the bar's 1000 steps.
     EXPECT_EQ(window.DisplayCalls(),
-              (std::vector<std::wstring>{L"status:00:00:00.00 / 00:01:30.04", L"range:0,90",
-                                         L"status:00:00:10.00 / 00:01:30.04", L"pos:10"}));
+              (std::vector<std::wstring>{L"status:00:00:00.00 / 00:01:30.04", L"bar:0",
+                                         L"status:00:00:10.00 / 00:01:30.04", L"bar:111"}));
 }
 
 TEST_F(Interpretation, BothFieldsInOneLineRunDurationFirst) {
     dlg.InterpretLogLine(L"Duration: 00:00:20.00 time=00:00:05.50");
     EXPECT_EQ(window.DisplayCalls(),
-              (std::vector<std::wstring>{L"status:00:00:00.00 / 00:00:20.00", L"range:0,20",
-                                         L"status:00:00:05.50 / 00:00:20.00", L"pos:5"}));
+              (std::vector<std::wstring>{L"status:00:00:00.00 / 00:00:20.00", L"bar:0",
+                                         L"status:00:00:05.50 / 00:00:20.00", L"bar:275"}));
 }
 
 struct LineCase {
@@ -43,8 +44,8 @@ class InterpretationCases : public Interpretation,
 
 TEST_P(InterpretationCases, StoresTheFieldsAndDrivesTheDisplay) {
     for (const auto& line : GetParam().lines) dlg.InterpretLogLine(line);
-    EXPECT_EQ(dlg.m_strDuration, GetParam().duration);
-    EXPECT_EQ(dlg.m_strTime, GetParam().time);
+    EXPECT_EQ(dlg.CurrentProgress().duration, GetParam().duration);
+    EXPECT_EQ(dlg.CurrentProgress().time, GetParam().time);
     EXPECT_EQ(window.DisplayCalls(), GetParam().calls);
 }
 
@@ -58,39 +59,39 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"DurationAtTheEnd",
                                {L"x Duration:"},
                                L"",
-                               L"",
-                               {L"status:00:00:00.00 / ", L"range:0,0"}},
+                               L"00:00:00.00",
+                               {L"status:00:00:00.00 / ", L"bar:0"}},
                       LineCase{
                           "NotAvailable",
                           {L"  Duration: N/A, start: 0.000000, bitrate: N/A", L"time=00:00:02.00"},
                           L"N/A, start:",
                           L"00:00:02.00",
-                          {L"status:00:00:00.00 / N/A, start:", L"range:0,0",
-                           L"status:00:00:02.00 / N/A, start:", L"pos:2"}},
+                          {L"status:00:00:00.00 / N/A, start:", L"bar:0",
+                           L"status:00:00:02.00 / N/A, start:", L"bar:0"}},
                       LineCase{"CutField",
                                {L"size= 1kB time=00:00:1"},
                                L"",
                                L"00:00:1",
-                               {L"status:00:00:1 / ", L"pos:1"}},
+                               {L"status:00:00:1 / ", L"bar:0"}},
                       LineCase{"ReportsOfOneLineInTurnTheLatestStays",
                                {L"Duration: 00:00:20.00\rframe=1 time=00:00:01.00 x\rframe=2 "
                                 L"time=00:00:02.00 x\r"},
                                L"00:00:20.00",
                                L"00:00:02.00",
-                               {L"status:00:00:00.00 / 00:00:20.00", L"range:0,20",
-                                L"status:00:00:01.00 / 00:00:20.00", L"pos:1",
-                                L"status:00:00:02.00 / 00:00:20.00", L"pos:2"}},
+                               {L"status:00:00:00.00 / 00:00:20.00", L"bar:0",
+                                L"status:00:00:01.00 / 00:00:20.00", L"bar:50",
+                                L"status:00:00:02.00 / 00:00:20.00", L"bar:100"}},
                       LineCase{"ACarriageReturnEndsTheReportsFields",
                                {L"Duration: 00:00:2\rsize=1kB time=00:00:0\r1.00"},
                                L"00:00:2",
                                L"00:00:0",
-                               {L"status:00:00:00.00 / 00:00:2", L"range:0,2",
-                                L"status:00:00:0 / 00:00:2", L"pos:0"}},
+                               {L"status:00:00:00.00 / 00:00:2", L"bar:0",
+                                L"status:00:00:0 / 00:00:2", L"bar:0"}},
                       LineCase{"TimeInsideAWord",
                                {L"runtime=00:01:00.00"},
                                L"",
                                L"00:01:00.00",
-                               {L"status:00:01:00.00 / ", L"pos:60"}}),
+                               {L"status:00:01:00.00 / ", L"bar:0"}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(ClockToSeconds, ReadsTwoCharactersPerPartAndCutsFractions) {
@@ -117,19 +118,38 @@ TEST(ProgressText, SpeedFieldPercentAndTimeLeft) {
     EXPECT_EQ(FieldsOf(L"time=00:00:01.00 speed= 0.5x    \r").speed, L"0.5");
     EXPECT_EQ(FieldsOf(L"time=00:00:01.00 speed=N/A").speed, L"N/A");
     EXPECT_FALSE(FieldsOf(L"time=00:00:01.00").speed);
+}
 
-    EXPECT_EQ(ProgressPercent(0, 90, 45), 50);
-    EXPECT_EQ(ProgressPercent(0, 0, 5), 0);
-    EXPECT_EQ(ProgressPercent(0, 90, 120), 100);
-    EXPECT_EQ(ProgressPercent(0, 90, -3), 0);
-    EXPECT_EQ(ProgressPercent(0, 2147483647, 2147483647), 100);
+struct RecordCase {
+    const wchar_t* duration;
+    const wchar_t* report;
+    int percent;
+    const wchar_t* timeLeft;
+};
 
-    EXPECT_EQ(TimeLeftText(90, L"1.5"), L"1:00 left");
-    EXPECT_EQ(TimeLeftText(3, L"2"), L"0:02 left");
-    EXPECT_EQ(TimeLeftText(7200, L"1"), L"2:00:00 left");
-    EXPECT_EQ(TimeLeftText(10, L"N/A"), L"");
-    EXPECT_EQ(TimeLeftText(10, L"0"), L"");
-    EXPECT_EQ(TimeLeftText(10, L""), L"");
+// The record the front ends show: the percentage from the times, clamped to the way from
+// start to end, and the time left at ffmpeg's speed.
+TEST_F(Interpretation, TheRecordsPercentageAndTimeLeft) {
+    const RecordCase cases[] = {
+        {L"00:01:30.00", L"time=00:00:45.00 speed=N/A", 50, L""},
+        {L"00:00:00.00", L"time=00:00:05.00 speed=1x", 0, L""},
+        {L"00:01:30.00", L"time=00:02:00.00 speed=1x", 100, L""},
+        {L"00:01:30.00", L"time=-00:00:03.00 speed=1x", 0, L""},
+        {L"99:59:59.99", L"time=99:59:59.99 speed=1x", 100, L"0:00 left"},
+        {L"00:01:30.00", L"time=00:00:00.00 speed=1.5x", 0, L"1:00 left"},
+        {L"00:00:04.00", L"time=00:00:01.00 speed=2x", 25, L"0:02 left"},
+        {L"02:00:00.00", L"time=00:00:00.00 speed=1x", 0, L"2:00:00 left"},
+        {L"00:00:20.00", L"time=00:00:10.00 speed=0x", 50, L""},
+    };
+    for (const RecordCase& c : cases) {
+        const std::wstring_view report(c.report);
+        SCOPED_TRACE(std::string(report.begin(), report.end()));
+        dlg.InterpretLogLine(std::wstring(L"  Duration: ") + c.duration + L", start: 0");
+        dlg.InterpretLogLine(c.report);
+        const Progress& progress = window.ShownProgress();
+        EXPECT_EQ(progress.Percent(), c.percent);
+        EXPECT_EQ(TimeLeftText(progress), c.timeLeft);
+    }
 }
 
 }  // namespace

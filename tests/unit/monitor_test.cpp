@@ -74,22 +74,22 @@ TEST_F(DialogFixture, AConverterThatEndsWithoutALogIsReportedAndItsScriptRemoved
 TEST_F(DialogFixture, QuietTicksNeverEndARunWhileTheConverterIsRunning) {
     StartFollowing();
     for (int i = 0; i < 10; ++i) TickUntil(TIMER_READ_LOG);
-    EXPECT_EQ(dlg.m_nRetry, 10);
+    EXPECT_EQ(dlg.RetryCount(), 10);
     files.Append(kLog, "frame=1 time=00:00:01.00\n");
     TickUntil(TIMER_READ_LOG);
-    EXPECT_EQ(dlg.m_nRetry, 0);
+    EXPECT_EQ(dlg.RetryCount(), 0);
     for (int i = 0; i < 30; ++i) TickUntil(TIMER_READ_LOG);  // 7.5 s of silence
     EXPECT_TRUE(dlg.IsRunInProgress());
     files.Append(kLog, "frame=2 time=00:00:02.00\n");
     TickUntil(TIMER_READ_LOG);
-    EXPECT_EQ(dlg.m_strTime, L"00:00:02.00");
+    EXPECT_EQ(window.GetItemText(IDC_STATUS), L"00:00:02.00 / ");
 
     ConverterEnds(0);
     const long long exitAt = clock.Elapsed().count();
     EXPECT_LE(TickUntil(TIMER_READ_LOG) - exitAt, 250);
     EXPECT_FALSE(dlg.IsRunInProgress());
     EXPECT_EQ(window.PaneText(), L"Conversion OK\r\n");
-    EXPECT_EQ(window.ProgressPos(), 2);
+    EXPECT_EQ(window.ShownProgress().timeSeconds, 2.0);
     EXPECT_FALSE(files.Exists(kLog));
     EXPECT_FALSE(files.Exists(kScript));
     EXPECT_EQ(dlg.LastOutcome()->kind, RunOutcome::Kind::Converted);
@@ -106,11 +106,12 @@ TEST_F(DialogFixture, FiveLinesInOneTickAreHandledInFileOrder) {
     EXPECT_EQ(window.PaneText(),
               L"  Duration: 00:00:20.00, start\r\nl2\r\ntime=00:00:03.00 a\rtime=00:00:04.00 "
               L"b\r\nl4\r\nl5 cut");
-    EXPECT_EQ(dlg.m_nRetry, 0);
+    EXPECT_EQ(dlg.RetryCount(), 0);
     // The latest report of the line is what stays shown.
     EXPECT_EQ(window.GetItemText(IDC_STATUS), L"00:00:04.00 / 00:00:20.00");
-    EXPECT_EQ(window.ProgressUpper(), 20);
-    EXPECT_EQ(window.ProgressPos(), 4);
+    EXPECT_EQ(window.ShownProgress().durationSeconds, 20.0);
+    EXPECT_EQ(window.ShownProgress().timeSeconds, 4.0);
+    EXPECT_EQ(window.ShownProgress().Percent(), 20);
     EXPECT_EQ(TickUntil(TIMER_READ_LOG), at + 250);
     // The rest of a cut line continues its pane line.
     files.Append(kLog, " rest\n");
@@ -149,7 +150,8 @@ TEST_F(DialogFixture, LinesWrittenJustBeforeTheConverterExitsAreStillRead) {
               L"  Duration: 00:00:20.00, start\r\nframe=500 time=00:00:19.96\r\n"
               L"clip.ts: No space left on device\r\n" +
                   messages::ConversionFailed({ConverterExit::Kind::Exited, 1}) + L"\r\n");
-    EXPECT_EQ(window.ProgressPos(), 19);
+    EXPECT_EQ(window.ShownProgress().time, L"00:00:19.96");
+    EXPECT_EQ(window.ShownProgress().Percent(), 99);
 }
 
 // The converter's end, told at once, finishes the run without waiting for any tick: the
@@ -160,11 +162,13 @@ TEST_F(DialogFixture, TheConvertersEndFinishesTheRunWithoutWaitingForATick) {
         int status;
         RunOutcome::Kind kind;
         const wchar_t* lastLine;
+        const wchar_t* time;
     } cases[] = {
         {"  Duration: 00:00:02.00, start\nframe=50 time=00:00:02.00\n", 0,
-         RunOutcome::Kind::Converted, L"frame=50 time=00:00:02.00"},
+         RunOutcome::Kind::Converted, L"frame=50 time=00:00:02.00", L"00:00:02.00"},
+        // Nothing of the run before: this run's ffmpeg reported no time.
         {"  Duration: 00:00:02.00, start\nclip.ts: No space left on device\n", 1,
-         RunOutcome::Kind::Failed, L"clip.ts: No space left on device"},
+         RunOutcome::Kind::Failed, L"clip.ts: No space left on device", L"00:00:00.00"},
     };
     for (const Case& c : cases) {
         dlg.OnBnClickedConvert();
@@ -177,7 +181,7 @@ TEST_F(DialogFixture, TheConvertersEndFinishesTheRunWithoutWaitingForATick) {
         EXPECT_EQ(clock.Elapsed(), before);
         ASSERT_TRUE(dlg.LastOutcome());
         EXPECT_EQ(dlg.LastOutcome()->kind, c.kind);
-        EXPECT_EQ(dlg.m_strTime, L"00:00:02.00");
+        EXPECT_EQ(window.ShownProgress().time, c.time);
         if (c.status != 0) {
             EXPECT_NE(dlg.LastOutcome()->converterTail.find(c.lastLine), std::wstring::npos);
         }
@@ -191,14 +195,14 @@ TEST_F(DialogFixture, AnEndToldWhileTheConverterStillRunsChangesNothing) {
     StartFollowing("  Duration: 00:00:02.00, start\n");
     dlg.OnConverterExited();
     EXPECT_TRUE(dlg.IsRunInProgress());
-    EXPECT_TRUE(dlg.m_logFile.IsOpen());
+    EXPECT_TRUE(dlg.IsLogOpen());
 }
 
 TEST_F(DialogFixture, AReadFailureEndsTheRunWithAMessage) {
     StartFollowing();
     files.failRead = true;
     TickUntil(TIMER_READ_LOG);
-    EXPECT_FALSE(dlg.m_logFile.IsOpen());
+    EXPECT_FALSE(dlg.IsLogOpen());
     EXPECT_FALSE(dlg.IsRunInProgress());
     EXPECT_EQ(dlg.LastOutcome()->kind, RunOutcome::Kind::LogUnreadable);
     EXPECT_NE(window.PaneText().find(L"Can not read log file (Input/output error)"),
@@ -312,8 +316,8 @@ TEST(ClosingTheDialog, LeavesARunningConversionAndItsFilesAlone) {
     test::MemoryFiles files;
     test::FakeLauncher launcher;
     {
-        CVexloDlg dlg{window, {kPosixStyle, NativeCodec(), files, launcher}};
-        dlg.m_strStartDir = L"/tools";
+        CVexloDlg dlg{
+            window, {kPosixStyle, NativeCodec(), files, launcher}, DialogOptions(L"/tools")};
         dlg.OnInitDialog();
         window.SetItemText(IDC_EDIT_SOURCE, L"/videos/clip.mp4");
         window.SetItemText(IDC_EDIT_DEST, L"/export/clip.ts");
@@ -321,7 +325,7 @@ TEST(ClosingTheDialog, LeavesARunningConversionAndItsFilesAlone) {
         dlg.OnBnClickedConvert();
         files.Append(test::DialogFixture::kLog, "ffmpeg version 5.1\n");
         dlg.OnTimer(TIMER_WAIT_LOG);
-        ASSERT_TRUE(dlg.m_logFile.IsOpen());
+        ASSERT_TRUE(dlg.IsLogOpen());
     }
     EXPECT_FALSE(launcher.state->stopped);
     EXPECT_TRUE(files.Exists(test::DialogFixture::kLog));

@@ -4,12 +4,25 @@
 #include <memory>
 #include <string>
 
-#include "platform/process.h"
-#include "platform/win32/win32_lock.h"
+#include "platform/run_lock.h"
 #include "platform/win32/win32_text.h"
 
-namespace vexlo::win32 {
+namespace vexlo {
 namespace {
+
+// Windows' locks: lock files that no other opener may share, gone when their last handle
+// closes. The converter inherits a copy of the handle.
+class Win32RunLock : public RunLock {
+public:
+    explicit Win32RunLock(HANDLE h) : h_(h) {}
+    ~Win32RunLock() override { CloseHandle(h_); }
+    Win32RunLock(const Win32RunLock&) = delete;
+    Win32RunLock& operator=(const Win32RunLock&) = delete;
+    std::intptr_t Handle() const override { return reinterpret_cast<std::intptr_t>(h_); }
+
+private:
+    HANDLE h_;
+};
 
 // FNV-1a over the name's UTF-16 units: a name of any length as a short file name.
 std::uint64_t HashOf(const std::wstring& text) {
@@ -32,6 +45,23 @@ std::wstring Hex(std::uint64_t value) {
 }
 
 }  // namespace
+
+// A hidden lock file in the directory itself, that no other opener may share.
+LockResult LockDirectory(const std::wstring& directory) {
+    const DWORD attributes = GetFileAttributesW(directory.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return {LockResult::Status::NoDirectory, nullptr, {}};
+    }
+    const std::wstring name = directory + L"\\.vexlo.lock";
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_SHARING_VIOLATION) return {LockResult::Status::Busy, nullptr, {}};
+        return {LockResult::Status::Failed, nullptr, win32::ErrorText(error)};
+    }
+    return {LockResult::Status::Locked, std::make_unique<Win32RunLock>(h), {}};
+}
 
 // The destination is known by its directory's identity and its name as the file system
 // compares names (in capitals), so that every spelling of one file meets one lock. The
@@ -61,10 +91,10 @@ LockResult LockDestinationFile(const std::wstring& destination) {
     wchar_t temporary[MAX_PATH + 1];
     const DWORD n = GetTempPathW(MAX_PATH + 1, temporary);
     if (n == 0 || n > MAX_PATH)
-        return {LockResult::Status::Failed, nullptr, ErrorText(GetLastError())};
+        return {LockResult::Status::Failed, nullptr, win32::ErrorText(GetLastError())};
     const std::wstring locks = std::wstring(temporary, n) + L"Vexlo-locks";
     if (!CreateDirectoryW(locks.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-        return {LockResult::Status::Failed, nullptr, ErrorText(GetLastError())};
+        return {LockResult::Status::Failed, nullptr, win32::ErrorText(GetLastError())};
     }
     const std::wstring file =
         locks + L"\\" + Hex(info.dwVolumeSerialNumber) + L"-" +
@@ -81,10 +111,10 @@ LockResult LockDestinationFile(const std::wstring& destination) {
         const DWORD error = GetLastError();
         if (error == ERROR_SHARING_VIOLATION) return {LockResult::Status::Busy, nullptr, {}};
         if (error != ERROR_ACCESS_DENIED || attempt == 20) {
-            return {LockResult::Status::Failed, nullptr, ErrorText(error)};
+            return {LockResult::Status::Failed, nullptr, win32::ErrorText(error)};
         }
         Sleep(5);
     }
 }
 
-}  // namespace vexlo::win32
+}  // namespace vexlo

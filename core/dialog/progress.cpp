@@ -1,0 +1,67 @@
+#include "core/dialog/progress.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cwchar>
+
+#include "core/dialog/dialog_template.h"
+
+namespace vexlo {
+
+namespace {
+
+// 2.90 of 10.00 is 0.29, which times 100 gives 28.999999999999996 in binary floating
+// point: a margin far below one step keeps such a figure from losing a whole step.
+int StepsOf(double fraction, int steps) {
+    return static_cast<int>(std::floor(fraction * steps + 1e-9));
+}
+
+}  // namespace
+
+int Progress::Percent() const { return StepsOf(fraction, 100); }
+
+int Progress::Steps() const { return StepsOf(fraction, kProgressSteps); }
+
+double FractionDone(std::optional<double> time, std::optional<double> duration) {
+    if (!time || !duration || !(*duration > 0)) return 0;
+    return std::clamp(*time / *duration, 0.0, 1.0);
+}
+
+std::optional<double> SpeedFactor(const std::wstring& speed) {
+    const wchar_t* begin = speed.c_str();
+    wchar_t* end = nullptr;
+    const double factor = std::wcstod(begin, &end);
+    if (end == begin || !std::isfinite(factor) || factor < 0) return std::nullopt;
+    return factor;
+}
+
+std::wstring SpeedText(double speed) {
+    wchar_t text[32];
+    std::swprintf(text, 32, L"%gx", speed);
+    return text;
+}
+
+std::wstring RunCaption(int percent) {
+    return std::to_wstring(percent) + L"% - " + DialogCaption();
+}
+
+std::wstring TimeLeftText(const Progress& progress) {
+    if (!progress.speed || !(*progress.speed > 0) || !progress.timeSeconds ||
+        !progress.durationSeconds) {
+        return {};
+    }
+    const double remaining = *progress.durationSeconds - *progress.timeSeconds;
+    if (remaining < 0) return {};
+    const double seconds = std::ceil(remaining / *progress.speed);
+    if (seconds > 100.0 * 3600) return {};
+    const long total = static_cast<long>(seconds);
+    wchar_t text[32];
+    if (total >= 3600) {
+        std::swprintf(text, 32, L"%ld:%02ld:%02ld left", total / 3600, total / 60 % 60, total % 60);
+    } else {
+        std::swprintf(text, 32, L"%ld:%02ld left", total / 60, total % 60);
+    }
+    return text;
+}
+
+}  // namespace vexlo
