@@ -1,5 +1,5 @@
 # The two set-up commands of the README. Both install what is missing first.
-.PHONY: run test deps build screenshot screenshot-win bench style package fuzz
+.PHONY: run test test-engines deps build screenshot screenshot-win bench style package fuzz
 
 deps:
 	@bash scripts/install-deps.sh
@@ -22,6 +22,10 @@ test: deps
 	cmake --preset windows
 	cmake --build --preset windows
 	ctest --preset windows
+
+# The README's SSH and Slurm recipes on throwaway daemons on 127.0.0.1 (needs root).
+test-engines: build
+	bash scripts/test-engines.sh
 
 bench: build
 	./build/bench/vexlo_bench

@@ -26,9 +26,14 @@ std::string ArgumentBytes(std::wstring_view argument);
 // From now on the requests to stop the program (Ctrl-C, a termination request, a closed
 // terminal, a closed output pipe) only set Interrupted(); the program stops its work itself
 // and then calls InterruptHandled(), which on Windows lets a closing console wait for that.
+// On POSIX the converters are killed at the request itself: a stop from an engine (TERM,
+// then KILL shortly after) leaves none running on.
 void CatchInterrupts();
 bool Interrupted();
 void InterruptHandled();
+// Readable from the first caught request on, for a wait to wake on at once; -1 before
+// CatchInterrupts() and where the system has none.
+int InterruptDescriptor();
 
 // Whether the terminal takes the escape sequences that move the cursor and clear lines,
 // switching them on where a console must be asked (Windows); false for a pipe or a file.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Vexlo need,
-# and only when one of them is missing: a machine that has them all is left alone.
+# and only when one of them is missing: a machine that has them all is left alone; then
+# the win64 ffmpeg.exe of the Windows tests (scripts/fetch-ffmpeg-win.sh), once.
 set -euo pipefail
 
 packages=(
@@ -20,12 +21,16 @@ for p in "${packages[@]}"; do
     fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-    exit 0
+# npm fetches the Windows tests' ffmpeg.exe; one that came with Node.js is as good.
+command -v npm >/dev/null || missing+=(npm)
+
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    sudo=""
+    if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-echo "Installing: ${missing[*]}"
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-$sudo apt-get update
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+# The Windows tests' real ffmpeg.exe, from the npm registry into a cache folder (once).
+bash "$(dirname "$0")/fetch-ffmpeg-win.sh" >/dev/null

@@ -13,7 +13,7 @@ rm -rf "$work"
 mkdir -p "$work"
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 cp "$build/Vexlo.exe" "$work/"
-cp "$build/tests/vexlo_standin_ffmpeg.exe" "$work/ffmpeg.exe"
+cp "$build/tests/win32/vexlo_standin_ffmpeg.exe" "$work/ffmpeg.exe"
 printf 'video' > "$work/clip.mp4"
 mkdir -p docs
 
@@ -24,7 +24,7 @@ cd "$work"
 wineboot -i >/dev/null 2>&1 || true
 wine explorer /desktop=Vexlo,800x560 Vexlo.exe &
 # On the same desktop as the window, which a program elsewhere would not see.
-cp "$build/tests/vexlo_screenshot_driver.exe" driver.exe
+cp "$build/tests/win32/vexlo_screenshot_driver.exe" driver.exe
 wine explorer /desktop=Vexlo,800x560 driver.exe 'C:\Videos\clip.mp4' clip.ts geometry.txt
 for _ in $(seq 300); do [ -s geometry.txt ] && break; sleep 0.1; done
 geometry=$(tr -d '\r\n' < geometry.txt)

@@ -69,7 +69,7 @@ std::wstring SequencePattern(const std::wstring& path) {
 }
 
 std::wstring ConverterSkipped(const std::wstring& why) {
-    return L"Not running " + EscapeControls(why) + L"; looking for ffmpeg on the PATH.";
+    return L"Not running " + EscapeControls(why) + L"; looking for ffmpeg in the next place.";
 }
 
 std::wstring WorkDirectoryBusy(const std::wstring& directory) {

@@ -18,7 +18,7 @@ struct RunOutcome {
     };
 
     Kind kind = Kind::Converted;
-    ConverterExit exit;    // for Failed
+    ConverterExit exit;    // for Failed, and for Stopped by a signal
     std::wstring message;  // as it reaches the log pane
     // ffmpeg's last lines, one per line, for a failure: its final messages say why.
     std::wstring converterTail;

@@ -54,10 +54,20 @@ void CVexloDlg::StopRun() {
     // A converter that has ended already, or ends while it is being stopped, has its
     // own outcome: a finished conversion counts as converted.
     auto exited = m_converter->Poll();
-    if (!exited) {
+    const bool runningAtStop = !exited;
+    if (runningAtStop) {
         m_converter->Stop();
         exited = m_converter->Poll();
-        if (exited && !exited->Succeeded()) exited.reset();
+    }
+    // Ended by a signal (this stop's, or the one the command line sends the moment it is
+    // asked to stop): that is the stop, and the signal goes with it.
+    std::optional<ConverterExit> signalled;
+    if (exited && (exited->kind == ConverterExit::Kind::Signalled ||
+                   exited->kind == ConverterExit::Kind::ShellSignalled)) {
+        signalled = exited;
+        exited.reset();
+    } else if (runningAtStop && exited && !exited->Succeeded()) {
+        exited.reset();
     }
     if (exited) {
         if (m_logFile.IsOpen() || OpenLog()) (void)ReadLines(true);
@@ -68,6 +78,7 @@ void CVexloDlg::StopRun() {
     m_logFile.Close();
     RemoveRunFiles();
     RunOutcome outcome = RunOutcome::Stopped();
+    if (signalled) outcome.exit = *signalled;
     if (RemoveOwnOutput()) outcome.message += messages::OutputRemoved(m_strOutputPath);
     AppendLog(outcome.message, true);
     m_window.SetTimer(TIMER_WATCH, kWatchMs);

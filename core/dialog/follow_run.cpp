@@ -9,7 +9,11 @@ bool FollowRun(CVexloDlg& dlg, TimerQueue& timers, const std::function<bool()>& 
         if (!due) break;
         // The converter's end wakes the loop before the next tick: the run ends when
         // ffmpeg ends, not up to a read period later.
-        if (dlg.WaitForConverter(*due)) {
+        // The wait ends early for a request to stop: acted on now, not at the next tick,
+        // and before a converter that the stop has ended is taken for a failure.
+        const bool exited = dlg.WaitForConverter(*due);
+        if (interrupted && interrupted()) return false;
+        if (exited) {
             dlg.OnConverterExited();
             if (!dlg.IsRunInProgress()) break;
         }

@@ -123,10 +123,15 @@ std::string ProgressEvent(const Job& job, const Progress& progress) {
 std::string FinishedEvent(const Job& job, const RunOutcome& outcome) {
     json event = Names("finished", job, true);
     event.update({{"outcome", OutcomeName(outcome.kind)}, {"message", Message(outcome.message)}});
-    if (outcome.kind == RunOutcome::Kind::Failed) {
-        if (outcome.exit.kind == ConverterExit::Kind::Signalled) {
+    // A shell killed from outside (scancel, a job's process group) took ffmpeg with it:
+    // its signal is the one that ended the conversion, whether it failed or was stopped.
+    const bool bySignal = outcome.exit.kind == ConverterExit::Kind::Signalled ||
+                          outcome.exit.kind == ConverterExit::Kind::ShellSignalled;
+    if (outcome.kind == RunOutcome::Kind::Failed || outcome.kind == RunOutcome::Kind::Stopped) {
+        if (bySignal) {
             event["signal"] = outcome.exit.code;
-        } else if (outcome.exit.kind == ConverterExit::Kind::Exited) {
+        } else if (outcome.kind == RunOutcome::Kind::Failed &&
+                   outcome.exit.kind == ConverterExit::Kind::Exited) {
             event["exit_status"] = outcome.exit.code;
         }
     }

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -15,12 +17,45 @@
 #include <thread>
 #include <vector>
 
+#include "platform/posix/live_converters.h"
 #include "platform/posix/native_name.h"
 #include "platform/process.h"
+#include "platform/startup.h"
+#include "platform/terminal.h"
 
 extern char** environ;
 
 namespace vexlo {
+
+namespace posix {
+namespace {
+// Lock-free slots, so that a signal handler may read them while a thread changes them.
+std::array<std::atomic<pid_t>, 256> g_live{};
+static_assert(std::atomic<pid_t>::is_always_lock_free);
+}  // namespace
+
+void TrackConverter(pid_t shell) {
+    for (auto& slot : g_live) {
+        pid_t empty = 0;
+        if (slot.compare_exchange_strong(empty, shell)) return;
+    }
+}
+
+void UntrackConverter(pid_t shell) {
+    for (auto& slot : g_live) {
+        pid_t mine = shell;
+        if (slot.compare_exchange_strong(mine, 0)) return;
+    }
+}
+
+void SignalConvertersNow(int signal) noexcept {
+    for (auto& slot : g_live) {
+        const pid_t shell = slot.load();
+        if (shell > 0) ::kill(-shell, signal);
+    }
+}
+}  // namespace posix
+
 namespace {
 
 bool IsExecutableFile(const std::string& name) {
@@ -89,14 +124,18 @@ std::optional<ConverterExit> ExitFromInfo(const siginfo_t& info) {
 }
 
 // The script runs under /bin/sh as the leader of a session of its own, so the
-// converter survives the program and can be stopped as one process group.
+// converter survives the window and can be stopped as one process group. The command
+// line's stop kills that group from its signal handler (live_converters.h).
 class PosixConverterRun : public ConverterRun {
 public:
     // The pidfd lets a loop sleep until the converter ends instead of polling for it;
     // a kernel without pidfds leaves -1, and the timers' polling still finds the end.
     explicit PosixConverterRun(pid_t pid)
-        : pid_(pid), exitFd_(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))) {}
+        : pid_(pid), exitFd_(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))) {
+        posix::TrackConverter(pid_);
+    }
     ~PosixConverterRun() override {
+        if (!exit_) posix::UntrackConverter(pid_);
         if (exitFd_ >= 0) ::close(exitFd_);
     }
     PosixConverterRun(const PosixConverterRun&) = delete;
@@ -111,9 +150,11 @@ public:
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return false;
-            pollfd watched{exitFd_, POLLIN, 0};
-            // A signal ends the wait early, so that an interrupt is seen at once.
-            if (::poll(&watched, 1, static_cast<int>(left.count())) < 0) return Poll().has_value();
+            // A request to stop ends the wait at once, also one that came just before it.
+            pollfd watched[2] = {{exitFd_, POLLIN, 0}, {InterruptDescriptor(), POLLIN, 0}};
+            const int n =
+                ::poll(watched, watched[1].fd >= 0 ? 2 : 1, static_cast<int>(left.count()));
+            if (n < 0 || (watched[1].revents & POLLIN) != 0) return Poll().has_value();
         }
     }
 
@@ -129,9 +170,11 @@ public:
             } while (r < 0 && errno == EINTR);
             if (r < 0) {
                 exit_ = ConverterExit{ConverterExit::Kind::Exited, 127};  // never ours to wait for
+                posix::UntrackConverter(pid_);
             } else if (info.si_pid == pid_) {
                 exit_ = ExitFromInfo(info);
                 ::kill(-pid_, SIGKILL);
+                posix::UntrackConverter(pid_);  // before the shell's pid may be reused
                 int status = 0;
                 while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
                 }
@@ -149,6 +192,7 @@ public:
         }
         if (!Poll()) {
             ::kill(-pid_, SIGKILL);
+            posix::UntrackConverter(pid_);
             int status = 0;
             if (::waitpid(pid_, &status, 0) == pid_) exit_ = ExitFromStatus(status);
         }
@@ -162,17 +206,29 @@ private:
 
 class PosixLauncher : public ProcessLauncher {
 public:
+    // The start-up directory first, then the program's own directory (where an install
+    // puts ffmpeg beside it), each under the same trust rule, then the PATH.
     ConverterLocation LocateConverter(const std::wstring& startDir) override {
         ConverterLocation where;
-        const std::wstring local = startDir + L"/ffmpeg";
-        where.searched = startDir + L" and on the PATH";
-        if (IsExecutableFile(posix::NativeName(local))) {
-            const std::wstring why = WhyNotTrusted(posix::NativeName(local));
+        std::vector<std::wstring> local{startDir};
+        const std::wstring programDir = ProgramDirectory();
+        if (!programDir.empty() && programDir != startDir) local.push_back(programDir);
+        for (const std::wstring& dir : local) where.searched += dir + L", ";
+        where.searched.resize(where.searched.size() - 2);
+        where.searched += L" and on the PATH";
+        for (const std::wstring& dir : local) {
+            const std::wstring candidate = dir + L"/ffmpeg";
+            if (!IsExecutableFile(posix::NativeName(candidate))) continue;
+            const std::wstring why = WhyNotTrusted(posix::NativeName(candidate));
             if (why.empty()) {
-                where.path = local;
+                where.path = candidate;
                 return where;
             }
-            where.skipped = local + L" : " + why;
+            if (where.skipped.empty()) {
+                where.skipped = candidate;
+                where.skipped += L" : ";
+                where.skipped += why;
+            }
         }
         const char* pathVariable = std::getenv("PATH");
         const std::string path = pathVariable ? pathVariable : "";

@@ -35,6 +35,22 @@ std::wstring CurrentDirectory() {
     }
 }
 
+std::wstring ProgramDirectory() {
+    std::string buffer(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n < 0) return {};
+        if (static_cast<std::size_t>(n) < buffer.size()) {
+            buffer.resize(static_cast<std::size_t>(n));
+            break;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    const std::size_t slash = buffer.rfind('/');
+    if (slash == std::string::npos) return {};
+    return posix::DecodeName(slash == 0 ? "/" : buffer.substr(0, slash));
+}
+
 bool HasDisplay() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         const char* value = std::getenv(name);

@@ -1,19 +1,36 @@
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <initializer_list>
 #include <string_view>
 
 #include "platform/native.h"
+#include "platform/posix/live_converters.h"
 #include "platform/terminal.h"
 
 namespace vexlo {
 namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
+// A pipe whose reading end becomes readable at the first request (never drained): every
+// thread waiting on it wakes, and none can miss a request that came just before its wait.
+int g_wake[2] = {-1, -1};
 
-void OnInterrupt(int) { g_interrupted = 1; }
+void OnInterrupt(int) {
+    const int saved = errno;
+    g_interrupted = 1;
+    // TERM ends the shell at once and lets ffmpeg end cleanly; whatever is left of the
+    // group is killed once the shell's end is seen.
+    posix::SignalConvertersNow(SIGTERM);
+    if (g_wake[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(g_wake[1], &byte, 1);
+    }
+    errno = saved;
+}
 
 }  // namespace
 
@@ -34,6 +51,7 @@ std::string ArgumentBytes(std::wstring_view argument) {
 }
 
 void CatchInterrupts() {
+    if (g_wake[0] < 0 && ::pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
@@ -43,6 +61,8 @@ void CatchInterrupts() {
 }
 
 bool Interrupted() { return g_interrupted != 0; }
+
+int InterruptDescriptor() { return g_wake[0]; }
 
 void InterruptHandled() {}
 

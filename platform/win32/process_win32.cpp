@@ -1,10 +1,12 @@
 #include <windows.h>
 
+#include <cwchar>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/process.h"
+#include "platform/startup.h"
 #include "platform/win32/win32_text.h"
 
 namespace vexlo {
@@ -278,14 +280,24 @@ private:
 
 class Win32Launcher : public ProcessLauncher {
 public:
-    // ffmpeg.exe in the start-up directory, else the first one on the PATH.
+    // The start-up folder first, then the program's own folder (where an install puts
+    // ffmpeg.exe beside it), then the PATH.
     ConverterLocation LocateConverter(const std::wstring& startDir) override {
         ConverterLocation where;
-        where.searched = startDir + L" and on the PATH";
-        const std::wstring local = startDir + L"\\" + kConverterName;
-        if (IsFile(local)) {
-            where.path = local;
-            return where;
+        std::vector<std::wstring> local{startDir};
+        const std::wstring programDir = ProgramDirectory();
+        if (!programDir.empty() && _wcsicmp(programDir.c_str(), startDir.c_str()) != 0) {
+            local.push_back(programDir);
+        }
+        for (const std::wstring& dir : local) where.searched += dir + L", ";
+        where.searched.resize(where.searched.size() - 2);
+        where.searched += L" and on the PATH";
+        for (const std::wstring& dir : local) {
+            const std::wstring candidate = dir + L"\\" + kConverterName;
+            if (IsFile(candidate)) {
+                where.path = candidate;
+                return where;
+            }
         }
         const DWORD n = GetEnvironmentVariableW(L"PATH", nullptr, 0);
         std::wstring path(n, L'\0');

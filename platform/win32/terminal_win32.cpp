@@ -66,6 +66,8 @@ void CatchInterrupts() {
 
 bool Interrupted() { return g_interrupted; }
 
+int InterruptDescriptor() { return -1; }
+
 void InterruptHandled() {
     if (g_handled) SetEvent(g_handled);
 }

@@ -137,6 +137,31 @@ TEST_F(Batch, JsonEventsParseAndTellEachFilesProgressAndOutcome) {
     EXPECT_EQ(Stray(), std::vector<std::string>{});
 }
 
+// A converter's shell stopped from outside (scancel, a job's process group signalled):
+// the failure says which signal ended it.
+TEST_F(Batch, JsonSaysWhichSignalStoppedTheConvertersShell) {
+    InstallStandIn(
+        "echo $PPID > \"$out.shell\"\nprintf '  Duration: 00:01:00.00, start\\n' >&2\n"
+        "sleep 60\n");
+    WriteFile(dir / "a.mp4", "video");
+    const pid_t pid = Start({"convert", "--json", "a.mp4", "a.ts"});
+    for (int i = 0; i < 1000 && ReadFile(dir / "a.ts.shell").empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const std::string shell = ReadFile(dir / "a.ts.shell");
+    ASSERT_FALSE(shell.empty());
+    ASSERT_EQ(::kill(std::stoi(shell), SIGTERM), 0);
+    const Ran ran = Finish(pid);
+    EXPECT_EQ(ran.status, 1) << ran.out << ran.err;
+    std::vector<json> events;
+    ASSERT_NO_THROW(events = Events(ran.out)) << ran.out;
+    const auto finished = Of(events, "finished", "a.mp4");
+    ASSERT_EQ(finished.size(), 1u) << ran.out;
+    EXPECT_EQ(finished[0].at("outcome"), "failed");
+    EXPECT_EQ(finished[0].value("signal", 0), SIGTERM) << finished[0];
+    EXPECT_FALSE(finished[0].contains("exit_status")) << finished[0];
+}
+
 // One converter, two files: the second file's events start from no time and tell its
 // own progress, the percentage from the fractional times.
 TEST_F(Batch, JsonProgressOfTheSecondFileStartsFromNoTime) {

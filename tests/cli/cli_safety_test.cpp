@@ -20,11 +20,22 @@ using test::RunVexlo;
 using test::Start;
 using test::TempDir;
 
-bool WaitForFile(const std::filesystem::path& file, int ms = 5000) {
-    for (int i = 0; i < ms / 10 && !std::filesystem::exists(file); ++i) {
+// Until the stand-in has written its whole pid: the file is there before its text, and a
+// stop may come in between.
+bool WaitForPid(const std::filesystem::path& file, int ms = 5000) {
+    for (int i = 0; i < ms / 10; ++i) {
+        const std::string text = ReadFile(file);
+        if (!text.empty() && text.back() == '\n') return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return std::filesystem::exists(file);
+    return false;
+}
+
+bool WaitForText(const std::filesystem::path& file, const std::string& text, int ms = 5000) {
+    for (int i = 0; i < ms / 10 && ReadFile(file) != text; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return ReadFile(file) == text;
 }
 
 // A stand-in that notes its pid, starts the output, then works for a long time.
@@ -47,8 +58,8 @@ TEST_P(EndingSignals, StopTheConverterAndRemoveItsFiles) {
     test::WriteFile(dir / "clip.mp4", "video");
     test::WriteFile(dir / "ffmpeg", kLongConverter, true);
     const pid_t pid = Start({"convert", "clip.mp4", "out.ts"}, io, dir.path());
-    ASSERT_TRUE(WaitForFile(dir / "pid"));
-    ASSERT_TRUE(WaitForFile(dir / "out.ts"));
+    ASSERT_TRUE(WaitForPid(dir / "pid"));
+    ASSERT_TRUE(WaitForText(dir / "out.ts", "partial"));
     ::kill(pid, GetParam().signal);
     const Ran ran = Finish(pid, io);
     EXPECT_EQ(ran.status, 130) << ran.out << ran.err;
@@ -89,7 +100,7 @@ TEST(CommandLineSafety, AClosedOutputPipeStopsTheRun) {
         ::_exit(98);
     }
     ::close(fds[1]);
-    ASSERT_TRUE(WaitForFile(dir / "pid"));
+    ASSERT_TRUE(WaitForPid(dir / "pid"));
     ::close(fds[0]);  // as head does after its line
     test::WriteFile(dir / "go", "");
     int status = 0;
@@ -149,6 +160,33 @@ INSTANTIATE_TEST_SUITE_P(
                       ClosedStreamsCase{"AllThree", {0, 1, 2}, true}),
     ::testing::PrintToStringParamName());
 
+// A stop from an engine (GNU parallel ending a job: TERM, then KILL shortly after): the
+// command line acts on TERM at once, so that when KILL comes no converter runs on and
+// neither the unfinished output nor the private directory is left. Several rounds, so
+// that the TERM lands at different points of the command line's wait.
+TEST(CommandLineSafety, TermThenKillSoonAfterLeavesNoConverterOutputOrPrivateDirectory) {
+    for (int round = 0; round < 5; ++round) {
+        TempDir dir, io, tmp;
+        test::WriteFile(dir / "clip.mp4", "video");
+        test::WriteFile(dir / "ffmpeg", kLongConverter, true);
+        const pid_t pid =
+            Start({"convert", "clip.mp4", "out.ts"}, io, dir.path(), nullptr, tmp.path().c_str());
+        ASSERT_TRUE(WaitForPid(dir / "pid"));
+        ASSERT_TRUE(WaitForText(dir / "out.ts", "partial"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(37 * round));
+        ::kill(pid, SIGTERM);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ::kill(pid, SIGKILL);
+        Finish(pid, io);
+        const pid_t converter = std::stoi(ReadFile(dir / "pid"));
+        const bool gone = ProcessGone(converter);
+        if (!gone) ::kill(converter, SIGKILL);
+        EXPECT_TRUE(gone) << "round " << round;
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.ts")) << "round " << round;
+        EXPECT_TRUE(std::filesystem::is_empty(tmp.path())) << "round " << round;
+    }
+}
+
 // Stopping deletes only what this run made.
 TEST(CommandLineSafety, AStopKeepsADestinationTheConverterHasNotOpened) {
     TempDir dir, io;
@@ -160,7 +198,7 @@ TEST(CommandLineSafety, AStopKeepsADestinationTheConverterHasNotOpened) {
     for (const char* destination : {"out.ts", "fifo.ts"}) {
         std::filesystem::remove(dir / "pid");
         const pid_t pid = Start({"convert", "clip.mp4", destination}, io, dir.path());
-        ASSERT_TRUE(WaitForFile(dir / "pid"));
+        ASSERT_TRUE(WaitForPid(dir / "pid"));
         ::kill(pid, SIGTERM);
         const Ran ran = Finish(pid, io);
         EXPECT_EQ(ran.status, 130) << destination << ran.err;

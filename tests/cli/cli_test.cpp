@@ -95,6 +95,64 @@ INSTANTIATE_TEST_SUITE_P(
                                   "must end in .ts"}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// ffmpeg is looked for in the start-up directory, then beside the program (where an
+// install puts it), each under the same trust rule, then on the PATH; the message says so.
+TEST(CommandLine, FfmpegIsTakenFromTheStartUpDirectoryThenBesideTheProgramThenThePath) {
+    TempDir dir;
+    const auto bin = dir / "bin", work = dir / "work";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(work);
+    std::filesystem::copy_file(VEXLO_PROGRAM, bin / "vexlo");
+    test::WriteFile(work / "clip.mp4", "video");
+    const auto standIn = [&](const std::filesystem::path& where) {
+        test::WriteFile(where / "ffmpeg",
+                        "#!/bin/sh\nfor a; do out=${a#file:}; done\necho '" + where.string() +
+                            "' > '" + (dir / "ran").string() + "'\nprintf ts > \"$out\"\n",
+                        true);
+    };
+    const auto run = [&](const char* path, const char* options = "") {
+        std::filesystem::remove(dir / "ran");
+        std::filesystem::remove(work / "out.ts");
+        const std::string command = "cd '" + work.string() + "' && PATH='" + path + "' '" +
+                                    (bin / "vexlo").string() + "' convert " + options +
+                                    " clip.mp4 out.ts >'" + (dir / "out").string() + "' 2>&1";
+        const int status = std::system(command.c_str());
+        Ran ran;
+        ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        ran.out = ReadFile(dir / "out");
+        return ran;
+    };
+
+    standIn(bin);  // beside the program, with the real ffmpeg on the PATH
+    Ran ran = run("/usr/bin:/bin");
+    EXPECT_EQ(ran.status, 0) << ran.out;
+    EXPECT_EQ(ReadFile(dir / "ran"), bin.string() + "\n") << ran.out;
+
+    standIn(work);  // the start-up directory comes first
+    ran = run("/usr/bin:/bin");
+    EXPECT_EQ(ran.status, 0) << ran.out;
+    EXPECT_EQ(ReadFile(dir / "ran"), work.string() + "\n") << ran.out;
+
+    // One that others may change is skipped beside the program as in the start-up directory.
+    std::filesystem::remove(work / "ffmpeg");
+    std::filesystem::permissions(bin / "ffmpeg", std::filesystem::perms::group_write,
+                                 std::filesystem::perm_options::add);
+    ran = run("/nowhere", "--verbose");
+    EXPECT_FALSE(std::filesystem::exists(dir / "ran"));
+    EXPECT_NE(ran.out.find((bin / "ffmpeg").string() +
+                           " : other users may change it; looking for ffmpeg in the next place."),
+              std::string::npos)
+        << ran.out;
+
+    std::filesystem::remove(bin / "ffmpeg");
+    ran = run("/nowhere");
+    EXPECT_EQ(ran.status, 1) << ran.out;
+    EXPECT_NE(ran.out.find("ffmpeg not found (looked in " + work.string() + ", " + bin.string() +
+                           " and on the PATH) !"),
+              std::string::npos)
+        << ran.out;
+}
+
 TEST(CommandLine, UsageErrorsHelpAndVersion) {
     TempDir dir;
     EXPECT_EQ(RunVexlo({"bogus"}, dir.path()).status, 2);  // names no file

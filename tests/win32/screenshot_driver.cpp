@@ -35,7 +35,8 @@ int wmain(int argc, wchar_t** argv) {
     const HWND convert = GetDlgItem(dialog, kConvert);
     for (int i = 0; i < 100 && !IsWindowEnabled(convert); ++i) Sleep(100);
     PostMessageW(convert, BM_CLICK, 0, 0);
-    for (int i = 0; i < 300; ++i, Sleep(100)) {
+    // Up to two minutes: a real ffmpeg.exe under wine on a busy machine is slow.
+    for (int i = 0; i < 1200; ++i, Sleep(100)) {
         if (Text(GetDlgItem(dialog, kLog)).find(L"Conversion OK") != std::wstring::npos) break;
     }
     Sleep(1000);  // the input watch gives the buttons back
