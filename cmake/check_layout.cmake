@@ -3,21 +3,23 @@
 #
 #   platform headers <- core/common <- core/convert, core/monitor <- core/dialog
 #                    <- frontends <- app
+#   core/pane (the log pane's text, standard library only) <- core/dialog, frontends
 #
 # Platform implementations include only platform headers. The core and the port headers
 # include only the standard library; front ends add their toolkit.
 set(VEXLO_COMPONENTS
   platform/posix platform/win32 platform
-  core/common core/convert core/monitor core/dialog
+  core/common core/convert core/monitor core/pane core/dialog
   frontends/qt frontends/cli frontends/win32 app)
 
-set(VEXLO_CORE core/common core/convert core/monitor core/dialog)
+set(VEXLO_CORE core/common core/convert core/monitor core/pane core/dialog)
 set(VEXLO_ALLOW_platform platform)
 set(VEXLO_ALLOW_platform/posix platform platform/posix)
 set(VEXLO_ALLOW_platform/win32 platform platform/win32)
 set(VEXLO_ALLOW_core/common platform core/common)
 set(VEXLO_ALLOW_core/convert platform core/common core/convert)
 set(VEXLO_ALLOW_core/monitor platform core/common core/monitor)
+set(VEXLO_ALLOW_core/pane core/pane)
 set(VEXLO_ALLOW_core/dialog platform ${VEXLO_CORE})
 set(VEXLO_ALLOW_frontends/qt platform ${VEXLO_CORE} frontends/qt)
 set(VEXLO_ALLOW_frontends/cli platform ${VEXLO_CORE} frontends/cli)
@@ -30,6 +32,7 @@ set(VEXLO_SYSTEM_platform "^[a-z_]+$")
 set(VEXLO_SYSTEM_core/common "^[a-z_]+$")
 set(VEXLO_SYSTEM_core/convert "^[a-z_]+$")
 set(VEXLO_SYSTEM_core/monitor "^[a-z_]+$")
+set(VEXLO_SYSTEM_core/pane "^[a-z_]+$")
 set(VEXLO_SYSTEM_core/dialog "^[a-z_]+$")
 set(VEXLO_SYSTEM_frontends/cli "^([a-z_]+|CLI/CLI\\.hpp|nlohmann/json\\.hpp)$")
 set(VEXLO_SYSTEM_frontends/qt "^([a-z_]+|Q[A-Za-z]*)$")

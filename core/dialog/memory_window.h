@@ -8,6 +8,7 @@
 
 #include "core/dialog/dialog_window.h"
 #include "core/monitor/timer_queue.h"
+#include "core/pane/pane_text.h"
 
 namespace vexlo {
 
@@ -38,9 +39,10 @@ public:
 
     bool IsEnabled(int id) const;
     int Focus() const { return focus_; }
-    const std::wstring& PaneText() const { return pane_; }
-    std::size_t CaretStart() const { return selStart_; }
-    std::size_t CaretEnd() const { return selEnd_; }
+    // The pane keeps the line breaks as they came, a CR LF pair as two characters.
+    const std::wstring& PaneText() const { return pane_.Text(); }
+    std::size_t CaretStart() const { return static_cast<std::size_t>(pane_.SelectionStart()); }
+    std::size_t CaretEnd() const { return static_cast<std::size_t>(pane_.SelectionEnd()); }
     bool PaneBlack() const { return paneBlack_; }
     std::int32_t ProgressLower() const { return progressLower_; }
     std::int32_t ProgressUpper() const { return progressUpper_; }
@@ -57,8 +59,7 @@ private:
     std::map<int, bool> enabled_;
     std::map<int, int> selection_;
     int focus_ = 0;
-    std::wstring pane_;
-    std::size_t selStart_ = 0, selEnd_ = 0;
+    vexlo::PaneText<wchar_t> pane_;
     bool paneBlack_ = false;
     std::int32_t progressLower_ = 0, progressUpper_ = 100, progressPos_ = 0;
 };
