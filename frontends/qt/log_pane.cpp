@@ -60,31 +60,71 @@ QString LogPane::Text() const { return Q(model_.Text()); }
 
 void LogPane::ReplaceSelection(const QString& text) {
     const TextModel::Change change = model_.ReplaceSelection(View(text));
-    ScheduleFollowCaret();
     viewport()->update();
     NotifyChange(change);
+    ScheduleUpdate();
 }
 
-// What changed, told to assistive technology when any is listening.
+// What changed, told to assistive technology when any is listening. Appends that follow
+// one another wait for the end of the turn and go as one insertion; any other change is
+// said at once, after the appends before it.
 void LogPane::NotifyChange(const TextModel::Change& change) {
     if (!QAccessible::isActive() || (change.removed.empty() && change.inserted.empty())) return;
     if (change.removed.empty()) {
-        QAccessibleTextInsertEvent event(this, change.from, Q(change.inserted));
-        QAccessible::updateAccessibility(&event);
-    } else if (change.inserted.empty()) {
+        const bool follows = pendingFrom_ >= 0 &&
+                             pendingFrom_ + static_cast<int>(pendingText_.size()) == change.from;
+        if (!follows) {
+            SendPendingInsert();
+            pendingFrom_ = change.from;
+        }
+        pendingText_ += change.inserted;
+        return;
+    }
+    SendPendingInsert();
+    if (change.inserted.empty()) {
         QAccessibleTextRemoveEvent event(this, change.from, Q(change.removed));
         QAccessible::updateAccessibility(&event);
     } else {
         QAccessibleTextUpdateEvent event(this, change.from, Q(change.removed), Q(change.inserted));
         QAccessible::updateAccessibility(&event);
     }
-    NotifyCaret();
 }
 
-void LogPane::NotifyCaret() {
-    if (!QAccessible::isActive()) return;
-    QAccessibleTextCursorEvent event(this, model_.Caret());
+void LogPane::SendPendingInsert() {
+    if (pendingFrom_ < 0) return;
+    const int from = pendingFrom_;
+    pendingFrom_ = -1;
+    if (!QAccessible::isActive()) {
+        pendingText_.clear();
+        return;
+    }
+    QAccessibleTextInsertEvent event(this, from, Q(pendingText_));
+    pendingText_.clear();
     QAccessible::updateAccessibility(&event);
+}
+
+// A text view's way: the caret's move when it moved, the selection when it changed; an
+// empty selection that stays empty is no change.
+void LogPane::SendCaretAndSelection() {
+    const int start = model_.SelectionStart();
+    const int end = model_.SelectionEnd();
+    const int caret = model_.Caret();
+    const bool selectionChanged =
+        (start != end || toldStart_ != toldEnd_) && (start != toldStart_ || end != toldEnd_);
+    const bool caretMoved = caret != toldCaret_;
+    toldStart_ = start;
+    toldEnd_ = end;
+    toldCaret_ = caret;
+    if (!QAccessible::isActive()) return;
+    if (selectionChanged) {
+        QAccessibleTextSelectionEvent event(this, start, end);
+        event.setCursorPosition(caret);
+        QAccessible::updateAccessibility(&event);
+    }
+    if (caretMoved) {
+        QAccessibleTextCursorEvent event(this, caret);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void LogPane::Copy() const {
@@ -94,13 +134,8 @@ void LogPane::Copy() const {
 
 void LogPane::Select(int anchor, int caret) {
     model_.Select(anchor, caret);
-    ScheduleFollowCaret();
     viewport()->update();
-    if (QAccessible::isActive()) {
-        QAccessibleTextSelectionEvent event(this, model_.SelectionStart(), model_.SelectionEnd());
-        event.setCursorPosition(model_.Caret());
-        QAccessible::updateAccessibility(&event);
-    }
+    ScheduleUpdate();
 }
 
 void LogPane::SetSelection(int start, int end) {
@@ -141,16 +176,19 @@ void LogPane::MoveCaret(int position, bool keepAnchor) {
     Select(keepAnchor ? model_.Anchor() : position, position);
 }
 
-// A tick may append thousands of times; the view follows the caret once, afterwards.
-void LogPane::ScheduleFollowCaret() {
-    if (followPending_) return;
-    followPending_ = true;
-    QTimer::singleShot(0, this, [this] { FollowCaret(); });
+// A tick may append thousands of times; the view follows the caret and a screen reader
+// hears of it once, afterwards.
+void LogPane::ScheduleUpdate() {
+    if (updatePending_) return;
+    updatePending_ = true;
+    QTimer::singleShot(0, this, [this] { Update(); });
 }
 
-void LogPane::FollowCaret() {
-    followPending_ = false;
+void LogPane::Update() {
+    updatePending_ = false;
     ShowPosition(model_.Caret());
+    SendPendingInsert();
+    SendCaretAndSelection();
 }
 
 void LogPane::ShowPosition(int position) {

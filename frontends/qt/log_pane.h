@@ -76,13 +76,21 @@ private:
     QString LineText(int line) const;
     int XOf(int line, int column) const;
     int VisibleLines() const;
-    void NotifyCaret();
     void NotifyChange(const TextModel::Change& change);
-    void ScheduleFollowCaret();
-    void FollowCaret();
+    void SendPendingInsert();
+    void SendCaretAndSelection();
+    // After the edits and moves of one turn of the event loop: the view follows the caret
+    // and a screen reader hears what changed.
+    void ScheduleUpdate();
+    void Update();
 
     TextModel model_;
-    bool followPending_ = false;
+    bool updatePending_ = false;
+    // What a screen reader has been told: the appends not yet said (one insertion for a
+    // batch, as a text view sends it), and the caret and selection it last heard of.
+    int pendingFrom_ = -1;
+    std::u16string pendingText_;
+    int toldCaret_ = 0, toldStart_ = 0, toldEnd_ = 0;
     // A press this soon after a double click, near it, is a triple click.
     QElapsedTimer sinceDoubleClick_;
     QPoint doubleClickAt_;

@@ -157,14 +157,8 @@ std::wstring QtVexloDialog::GetItemText(int id) const {
 void QtVexloDialog::SetItemText(int id, const std::wstring& text) {
     QWidget* w = Control(id);
     if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setText(Q(text));
-    if (auto* label = qobject_cast<QLabel*>(w)) {
-        label->setText(Q(text));
-        // The status line is announced when it changes, as a live region would be.
-        if (QAccessible::isActive()) {
-            QAccessibleEvent event(label, QAccessible::NameChanged);
-            QAccessible::updateAccessibility(&event);
-        }
-    }
+    // A label tells a screen reader of its new name itself, and only when the text changes.
+    if (auto* label = qobject_cast<QLabel*>(w)) label->setText(Q(text));
     if (auto* button = qobject_cast<QPushButton*>(w)) button->setText(Q(text));
 }
 
