@@ -1,4 +1,5 @@
-// How the Qt window fits the desktop: files dropped on it, and the progress in its title.
+// How the Qt window fits the desktop: files dropped on it, the progress in its title, and
+// attention asked for when a run ends behind another window.
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -6,6 +7,7 @@
 #include <QUrl>
 
 #include "core/dialog/progress_text.h"
+#include "frontends/qt/outcome_notice.h"
 #include "frontends/qt/qt_dialog.h"
 
 namespace vexlo {
@@ -53,6 +55,12 @@ void QtVexloDialog::ShowProgressInTitle() {
     if (!m_dlg || !m_dlg->IsRunInProgress()) return;
     const int percent = ProgressPercent(m_progressLower, m_progressUpper, m_progressPos);
     setWindowTitle(QString::fromStdWString(RunCaption(percent)));
+}
+
+void QtVexloDialog::OnRunEnded(const RunOutcome& outcome) {
+    setWindowTitle(QString::fromStdWString(DialogCaption()));
+    m_notice->Announce(QString::fromStdWString(outcome.message));
+    if (!isActiveWindow() && m_attention) m_attention();
 }
 
 }  // namespace vexlo

@@ -20,6 +20,7 @@ struct Seen {
     QAccessible::Event type;
     QObject* object;
     QString text;  // an insertion's text, or a shown object's name
+    QAccessible::Role role = QAccessible::NoRole;
     int start = 0, end = 0, caret = -1;
 };
 
@@ -45,6 +46,7 @@ void Record(QAccessibleEvent* event) {
         default:
             if (QAccessibleInterface* object = event->accessibleInterface()) {
                 seen.text = object->text(QAccessible::Name);
+                seen.role = object->role();
             }
     }
     if (g_seen) g_seen->push_back(seen);
@@ -197,6 +199,38 @@ i=1; while [ $i -le 120 ]; do
         seen.size(), inserts.size(), lines, Count(Pane(), QAccessible::TextCaretMoved),
         Count(Pane(), QAccessible::TextSelectionChanged), EmptySelections(Pane()),
         Count(C(IDC_STATUS), QAccessible::NameChanged));
+}
+
+// The end of a run reaches a screen reader as a notification with the outcome's message,
+// once per run: "Conversion OK", or what went wrong.
+TEST_F(Events, TheOutcomeOfARunIsAnnounced) {
+    auto announced = [&] {
+        QStringList texts;
+        for (const Seen& s : seen) {
+            if (s.type == QAccessible::ObjectShow && s.role == QAccessible::Notification) {
+                texts << s.text;
+            }
+        }
+        return texts;
+    };
+    ConvertWithStandIn("sleep 0.3\n");
+    ASSERT_TRUE(WaitFor([&] { return !dialog.Logic().IsRunInProgress(); }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(announced(), QStringList{QStringLiteral("Conversion OK")});
+
+    seen.clear();
+    test::InstallStandIn(dir, "echo 'clip.mp4: Invalid data found' >&2\nexit 1\n", false);
+    ASSERT_TRUE(WaitFor([&] { return C(IDOK)->isEnabled(); }, 2000));
+    QTest::mouseClick(C(IDOK), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !dialog.Logic().IsRunInProgress(); }, 10000));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(dialog.Logic().LastOutcome().has_value());
+    EXPECT_EQ(dialog.Logic().LastOutcome()->kind, RunOutcome::Kind::Failed);
+    const QStringList texts = announced();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Error during conversion")))
+        << texts[0].toStdString();
+    EXPECT_FALSE(texts[0].contains(QLatin1Char('\r')));
 }
 
 }  // namespace
