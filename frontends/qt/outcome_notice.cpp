@@ -29,10 +29,7 @@ OutcomeNotice::OutcomeNotice(QWidget* parent) : QWidget(parent) {
 
 void OutcomeNotice::Announce(const QString& text) {
     hide();
-    // The pane's message starts on a line of its own; spoken, one line break is enough.
-    QString spoken = text;
-    spoken.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    setAccessibleName(spoken.trimmed());
+    setAccessibleName(text);
     show();  // a notification that appears is what a screen reader speaks
 }
 

@@ -59,7 +59,7 @@ void QtVexloDialog::ShowProgressInTitle() {
 
 void QtVexloDialog::OnRunEnded(const RunOutcome& outcome) {
     setWindowTitle(QString::fromStdWString(DialogCaption()));
-    m_notice->Announce(QString::fromStdWString(outcome.message));
+    m_notice->Announce(QString::fromStdWString(SpokenOutcome(outcome.message)));
     if (!isActiveWindow() && m_attention) m_attention();
 }
 
