@@ -40,7 +40,7 @@ public:
     bool IsEnabled(int id) const;
     int Focus() const { return focus_; }
     // The pane keeps the line breaks as they came, a CR LF pair as two characters.
-    const std::wstring& PaneText() const { return pane_.Text(); }
+    std::wstring PaneText() const { return std::wstring(pane_.Text()); }
     std::size_t CaretStart() const { return static_cast<std::size_t>(pane_.SelectionStart()); }
     std::size_t CaretEnd() const { return static_cast<std::size_t>(pane_.SelectionEnd()); }
     bool PaneBlack() const { return paneBlack_; }

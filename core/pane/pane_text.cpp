@@ -1,6 +1,10 @@
 #include "core/pane/pane_text.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
 
 namespace vexlo {
 
@@ -39,15 +43,46 @@ std::basic_string<Char> OneCharacterBreaks(std::basic_string_view<Char> text) {
 }  // namespace
 
 template <class Char>
+TextBuffer<Char>::~TextBuffer() {
+    std::free(data_);
+}
+
+template <class Char>
+void TextBuffer<Char>::Swap(TextBuffer& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+}
+
+template <class Char>
+void TextBuffer<Char>::Replace(std::size_t at, std::size_t count, View text) {
+    const std::size_t size = size_ - count + text.size();
+    if (size > capacity_) {
+        const std::size_t capacity = std::max(size, capacity_ + capacity_ / 2 + 64);
+        void* grown = std::realloc(data_, capacity * sizeof(Char));
+        if (grown == nullptr) throw std::bad_alloc();
+        data_ = static_cast<Char*>(grown);
+        capacity_ = capacity;
+    }
+    const std::size_t tail = size_ - at - count;
+    if (tail > 0 && count != text.size()) {
+        std::memmove(data_ + at + text.size(), data_ + at + count, tail * sizeof(Char));
+    }
+    if (!text.empty()) std::memcpy(data_ + at, text.data(), text.size() * sizeof(Char));
+    size_ = size;
+}
+
+template <class Char>
 int PaneText<Char>::Clamp(int position) const {
     return std::clamp(position, 0, Size());
 }
 
 template <class Char>
 bool PaneText<Char>::InsidePair(int position) const {
+    const View text = text_.Get();
     return position > 0 && position < Size() &&
-           static_cast<char32_t>(text_[static_cast<std::size_t>(position) - 1]) == kCr &&
-           static_cast<char32_t>(text_[static_cast<std::size_t>(position)]) == kLf;
+           static_cast<char32_t>(text[static_cast<std::size_t>(position) - 1]) == kCr &&
+           static_cast<char32_t>(text[static_cast<std::size_t>(position)]) == kLf;
 }
 
 template <class Char>
@@ -74,13 +109,13 @@ int PaneText<Char>::LineEnd(int line) const {
 template <class Char>
 typename PaneText<Char>::View PaneText<Char>::LineText(int line) const {
     const int start = LineStart(line);
-    return View(text_).substr(static_cast<std::size_t>(start),
+    return text_.Get().substr(static_cast<std::size_t>(start),
                               static_cast<std::size_t>(LineEnd(line) - start));
 }
 
 template <class Char>
 typename PaneText<Char>::View PaneText<Char>::Selected() const {
-    return View(text_).substr(static_cast<std::size_t>(SelectionStart()),
+    return text_.Get().substr(static_cast<std::size_t>(SelectionStart()),
                               static_cast<std::size_t>(SelectionEnd() - SelectionStart()));
 }
 
@@ -103,21 +138,15 @@ void PaneText<Char>::SetSelection(int start, int end) {
 }
 
 template <class Char>
-typename PaneText<Char>::Change PaneText<Char>::ReplaceSelection(View text) {
+typename PaneText<Char>::Change PaneText<Char>::ReplaceSelection(View text, bool keepRemoved) {
     Change change;
     change.from = SelectionStart();
     const int to = SelectionEnd();
     change.inserted = breaks_ == LineBreaks::OneCharacter ? OneCharacterBreaks(text) : String(text);
     const auto from = static_cast<std::size_t>(change.from);
-    if (change.from == 0 && to == Size()) {
-        change.removed = std::move(text_);  // clearing the pane costs no copy
-        text_ = change.inserted;
-    } else if (from == text_.size()) {
-        text_ += change.inserted;  // appending, the common case: only the new lines are indexed
-    } else {
-        change.removed = text_.substr(from, static_cast<std::size_t>(to) - from);
-        text_.replace(from, change.removed.size(), change.inserted);
-    }
+    const auto count = static_cast<std::size_t>(to - change.from);
+    if (keepRemoved) change.removed = String(text_.Get().substr(from, count));
+    text_.Replace(from, count, change.inserted);
     Reindex(change.from);
     caret_ = anchor_ = change.from + static_cast<int>(change.inserted.size());
     if (InsidePair(caret_)) caret_ = anchor_ = caret_ + 1;
@@ -130,11 +159,12 @@ template <class Char>
 void PaneText<Char>::Reindex(int from) {
     const int scan = std::max(0, from - 1);
     starts_.erase(std::upper_bound(starts_.begin() + 1, starts_.end(), scan), starts_.end());
-    const std::size_t size = text_.size();
+    const View text = text_.Get();
+    const std::size_t size = text.size();
     for (auto i = static_cast<std::size_t>(scan); i < size; ++i) {
-        const auto c = static_cast<char32_t>(text_[i]);
+        const auto c = static_cast<char32_t>(text[i]);
         if (c == kLf ||
-            (c == kCr && !(i + 1 < size && static_cast<char32_t>(text_[i + 1]) == kLf))) {
+            (c == kCr && !(i + 1 < size && static_cast<char32_t>(text[i + 1]) == kLf))) {
             starts_.push_back(static_cast<int>(i) + 1);
         }
     }
@@ -142,7 +172,7 @@ void PaneText<Char>::Reindex(int from) {
 
 template <class Char>
 CharClass PaneText<Char>::ClassAt(int position) const {
-    return ClassOf(static_cast<char32_t>(text_[static_cast<std::size_t>(position)]),
+    return ClassOf(static_cast<char32_t>(text_.Get()[static_cast<std::size_t>(position)]),
                    letterOrNumber_);
 }
 
@@ -202,6 +232,8 @@ int PaneText<Char>::InLine(int line, int column) const {
     return std::min(LineStart(line) + std::max(0, column), LineEnd(line));
 }
 
+template class TextBuffer<wchar_t>;
+template class TextBuffer<char16_t>;
 template class PaneText<wchar_t>;
 template class PaneText<char16_t>;
 

@@ -7,6 +7,7 @@
 // at a CR LF pair; no position ever falls inside such a pair.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,38 @@ using IsLetterOrNumber = bool (*)(char32_t);
 bool IsAsciiLetterOrNumber(char32_t c);
 CharClass ClassOf(char32_t c, IsLetterOrNumber letterOrNumber = &IsAsciiLetterOrNumber);
 
+// The text's characters in one block grown with realloc, which the C library can often
+// extend where it is: a long log then costs about its own size, where a string's doubling
+// into a new block leaves the old one's pages to the process.
+template <class Char>
+class TextBuffer {
+public:
+    using View = std::basic_string_view<Char>;
+
+    TextBuffer() = default;
+    TextBuffer(const TextBuffer&) = delete;
+    TextBuffer& operator=(const TextBuffer&) = delete;
+    TextBuffer(TextBuffer&& other) noexcept { Swap(other); }
+    TextBuffer& operator=(TextBuffer&& other) noexcept {
+        Swap(other);
+        return *this;
+    }
+    ~TextBuffer();
+
+    View Get() const { return {data_, size_}; }
+    std::size_t Size() const { return size_; }
+    // The characters from `at` to `at + count` give way to `text`.
+    void Replace(std::size_t at, std::size_t count, View text);
+    void Clear() { size_ = 0; }
+
+private:
+    void Swap(TextBuffer& other) noexcept;
+
+    Char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
 template <class Char>
 class PaneText {
 public:
@@ -45,8 +78,8 @@ public:
                       IsLetterOrNumber letterOrNumber = &IsAsciiLetterOrNumber)
         : breaks_(breaks), letterOrNumber_(letterOrNumber) {}
 
-    const String& Text() const { return text_; }
-    int Size() const { return static_cast<int>(text_.size()); }
+    View Text() const { return text_.Get(); }
+    int Size() const { return static_cast<int>(text_.Size()); }
 
     // Lines: each has a start, an end (where its break begins, or the text's end) and the
     // start of the next line (after the break).
@@ -70,8 +103,8 @@ public:
     // empty selection at the end.
     void SetSelection(int start, int end);
     // Replaces the selection by `text` (line breaks as the model keeps them) and leaves
-    // an empty selection after it.
-    Change ReplaceSelection(View text);
+    // an empty selection after it. The text removed is in the change only when asked for.
+    Change ReplaceSelection(View text, bool keepRemoved = true);
 
     // Words, for double clicks and Ctrl with the arrow keys.
     CharClass ClassAt(int position) const;
@@ -93,12 +126,14 @@ private:
 
     LineBreaks breaks_;
     IsLetterOrNumber letterOrNumber_;
-    String text_;
+    TextBuffer<Char> text_;
     std::vector<int> starts_{0};  // where each line begins
     int caret_ = 0;
     int anchor_ = 0;
 };
 
+extern template class TextBuffer<wchar_t>;
+extern template class TextBuffer<char16_t>;
 extern template class PaneText<wchar_t>;
 extern template class PaneText<char16_t>;
 

@@ -59,7 +59,7 @@ void LogPane::SetTextColour(const QColor& colour) {
 QString LogPane::Text() const { return Q(model_.Text()); }
 
 void LogPane::ReplaceSelection(const QString& text) {
-    const TextModel::Change change = model_.ReplaceSelection(View(text));
+    const TextModel::Change change = model_.ReplaceSelection(View(text), QAccessible::isActive());
     viewport()->update();
     NotifyChange(change);
     ScheduleUpdate();

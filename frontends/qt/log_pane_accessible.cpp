@@ -70,9 +70,8 @@ QString LogPaneAccessible::text(int startOffset, int endOffset) const {
     const int size = characterCount();
     startOffset = std::clamp(startOffset, 0, size);
     endOffset = endOffset < 0 ? size : std::clamp(endOffset, startOffset, size);
-    return Q(std::u16string_view(Pane()->Model().Text())
-                 .substr(static_cast<std::size_t>(startOffset),
-                         static_cast<std::size_t>(endOffset - startOffset)));
+    return Q(Pane()->Model().Text().substr(static_cast<std::size_t>(startOffset),
+                                           static_cast<std::size_t>(endOffset - startOffset)));
 }
 
 QString LogPaneAccessible::Line(int line, int* startOffset, int* endOffset) const {

@@ -21,8 +21,8 @@ Text Holding(const std::wstring& text, LineBreaks breaks = LineBreaks::AsGiven) 
 
 std::wstring Word(const Text& pane, int position) {
     const int start = pane.WordStart(position);
-    return pane.Text().substr(static_cast<std::size_t>(start),
-                              static_cast<std::size_t>(pane.WordEnd(position) - start));
+    return std::wstring(pane.Text().substr(
+        static_cast<std::size_t>(start), static_cast<std::size_t>(pane.WordEnd(position) - start)));
 }
 
 TEST(PaneWords, AWordIsARunOfOneClassThatNoLineBreakCrosses) {
@@ -62,7 +62,7 @@ TEST(PaneLines, ACrLfPairIsOneBreakEvenWhenItArrivesInTwoPieces) {
     Text pane = Holding(L"ab\r");
     EXPECT_EQ(pane.LineCount(), 2);
     pane.ReplaceSelection(L"\ncd\ref\n");
-    EXPECT_EQ(pane.Text(), L"ab\r\ncd\ref\n");
+    EXPECT_EQ(std::wstring(pane.Text()), L"ab\r\ncd\ref\n");
     ASSERT_EQ(pane.LineCount(), 4);
     EXPECT_EQ(pane.LineText(0), L"ab");
     EXPECT_EQ(pane.LineEnd(0), 2);
@@ -77,7 +77,7 @@ TEST(PaneLines, ACrLfPairIsOneBreakEvenWhenItArrivesInTwoPieces) {
 
 TEST(PaneLines, TheQtPaneTurnsEveryBreakIntoOneCharacter) {
     const Text pane = Holding(L"a\r\nb\rc\nd", LineBreaks::OneCharacter);
-    EXPECT_EQ(pane.Text(), L"a\nb\nc\nd");
+    EXPECT_EQ(std::wstring(pane.Text()), L"a\nb\nc\nd");
     EXPECT_EQ(pane.LineCount(), 4);
 }
 
@@ -111,7 +111,7 @@ TEST(PaneSelection, TheRichEditConventionAndReplacingTheSelection) {
     const Text::Change change = pane.ReplaceSelection(L"X\r\n");
     EXPECT_EQ(change.from, 1);
     EXPECT_EQ(change.removed, L"bc");
-    EXPECT_EQ(pane.Text(), L"aX\r\ndef");
+    EXPECT_EQ(std::wstring(pane.Text()), L"aX\r\ndef");
     EXPECT_EQ(pane.Caret(), 4);
     EXPECT_EQ(pane.LineText(1), L"def");
     pane.SetSelection(-1, -1);
@@ -120,6 +120,25 @@ TEST(PaneSelection, TheRichEditConventionAndReplacingTheSelection) {
     EXPECT_EQ(pane.ReplaceSelection(L"").removed, L"aX\r\ndef");
     EXPECT_EQ(pane.LineCount(), 1);
     EXPECT_EQ(pane.Size(), 0);
+}
+
+// The text grows in one block through many appends, and an edit in its middle moves the
+// rest intact.
+TEST(PaneLines, ALongTextKeepsEveryLineThroughGrowthAndEdits) {
+    Text pane;
+    std::wstring expected;
+    for (int i = 0; i < 20000; ++i) {
+        const std::wstring line = L"line " + std::to_wstring(i) + L"\r\n";
+        pane.ReplaceSelection(line);
+        expected += line;
+    }
+    pane.SetSelection(2, 4);
+    pane.ReplaceSelection(L"middle\r\nof it");
+    expected.replace(2, 2, L"middle\r\nof it");
+    EXPECT_TRUE(pane.Text() == expected);  // not printed: a megabyte
+    EXPECT_EQ(pane.LineText(0), L"limiddle");
+    ASSERT_EQ(pane.LineCount(), 20002);
+    EXPECT_EQ(pane.LineText(19999), L"line 19998");
 }
 
 // A log line of any length costs the pane at most the cap: pieces of one line without a
