@@ -1,12 +1,10 @@
 // The progress as the front ends show it outside the bar: a percentage in the window's
-// title during a run, the speed and time left on the command line, and a run's outcome as
-// a screen reader is told it.
+// title during a run, and the speed and time left on the command line.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace vexlo {
 
@@ -22,9 +20,5 @@ std::optional<double> SpeedFactor(const std::wstring& speed);
 // "m:ss left" (or "h:mm:ss left") for the media seconds still to convert at that speed;
 // empty when the speed says nothing.
 std::wstring TimeLeftText(std::int32_t remainingMediaSeconds, const std::wstring& speed);
-
-// A run's outcome message as a window announces it: without the line breaks and spaces
-// that set it apart in the pane, each CR LF as one line feed.
-std::wstring SpokenOutcome(std::wstring_view message);
 
 }  // namespace vexlo

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/common/outcome.h"
 #include "core/dialog/dialog_template.h"
 #include "core/dialog/progress_text.h"
 #include "frontends/win32/win32_dialog.h"

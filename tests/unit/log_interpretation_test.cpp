@@ -132,13 +132,5 @@ TEST(ProgressText, SpeedFieldPercentAndTimeLeft) {
     EXPECT_EQ(TimeLeftText(10, L""), L"");
 }
 
-TEST(SpokenOutcome, TheMessageWithoutThePanesSpacingAndWithOneKindOfLineBreak) {
-    EXPECT_EQ(SpokenOutcome(L"Conversion OK"), L"Conversion OK");
-    EXPECT_EQ(SpokenOutcome(L"\r\nError during conversion\r\nffmpeg ended with status 1\r\n"),
-              L"Error during conversion\nffmpeg ended with status 1");
-    EXPECT_EQ(SpokenOutcome(L"\n\na\rb \t"), L"a\nb");
-    EXPECT_EQ(SpokenOutcome(L"\r\n \n"), L"");
-}
-
 }  // namespace
 }  // namespace vexlo
