@@ -3,6 +3,7 @@
 #
 #   platform headers <- core/common <- core/convert, core/monitor <- core/dialog
 #                    <- frontends <- app
+#   core/pane (the log pane's text, standard library only) <- core/dialog, frontends
 #
 # Each list holds the edges the code has, no more: a new edge is added here on purpose.
 # Port headers include only port headers; the ports' implementations also use the core's
@@ -10,7 +11,7 @@
 # headers include only the standard library; front ends add their toolkit.
 set(VEXLO_COMPONENTS
   platform/posix platform/win32 platform
-  core/common core/convert core/monitor core/dialog
+  core/common core/convert core/monitor core/pane core/dialog
   frontends/qt frontends/cli frontends/win32 app)
 
 set(VEXLO_ALLOW_platform platform)
@@ -19,8 +20,9 @@ set(VEXLO_ALLOW_platform/win32 platform platform/win32 core/common)
 set(VEXLO_ALLOW_core/common platform core/common)
 set(VEXLO_ALLOW_core/convert platform core/common core/convert)
 set(VEXLO_ALLOW_core/monitor platform core/common core/monitor)
-set(VEXLO_ALLOW_core/dialog platform core/common core/convert core/monitor core/dialog)
-set(VEXLO_ALLOW_frontends/qt core/common core/convert core/monitor core/dialog frontends/qt)
+set(VEXLO_ALLOW_core/pane core/pane)
+set(VEXLO_ALLOW_core/dialog platform core/common core/convert core/monitor core/pane core/dialog)
+set(VEXLO_ALLOW_frontends/qt core/common core/convert core/monitor core/pane core/dialog frontends/qt)
 set(VEXLO_ALLOW_frontends/cli platform core/common core/convert core/monitor core/dialog
   frontends/cli)
 set(VEXLO_ALLOW_frontends/win32 core/common core/convert core/dialog frontends/win32)
@@ -32,6 +34,7 @@ set(VEXLO_SYSTEM_platform "^[a-z_]+$")
 set(VEXLO_SYSTEM_core/common "^[a-z_]+$")
 set(VEXLO_SYSTEM_core/convert "^[a-z_]+$")
 set(VEXLO_SYSTEM_core/monitor "^[a-z_]+$")
+set(VEXLO_SYSTEM_core/pane "^[a-z_]+$")
 set(VEXLO_SYSTEM_core/dialog "^[a-z_]+$")
 set(VEXLO_SYSTEM_frontends/cli "^([a-z_]+|CLI/CLI\\.hpp|nlohmann/json\\.hpp)$")
 set(VEXLO_SYSTEM_frontends/qt "^([a-z_]+|Q[A-Za-z]*)$")

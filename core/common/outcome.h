@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/process.h"
 
@@ -30,5 +31,9 @@ struct RunOutcome {
     static RunOutcome LogUnreadable(std::wstring message);
     static RunOutcome Stopped();
 };
+
+// An outcome's message as a window announces it to a screen reader: without the line
+// breaks and spaces that set it apart in the log pane, each CR LF as one line feed.
+std::wstring SpokenOutcome(std::wstring_view message);
 
 }  // namespace vexlo

@@ -1,6 +1,7 @@
 #include "core/dialog/memory_window.h"
 
 #include <algorithm>
+#include "core/dialog/control_ids.h"
 
 namespace vexlo {
 
@@ -21,25 +22,9 @@ void MemoryWindow::ShowProgress(const Progress& progress) {
     OnProgressChanged();
 }
 
-void MemoryWindow::ReplaceSelection(int, const std::wstring& text) {
-    if (selStart_ == pane_.size()) {
-        pane_.append(text);  // the common case, appending at the end, in amortised constant time
-    } else {
-        pane_.replace(selStart_, selEnd_ - selStart_, text);
-    }
-    selStart_ = selEnd_ = selStart_ + text.size();
-}
+void MemoryWindow::ReplaceSelection(int, const std::wstring& text) { pane_.ReplaceSelection(text); }
 
-void MemoryWindow::SetSelection(int, int start, int end) {
-    const std::size_t size = pane_.size();
-    if (start < 0) {
-        selStart_ = selEnd_ = size;
-        return;
-    }
-    selStart_ = std::min<std::size_t>(static_cast<std::size_t>(start), size);
-    selEnd_ =
-        end < 0 ? size : std::clamp<std::size_t>(static_cast<std::size_t>(end), selStart_, size);
-}
+void MemoryWindow::SetSelection(int, int start, int end) { pane_.SetSelection(start, end); }
 
 bool MemoryWindow::IsEnabled(int id) const {
     const auto it = enabled_.find(id);

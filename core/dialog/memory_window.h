@@ -8,6 +8,7 @@
 
 #include "core/dialog/dialog_window.h"
 #include "core/monitor/timer_queue.h"
+#include "core/pane/pane_text.h"
 
 namespace vexlo {
 
@@ -37,9 +38,10 @@ public:
 
     bool IsEnabled(int id) const;
     int Focus() const { return focus_; }
-    const std::wstring& PaneText() const { return pane_; }
-    std::size_t CaretStart() const { return selStart_; }
-    std::size_t CaretEnd() const { return selEnd_; }
+    // The pane keeps the line breaks as they came, a CR LF pair as two characters.
+    std::wstring PaneText() const { return std::wstring(pane_.Text()); }
+    std::size_t CaretStart() const { return static_cast<std::size_t>(pane_.SelectionStart()); }
+    std::size_t CaretEnd() const { return static_cast<std::size_t>(pane_.SelectionEnd()); }
     bool PaneBlack() const { return paneBlack_; }
     // The progress record last shown.
     const Progress& ShownProgress() const { return progress_; }
@@ -54,8 +56,7 @@ private:
     std::map<int, bool> enabled_;
     std::map<int, int> selection_;
     int focus_ = 0;
-    std::wstring pane_;
-    std::size_t selStart_ = 0, selEnd_ = 0;
+    vexlo::PaneText<wchar_t> pane_;
     bool paneBlack_ = false;
     Progress progress_;
 };

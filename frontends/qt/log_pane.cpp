@@ -18,24 +18,22 @@ namespace {
 
 constexpr int kMargin = 2;
 
-QString WithLineFeeds(const QString& text) {
-    QString s = text;
-    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return s;
+QString Q(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// A word is a run of letters, digits and underscores, or of white space; any other
-// character stands alone.
-int ClassOf(QChar c) {
-    if (c.isLetterOrNumber() || c == QLatin1Char('_')) return 1;
-    if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) return 2;
-    return 0;
+std::u16string_view View(const QString& text) {
+    return {reinterpret_cast<const char16_t*>(text.constData()),
+            static_cast<std::size_t>(text.size())};
 }
+
+// Letters and digits as Qt knows them, for word selection.
+bool QtLetterOrNumber(char32_t c) { return QChar::isLetterOrNumber(c); }
 
 }  // namespace
 
-LogPane::LogPane(QWidget* parent) : QAbstractScrollArea(parent) {
+LogPane::LogPane(QWidget* parent)
+    : QAbstractScrollArea(parent), model_(LineBreaks::OneCharacter, &QtLetterOrNumber) {
     static const bool accessible = (QAccessible::installFactory(&LogPaneAccessible::Factory), true);
     (void)accessible;
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -58,126 +56,94 @@ void LogPane::SetTextColour(const QColor& colour) {
     viewport()->update();
 }
 
+QString LogPane::Text() const { return Q(model_.Text()); }
+
 void LogPane::ReplaceSelection(const QString& text) {
-    const QString inserted = WithLineFeeds(text);
-    const int from = std::min(caret_, anchor_);
-    const int to = std::max(caret_, anchor_);
-    const int firstLine = LineOf(from);
-    const QString removed = QAccessible::isActive() ? text_.mid(from, to - from) : QString();
-    if (from == text_.size()) {
-        // Appending, the common case: index only the new lines.
-        text_ += inserted;
-        for (qsizetype i = inserted.indexOf(QLatin1Char('\n')); i >= 0;
-             i = inserted.indexOf(QLatin1Char('\n'), i + 1)) {
-            starts_.push_back(from + static_cast<int>(i) + 1);
-        }
-    } else {
-        text_.replace(from, to - from, inserted);
-        Reindex(firstLine);
-    }
-    caret_ = anchor_ = from + static_cast<int>(inserted.size());
-    ScheduleFollowCaret();
+    const TextModel::Change change = model_.ReplaceSelection(View(text), QAccessible::isActive());
     viewport()->update();
-    NotifyChange(from, removed, inserted);
+    NotifyChange(change);
+    ScheduleUpdate();
 }
 
-// What changed, told to assistive technology when any is listening.
-void LogPane::NotifyChange(int from, const QString& removed, const QString& inserted) {
-    if (!QAccessible::isActive() || (removed.isEmpty() && inserted.isEmpty())) return;
-    if (removed.isEmpty()) {
-        QAccessibleTextInsertEvent event(this, from, inserted);
-        QAccessible::updateAccessibility(&event);
-    } else if (inserted.isEmpty()) {
-        QAccessibleTextRemoveEvent event(this, from, removed);
+// What changed, told to assistive technology when any is listening. Appends that follow
+// one another wait for the end of the turn and go as one insertion; any other change is
+// said at once, after the appends before it.
+void LogPane::NotifyChange(const TextModel::Change& change) {
+    if (!QAccessible::isActive() || (change.removed.empty() && change.inserted.empty())) return;
+    if (change.removed.empty()) {
+        const bool follows = pendingFrom_ >= 0 &&
+                             pendingFrom_ + static_cast<int>(pendingText_.size()) == change.from;
+        if (!follows) {
+            SendPendingInsert();
+            pendingFrom_ = change.from;
+        }
+        pendingText_ += change.inserted;
+        return;
+    }
+    SendPendingInsert();
+    if (change.inserted.empty()) {
+        QAccessibleTextRemoveEvent event(this, change.from, Q(change.removed));
         QAccessible::updateAccessibility(&event);
     } else {
-        QAccessibleTextUpdateEvent event(this, from, removed, inserted);
+        QAccessibleTextUpdateEvent event(this, change.from, Q(change.removed), Q(change.inserted));
         QAccessible::updateAccessibility(&event);
     }
-    NotifyCaret();
 }
 
-void LogPane::NotifyCaret() {
-    if (!QAccessible::isActive()) return;
-    QAccessibleTextCursorEvent event(this, caret_);
+void LogPane::SendPendingInsert() {
+    if (pendingFrom_ < 0) return;
+    const int from = pendingFrom_;
+    pendingFrom_ = -1;
+    if (!QAccessible::isActive()) {
+        pendingText_.clear();
+        return;
+    }
+    QAccessibleTextInsertEvent event(this, from, Q(pendingText_));
+    pendingText_.clear();
     QAccessible::updateAccessibility(&event);
 }
 
-void LogPane::Copy() const {
-    if (caret_ == anchor_) return;
-    QApplication::clipboard()->setText(
-        text_.mid(std::min(caret_, anchor_), std::abs(caret_ - anchor_)));
-}
-
-void LogPane::Select(int anchor, int caret) {
-    const int size = static_cast<int>(text_.size());
-    anchor_ = std::clamp(anchor, 0, size);
-    caret_ = std::clamp(caret, 0, size);
-    ScheduleFollowCaret();
-    viewport()->update();
-    if (QAccessible::isActive()) {
-        QAccessibleTextSelectionEvent event(this, std::min(anchor_, caret_),
-                                            std::max(anchor_, caret_));
-        event.setCursorPosition(caret_);
+// A text view's way: the caret's move when it moved, the selection when it changed; an
+// empty selection that stays empty is no change.
+void LogPane::SendCaretAndSelection() {
+    const int start = model_.SelectionStart();
+    const int end = model_.SelectionEnd();
+    const int caret = model_.Caret();
+    const bool selectionChanged =
+        (start != end || toldStart_ != toldEnd_) && (start != toldStart_ || end != toldEnd_);
+    const bool caretMoved = caret != toldCaret_;
+    toldStart_ = start;
+    toldEnd_ = end;
+    toldCaret_ = caret;
+    if (!QAccessible::isActive()) return;
+    if (selectionChanged) {
+        QAccessibleTextSelectionEvent event(this, start, end);
+        event.setCursorPosition(caret);
+        QAccessible::updateAccessibility(&event);
+    }
+    if (caretMoved) {
+        QAccessibleTextCursorEvent event(this, caret);
         QAccessible::updateAccessibility(&event);
     }
 }
 
-int LogPane::WordStart(int position) const {
-    if (position >= text_.size() || text_.at(position) == QLatin1Char('\n')) return position;
-    const int kind = ClassOf(text_.at(position));
-    if (kind == 0) return position;
-    while (position > 0 && text_.at(position - 1) != QLatin1Char('\n') &&
-           ClassOf(text_.at(position - 1)) == kind) {
-        --position;
-    }
-    return position;
+void LogPane::Copy() const {
+    if (!model_.HasSelection()) return;
+    QApplication::clipboard()->setText(Q(model_.Selected()));
 }
 
-int LogPane::WordEnd(int position) const {
-    const int size = static_cast<int>(text_.size());
-    if (position >= size || text_.at(position) == QLatin1Char('\n')) return position;
-    const int kind = ClassOf(text_.at(position));
-    if (kind == 0) return position + 1;
-    while (position < size && text_.at(position) != QLatin1Char('\n') &&
-           ClassOf(text_.at(position)) == kind) {
-        ++position;
-    }
-    return position;
+void LogPane::Select(int anchor, int caret) {
+    model_.Select(anchor, caret);
+    viewport()->update();
+    ScheduleUpdate();
 }
 
 void LogPane::SetSelection(int start, int end) {
-    const int size = static_cast<int>(text_.size());
-    if (start < 0) {
-        Select(size, size);
-    } else {
-        const int anchor = std::min(start, size);
-        Select(anchor, end < 0 ? size : std::clamp(end, anchor, size));
-    }
+    model_.SetSelection(start, end);
+    Select(model_.Anchor(), model_.Caret());
 }
 
-void LogPane::Reindex(int fromLine) {
-    starts_.resize(static_cast<std::size_t>(fromLine) + 1);
-    for (qsizetype i = text_.indexOf(QLatin1Char('\n'), starts_.back()); i >= 0;
-         i = text_.indexOf(QLatin1Char('\n'), i + 1)) {
-        starts_.push_back(static_cast<int>(i) + 1);
-    }
-}
-
-int LogPane::LineOf(int position) const {
-    const auto it = std::upper_bound(starts_.begin(), starts_.end(), position);
-    return static_cast<int>(it - starts_.begin()) - 1;
-}
-
-int LogPane::LineEnd(int line) const {
-    const auto next = static_cast<std::size_t>(line) + 1;
-    return next < starts_.size() ? starts_[next] - 1 : static_cast<int>(text_.size());
-}
-
-QString LogPane::LineText(int line) const {
-    const int start = starts_[static_cast<std::size_t>(line)];
-    return text_.mid(start, LineEnd(line) - start);
-}
+QString LogPane::LineText(int line) const { return Q(model_.LineText(line)); }
 
 int LogPane::XOf(int line, int column) const {
     return fontMetrics().horizontalAdvance(LineText(line).left(column));
@@ -203,35 +169,37 @@ int LogPane::PositionAt(const QPoint& point, bool under) const {
         left += width;
         ++column;
     }
-    return starts_[static_cast<std::size_t>(line)] + column;
+    return model_.LineStart(line) + column;
 }
 
 void LogPane::MoveCaret(int position, bool keepAnchor) {
-    const int caret = std::clamp(position, 0, static_cast<int>(text_.size()));
-    Select(keepAnchor ? anchor_ : caret, caret);
+    Select(keepAnchor ? model_.Anchor() : position, position);
 }
 
-// A tick may append thousands of times; the view follows the caret once, afterwards.
-void LogPane::ScheduleFollowCaret() {
-    if (followPending_) return;
-    followPending_ = true;
-    QTimer::singleShot(0, this, [this] { FollowCaret(); });
+// A tick may append thousands of times; the view follows the caret and a screen reader
+// hears of it once, afterwards.
+void LogPane::ScheduleUpdate() {
+    if (updatePending_) return;
+    updatePending_ = true;
+    QTimer::singleShot(0, this, [this] { Update(); });
 }
 
-void LogPane::FollowCaret() {
-    followPending_ = false;
-    ShowPosition(caret_);
+void LogPane::Update() {
+    updatePending_ = false;
+    ShowPosition(model_.Caret());
+    SendPendingInsert();
+    SendCaretAndSelection();
 }
 
 void LogPane::ShowPosition(int position) {
-    const int line = LineOf(position);
+    const int line = model_.LineOf(position);
     QScrollBar* v = verticalScrollBar();
     v->setRange(0, std::max(0, LineCount() - VisibleLines()));
     if (line < v->value()) v->setValue(line);
     if (line >= v->value() + VisibleLines()) v->setValue(line - VisibleLines() + 1);
 
     QScrollBar* h = horizontalScrollBar();
-    const int x = XOf(line, position - LineStart(line));
+    const int x = XOf(line, position - model_.LineStart(line));
     const int width = viewport()->width() - 2 * kMargin;
     if (x - h->value() > width) {
         // Scroll a quarter of the width beyond the caret, as edit controls do.
@@ -244,8 +212,8 @@ void LogPane::ShowPosition(int position) {
 }
 
 QRect LogPane::CharacterRect(int position) const {
-    const int line = LineOf(position);
-    const int column = position - LineStart(line);
+    const int line = model_.LineOf(position);
+    const int column = position - model_.LineStart(line);
     const int x = kMargin - horizontalScrollBar()->value() + XOf(line, column);
     const int y = kMargin + (line - verticalScrollBar()->value()) * fontMetrics().lineSpacing();
     const QString text = LineText(line);
@@ -261,13 +229,14 @@ void LogPane::paintEvent(QPaintEvent*) {
     const int first = verticalScrollBar()->value();
     const int last = std::min(LineCount() - 1, first + VisibleLines());
     const int dx = kMargin - horizontalScrollBar()->value();
-    const int selFrom = std::min(caret_, anchor_);
-    const int selTo = std::max(caret_, anchor_);
+    const int selFrom = model_.SelectionStart();
+    const int selTo = model_.SelectionEnd();
+    const int caret = model_.Caret();
     for (int line = first; line <= last; ++line) {
         const int y = kMargin + (line - first) * lineHeight;
-        const int start = starts_[static_cast<std::size_t>(line)];
-        const int end = LineEnd(line);
-        const QString text = text_.mid(start, end - start);
+        const int start = model_.LineStart(line);
+        const int end = model_.LineEnd(line);
+        const QString text = LineText(line);
         if (selFrom < selTo && selFrom <= end && selTo >= start) {
             const int a = std::max(selFrom, start) - start;
             const int b = std::min(selTo, end) - start;
@@ -279,8 +248,8 @@ void LogPane::paintEvent(QPaintEvent*) {
         }
         painter.setPen(textColour_);
         painter.drawText(dx, y + metrics.ascent(), text);
-        if (hasFocus() && caret_ >= start && caret_ <= end) {
-            const int x = dx + metrics.horizontalAdvance(text.left(caret_ - start));
+        if (hasFocus() && caret >= start && caret <= end) {
+            const int x = dx + metrics.horizontalAdvance(text.left(caret - start));
             painter.drawLine(x, y, x, y + lineHeight - 1);
         }
     }
@@ -288,13 +257,10 @@ void LogPane::paintEvent(QPaintEvent*) {
 
 void LogPane::keyPressEvent(QKeyEvent* event) {
     const bool shift = event->modifiers() & Qt::ShiftModifier;
-    const int line = LineOf(caret_);
-    const int column = caret_ - starts_[static_cast<std::size_t>(line)];
-    auto toLine = [&](int target) {
-        target = std::clamp(target, 0, LineCount() - 1);
-        const int start = starts_[static_cast<std::size_t>(target)];
-        MoveCaret(std::min(start + column, LineEnd(target)), shift);
-    };
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    const int caret = model_.Caret();
+    const int line = model_.LineOf(caret);
+    const int column = caret - model_.LineStart(line);
     if (event->matches(QKeySequence::SelectAll)) {
         SelectAll();
     } else if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut)) {
@@ -302,41 +268,33 @@ void LogPane::keyPressEvent(QKeyEvent* event) {
         if (event->matches(QKeySequence::Cut) && HasSelection()) ReplaceSelection(QString());
     } else if (event->matches(QKeySequence::MoveToNextWord) ||
                event->matches(QKeySequence::SelectNextWord)) {
-        int next = WordEnd(caret_);
-        if (next == caret_) next = caret_ + 1;
-        while (next < text_.size() && ClassOf(text_.at(next)) == 2) ++next;
-        MoveCaret(next, event->matches(QKeySequence::SelectNextWord));
+        MoveCaret(model_.NextWord(caret), event->matches(QKeySequence::SelectNextWord));
     } else if (event->matches(QKeySequence::MoveToPreviousWord) ||
                event->matches(QKeySequence::SelectPreviousWord)) {
-        int previous = caret_ - 1;
-        while (previous > 0 && ClassOf(text_.at(previous)) == 2) --previous;
-        MoveCaret(std::max(0, WordStart(previous)),
-                  event->matches(QKeySequence::SelectPreviousWord));
+        MoveCaret(model_.PreviousWord(caret), event->matches(QKeySequence::SelectPreviousWord));
     } else if (event->matches(QKeySequence::Paste)) {
         ReplaceSelection(QApplication::clipboard()->text());
     } else if (event->key() == Qt::Key_Left) {
-        MoveCaret(caret_ - 1, shift);
+        MoveCaret(model_.CharacterBefore(caret), shift);
     } else if (event->key() == Qt::Key_Right) {
-        MoveCaret(caret_ + 1, shift);
+        MoveCaret(model_.CharacterAfter(caret), shift);
     } else if (event->key() == Qt::Key_Up) {
-        toLine(line - 1);
+        MoveCaret(model_.InLine(line - 1, column), shift);
     } else if (event->key() == Qt::Key_Down) {
-        toLine(line + 1);
+        MoveCaret(model_.InLine(line + 1, column), shift);
     } else if (event->key() == Qt::Key_PageUp) {
-        toLine(line - VisibleLines());
+        MoveCaret(model_.InLine(line - VisibleLines(), column), shift);
     } else if (event->key() == Qt::Key_PageDown) {
-        toLine(line + VisibleLines());
+        MoveCaret(model_.InLine(line + VisibleLines(), column), shift);
     } else if (event->key() == Qt::Key_Home) {
-        MoveCaret(
-            event->modifiers() & Qt::ControlModifier ? 0 : starts_[static_cast<std::size_t>(line)],
-            shift);
+        MoveCaret(control ? 0 : model_.LineStart(line), shift);
     } else if (event->key() == Qt::Key_End) {
-        MoveCaret(event->modifiers() & Qt::ControlModifier ? static_cast<int>(text_.size())
-                                                           : LineEnd(line),
-                  shift);
+        MoveCaret(control ? model_.Size() : model_.LineEnd(line), shift);
     } else if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
         if (!HasSelection()) {
-            MoveCaret(caret_ + (event->key() == Qt::Key_Delete ? 1 : -1), true);
+            MoveCaret(event->key() == Qt::Key_Delete ? model_.CharacterAfter(caret)
+                                                     : model_.CharacterBefore(caret),
+                      true);
         }
         ReplaceSelection(QString());
     } else if (!event->text().isEmpty() && event->text().at(0).isPrint()) {
@@ -354,8 +312,8 @@ void LogPane::mousePressEvent(QMouseEvent* event) {
         sinceDoubleClick_.elapsed() < QApplication::doubleClickInterval() &&
         (at - doubleClickAt_).manhattanLength() < QApplication::startDragDistance()) {
         sinceDoubleClick_.invalidate();
-        const int line = LineOf(PositionAt(at));
-        Select(LineStart(line), LineEnd(line));
+        const int line = model_.LineOf(PositionAt(at));
+        Select(model_.LineStart(line), model_.LineEnd(line));
         return;
     }
     MoveCaret(PositionAt(at), event->modifiers() & Qt::ShiftModifier);
@@ -365,7 +323,7 @@ void LogPane::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     const QPoint at = event->position().toPoint();
     const int position = PositionAt(at, true);
-    Select(WordStart(position), WordEnd(position));
+    Select(model_.WordStart(position), model_.WordEnd(position));
     sinceDoubleClick_.start();
     doubleClickAt_ = at;
 }
@@ -378,7 +336,7 @@ std::unique_ptr<QMenu> LogPane::ContextMenu() {
     menu->addSeparator();
     QAction* all = menu->addAction(tr("Select &All"), this, &LogPane::SelectAll);
     all->setShortcut(QKeySequence::SelectAll);
-    all->setEnabled(!text_.isEmpty());
+    all->setEnabled(model_.Size() > 0);
     return menu;
 }
 

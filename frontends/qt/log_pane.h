@@ -1,8 +1,10 @@
 // The log pane: white text on black, no wrapping, editable, and light enough to hold a
-// long conversion's log. The whole text is one string with an index of line starts, so
-// 100,000 lines cost little more than their characters; only the visible lines are laid
-// out, when they are painted. (Qt's plain-text editor needs about twice the memory for
-// such a log: its document keeps two structures per line besides the text.)
+// long conversion's log. The text, its lines, words and selection are a PaneText (one
+// string with an index of line starts, so 100,000 lines cost little more than their
+// characters); this widget draws it, laying out only the visible lines when they are
+// painted, and turns keys and clicks into the model's moves. (Qt's plain-text editor
+// needs about twice the memory for such a log: its document keeps two structures per
+// line besides the text.)
 //
 // It behaves as a desktop text area does: a context menu with Copy and Select All, a
 // double click selects a word and a triple click a line, the usual selection and copy
@@ -15,7 +17,8 @@
 #include <QPoint>
 #include <QString>
 #include <memory>
-#include <vector>
+
+#include "core/pane/pane_text.h"
 
 class QMenu;
 
@@ -23,6 +26,8 @@ namespace vexlo {
 
 class LogPane : public QAbstractScrollArea {
 public:
+    using TextModel = PaneText<char16_t>;
+
     explicit LogPane(QWidget* parent = nullptr);
 
     // The rich-edit operations the dialog's logic uses. Positions count characters; a
@@ -39,12 +44,22 @@ public:
     // Copy and Select All, as the pane's context menu offers them.
     std::unique_ptr<QMenu> ContextMenu();
 
-    const QString& Text() const { return text_; }
-    int Caret() const { return caret_; }
-    int Anchor() const { return anchor_; }
-    bool HasSelection() const { return caret_ != anchor_; }
-    int LineCount() const { return static_cast<int>(starts_.size()); }
+    const TextModel& Model() const { return model_; }
+    QString Text() const;
+    int Caret() const { return model_.Caret(); }
+    int Anchor() const { return model_.Anchor(); }
+    bool HasSelection() const { return model_.HasSelection(); }
+    int LineCount() const { return model_.LineCount(); }
     QColor TextColour() const { return textColour_; }
+
+    // What a screen reader may do and ask beyond the model: select, move the caret, bring
+    // a position into view, and where characters are drawn.
+    void Select(int anchor, int caret);
+    void MoveCaret(int position, bool keepAnchor);
+    void ShowPosition(int position);
+    QRect CharacterRect(int position) const;  // in the viewport's coordinates
+    // The caret position nearest to a point, or with `under` the character under it.
+    int PositionAt(const QPoint& point, bool under = false) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -58,32 +73,24 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    friend class LogPaneAccessible;
-
-    int LineOf(int position) const;
-    int LineStart(int line) const { return starts_[static_cast<std::size_t>(line)]; }
-    int LineEnd(int line) const;  // the position of the line's break, or the text's end
     QString LineText(int line) const;
     int XOf(int line, int column) const;
-    int PositionAt(const QPoint& point, bool under = false) const;
     int VisibleLines() const;
-    void MoveCaret(int position, bool keepAnchor);
-    void Select(int anchor, int caret);
-    int WordStart(int position) const;
-    int WordEnd(int position) const;
-    void NotifyCaret();
-    void NotifyChange(int from, const QString& removed, const QString& inserted);
-    void Reindex(int fromLine);
-    void ScheduleFollowCaret();
-    void FollowCaret();
-    void ShowPosition(int position);
-    QRect CharacterRect(int position) const;  // in the viewport's coordinates
+    void NotifyChange(const TextModel::Change& change);
+    void SendPendingInsert();
+    void SendCaretAndSelection();
+    // After the edits and moves of one turn of the event loop: the view follows the caret
+    // and a screen reader hears what changed.
+    void ScheduleUpdate();
+    void Update();
 
-    QString text_;
-    std::vector<int> starts_{0};  // where each line begins
-    int caret_ = 0;
-    int anchor_ = 0;
-    bool followPending_ = false;
+    TextModel model_;
+    bool updatePending_ = false;
+    // What a screen reader has been told: the appends not yet said (one insertion for a
+    // batch, as a text view sends it), and the caret and selection it last heard of.
+    int pendingFrom_ = -1;
+    std::u16string pendingText_;
+    int toldCaret_ = 0, toldStart_ = 0, toldEnd_ = 0;
     // A press this soon after a double click, near it, is a triple click.
     QElapsedTimer sinceDoubleClick_;
     QPoint doubleClickAt_;

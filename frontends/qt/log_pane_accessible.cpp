@@ -5,6 +5,13 @@
 #include "frontends/qt/log_pane.h"
 
 namespace vexlo {
+namespace {
+
+QString Q(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
 
 LogPaneAccessible::LogPaneAccessible(LogPane* pane)
     : QAccessibleWidget(pane, QAccessible::EditableText) {}
@@ -34,9 +41,10 @@ void* LogPaneAccessible::interface_cast(QAccessible::InterfaceType type) {
 
 void LogPaneAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const {
     *startOffset = *endOffset = 0;
-    if (selectionIndex != 0 || !Pane()->HasSelection()) return;
-    *startOffset = std::min(Pane()->Caret(), Pane()->Anchor());
-    *endOffset = std::max(Pane()->Caret(), Pane()->Anchor());
+    const LogPane::TextModel& model = Pane()->Model();
+    if (selectionIndex != 0 || !model.HasSelection()) return;
+    *startOffset = model.SelectionStart();
+    *endOffset = model.SelectionEnd();
 }
 
 int LogPaneAccessible::selectionCount() const { return Pane()->HasSelection() ? 1 : 0; }
@@ -62,17 +70,18 @@ QString LogPaneAccessible::text(int startOffset, int endOffset) const {
     const int size = characterCount();
     startOffset = std::clamp(startOffset, 0, size);
     endOffset = endOffset < 0 ? size : std::clamp(endOffset, startOffset, size);
-    return Pane()->Text().mid(startOffset, endOffset - startOffset);
+    return Q(Pane()->Model().Text().substr(static_cast<std::size_t>(startOffset),
+                                           static_cast<std::size_t>(endOffset - startOffset)));
 }
 
 QString LogPaneAccessible::Line(int line, int* startOffset, int* endOffset) const {
-    const LogPane* pane = Pane();
-    if (line < 0 || line >= pane->LineCount()) {
+    const LogPane::TextModel& model = Pane()->Model();
+    if (line < 0 || line >= model.LineCount()) {
         *startOffset = *endOffset = -1;
         return {};
     }
-    *startOffset = pane->LineStart(line);
-    *endOffset = line + 1 < pane->LineCount() ? pane->LineStart(line + 1) : characterCount();
+    *startOffset = model.LineStart(line);
+    *endOffset = model.LineAfter(line);
     return text(*startOffset, *endOffset);
 }
 
@@ -81,7 +90,7 @@ QString LogPaneAccessible::textBeforeOffset(int offset, QAccessible::TextBoundar
     if (type != QAccessible::LineBoundary) {
         return QAccessibleTextInterface::textBeforeOffset(offset, type, startOffset, endOffset);
     }
-    return Line(Pane()->LineOf(std::clamp(offset, 0, characterCount())) - 1, startOffset,
+    return Line(Pane()->Model().LineOf(std::clamp(offset, 0, characterCount())) - 1, startOffset,
                 endOffset);
 }
 
@@ -90,7 +99,7 @@ QString LogPaneAccessible::textAfterOffset(int offset, QAccessible::TextBoundary
     if (type != QAccessible::LineBoundary) {
         return QAccessibleTextInterface::textAfterOffset(offset, type, startOffset, endOffset);
     }
-    return Line(Pane()->LineOf(std::clamp(offset, 0, characterCount())) + 1, startOffset,
+    return Line(Pane()->Model().LineOf(std::clamp(offset, 0, characterCount())) + 1, startOffset,
                 endOffset);
 }
 
@@ -99,10 +108,11 @@ QString LogPaneAccessible::textAtOffset(int offset, QAccessible::TextBoundaryTyp
     if (type != QAccessible::LineBoundary) {
         return QAccessibleTextInterface::textAtOffset(offset, type, startOffset, endOffset);
     }
-    return Line(Pane()->LineOf(std::clamp(offset, 0, characterCount())), startOffset, endOffset);
+    return Line(Pane()->Model().LineOf(std::clamp(offset, 0, characterCount())), startOffset,
+                endOffset);
 }
 
-int LogPaneAccessible::characterCount() const { return static_cast<int>(Pane()->Text().size()); }
+int LogPaneAccessible::characterCount() const { return Pane()->Model().Size(); }
 
 QRect LogPaneAccessible::characterRect(int offset) const {
     const QRect r = Pane()->CharacterRect(std::clamp(offset, 0, characterCount()));

@@ -1,6 +1,7 @@
 // What a screen reader learns of the log pane: an editable multi-line text, its
-// selection and caret, and its text by character, word or line. Lines are found through
-// the pane's own index, so reading a long log line by line stays cheap.
+// selection and caret, and its text by character, word or line, read from the pane's
+// text model. Lines are found through the model's index, so reading a long log line by
+// line stays cheap.
 #pragma once
 
 #include <QAccessibleWidget>

@@ -1,4 +1,5 @@
-// How the Qt window fits the desktop: files dropped on it, and the progress in its title.
+// How the Qt window fits the desktop: files dropped on it, the progress in its title, and
+// attention asked for when a run ends behind another window.
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -7,6 +8,7 @@
 
 #include "core/common/utf8.h"
 #include "core/dialog/progress.h"
+#include "frontends/qt/outcome_notice.h"
 #include "frontends/qt/qt_dialog.h"
 
 namespace vexlo {
@@ -60,6 +62,12 @@ bool QtVexloDialog::HandleDrag(QObject* watched, QEvent* event) {
 void QtVexloDialog::ShowProgressInTitle(const Progress& progress) {
     if (!m_dlg || !m_dlg->IsRunInProgress()) return;
     setWindowTitle(QString::fromStdWString(RunCaption(progress.Percent())));
+}
+
+void QtVexloDialog::OnRunEnded(const RunOutcome& outcome) {
+    setWindowTitle(QString::fromStdWString(DialogCaption()));
+    m_notice->Announce(QString::fromStdWString(SpokenOutcome(outcome.message)));
+    if (!isActiveWindow() && m_attention) m_attention();
 }
 
 }  // namespace vexlo

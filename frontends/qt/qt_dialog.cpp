@@ -22,6 +22,7 @@
 #include "core/dialog/progress.h"
 #include "core/monitor/timer_queue.h"
 #include "frontends/qt/log_pane.h"
+#include "frontends/qt/outcome_notice.h"
 
 namespace vexlo {
 namespace {
@@ -53,7 +54,8 @@ QtVexloDialog::QtVexloDialog(Services services, std::wstring startDir) {
 
     m_dlg = std::make_unique<CVexloDlg>(*this, services, DialogOptions(std::move(startDir)));
     m_dlg->OnInitDialog();
-    m_dlg->SetRunEndedCallback([this](const RunOutcome&) { setWindowTitle(Q(DialogCaption())); });
+    m_attention = [this] { QApplication::alert(this); };
+    m_dlg->SetRunEndedCallback([this](const RunOutcome& outcome) { OnRunEnded(outcome); });
     setAcceptDrops(true);
     // The result of initialisation: focus to the first enabled tab stop, QUIT.
     m_quit->setFocus();
@@ -82,7 +84,7 @@ void QtVexloDialog::BuildControls() {
                 break;
             }
             case ControlKind::Label:
-                w = new QLabel(text, this);
+                w = c.id == IDC_STATUS ? new StatusLine(text, this) : new QLabel(text, this);
                 break;
             case ControlKind::Edit:
                 w = new QLineEdit(this);
@@ -121,12 +123,16 @@ void QtVexloDialog::BuildControls() {
         if (c.id != IDC_STATIC) m_controls[c.id] = w;
         built.push_back(w);
     }
+    m_notice = new OutcomeNotice(this);
+    m_notice->setGeometry(Control(IDC_STATUS)->geometry());
     // A screen reader names the edit boxes and the bit-rate list by their labels.
     for (const ControlLabel& pair : kControlLabels) {
         static_cast<QLabel*>(built[pair.label])->setBuddy(Control(pair.control));
     }
-    connect(static_cast<QPushButton*>(Control(IDOK)), &QPushButton::clicked, this,
-            [this] { m_dlg->OnBnClickedConvert(); });
+    connect(static_cast<QPushButton*>(Control(IDOK)), &QPushButton::clicked, this, [this] {
+        m_notice->Withdraw();
+        m_dlg->OnBnClickedConvert();
+    });
     connect(m_quit, &QPushButton::clicked, this, &QDialog::reject);
     connect(static_cast<QPushButton*>(Control(IDC_BROWSE_SOURCE)), &QPushButton::clicked, this,
             [this] { m_dlg->OnBnClickedBrowseSource(); });
@@ -174,14 +180,8 @@ void QtVexloDialog::SetItemText(int id, const std::wstring& text) {
         m_editTexts[id] = {Shown(text), text};
         edit->setText(m_editTexts[id].first);
     }
-    if (auto* label = qobject_cast<QLabel*>(w)) {
-        label->setText(Q(text));
-        // The status line is announced when it changes, as a live region would be.
-        if (QAccessible::isActive()) {
-            QAccessibleEvent event(label, QAccessible::NameChanged);
-            QAccessible::updateAccessibility(&event);
-        }
-    }
+    // A label tells a screen reader of its new name itself, and only when the text changes.
+    if (auto* label = qobject_cast<QLabel*>(w)) label->setText(Q(text));
     if (auto* button = qobject_cast<QPushButton*>(w)) button->setText(Q(text));
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -21,6 +22,7 @@ class QTimer;
 namespace vexlo {
 
 class LogPane;
+class OutcomeNotice;
 
 class QtVexloDialog : public QDialog, public DialogWindow {
 public:
@@ -30,6 +32,9 @@ public:
     CVexloDlg& Logic() { return *m_dlg; }
     QWidget* Control(int id) const;
     DialogUnits Units() const { return m_units; }
+    // How the window asks for attention when a run ends behind another window; the
+    // desktop's way (QApplication::alert) unless a test replaces it.
+    void SetAttentionRequest(std::function<void()> request) { m_attention = std::move(request); }
 
     // DialogWindow
     std::wstring GetItemText(int id) const override;
@@ -65,6 +70,9 @@ private:
     bool HandleDrag(QObject* watched, QEvent* event);
     // The title carries the percentage while a run is in progress.
     void ShowProgressInTitle(const Progress& progress);
+    // The end of a run: the plain title again, the outcome announced to a screen reader,
+    // and attention asked for when the user is looking elsewhere.
+    void OnRunEnded(const RunOutcome& outcome);
 
     DialogUnits m_units{};
     std::map<int, QWidget*> m_controls;
@@ -76,8 +84,10 @@ private:
     QProgressBar* m_progress = nullptr;
     QComboBox* m_bitRate = nullptr;
     QPushButton* m_quit = nullptr;
+    OutcomeNotice* m_notice = nullptr;
     std::map<unsigned, QTimer*> m_timers;
     QSocketNotifier* m_exitWatch = nullptr;
+    std::function<void()> m_attention;
     std::unique_ptr<CVexloDlg> m_dlg;
 };
 

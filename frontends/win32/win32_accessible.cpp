@@ -1,8 +1,9 @@
 // What a screen reader announces for the Windows dialog. The system names an edit box by
 // the label before it in the tab order, which holds for the two path boxes but not for
 // the bit-rate list, whose label comes after it; the "..." buttons, the pane and the bar
-// say nothing by their own text. Each gets its name here, as in the Qt window, and the
-// bar its value as a percentage.
+// say nothing by their own text. Each gets its name here, as in the Qt window, the bar
+// its value as a percentage, the status line the role of a status bar; a run's outcome is
+// said through a live region.
 #include "frontends/win32/win32_api.h"
 // After the system's types:
 #include <oleacc.h>
@@ -10,12 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "core/common/outcome.h"
 #include "core/dialog/dialog_template.h"
 #include "core/dialog/progress.h"
 #include "frontends/win32/win32_dialog.h"
 
 namespace vexlo {
 namespace {
+
+// UI Automation's LiveSetting property, which the system's headers here do not define,
+// and its value Assertive: the change is said at once.
+constexpr GUID kLiveSettingProperty = {
+    0xc12bcd8e, 0x2a8e, 0x4950, {0x8a, 0xe7, 0x36, 0x25, 0x11, 0x1d, 0x58, 0xeb}};
+constexpr LONG kAssertive = 2;
 
 // The windows that carry a name of ours, each with the name.
 std::vector<std::pair<HWND, const wchar_t*>> Names(HWND dialog) {
@@ -51,6 +59,11 @@ void Win32Dialog::NameControls() {
         m_accProps->SetHwndPropStr(window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
                                    PROPID_ACC_NAME, name);
     }
+    VARIANT role{};
+    role.vt = VT_I4;
+    role.lVal = ROLE_SYSTEM_STATUSBAR;
+    m_accProps->SetHwndProp(Item(IDC_STATUS), static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                            PROPID_ACC_ROLE, role);
     m_lastSpokenPercent = -1;
     ShowProgressToScreenReaders(m_dlg.CurrentProgress().Percent());
 }
@@ -67,6 +80,32 @@ void Win32Dialog::ShowProgressToScreenReaders(int percent) {
     NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, bar, OBJID_CLIENT, CHILDID_SELF);
 }
 
+// A static text without size under the status line, made at the first announcement: its
+// text is the outcome, and a screen reader is told that the live region changed, as
+// UI Automation asks of a Win32 window that announces.
+void Win32Dialog::AnnounceOutcome(const std::wstring& message) {
+    if (!m_hWnd) return;
+    if (m_outcomeNotice == nullptr) {
+        RECT status{};
+        GetWindowRect(Item(IDC_STATUS), &status);
+        MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&status), 2);
+        m_outcomeNotice = CreateWindowExW(
+            0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT, status.left, status.top, 0, 0,
+            m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kOutcomeNoticeId)),
+            GetModuleHandleW(nullptr), nullptr);
+        if (m_outcomeNotice == nullptr) return;
+        if (m_accProps != nullptr) {
+            VARIANT live{};
+            live.vt = VT_I4;
+            live.lVal = kAssertive;
+            m_accProps->SetHwndProp(m_outcomeNotice, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                    kLiveSettingProperty, live);
+        }
+    }
+    SetWindowTextW(m_outcomeNotice, SpokenOutcome(message).c_str());
+    NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, m_outcomeNotice, OBJID_CLIENT, CHILDID_SELF);
+}
+
 // The annotations are kept by the system for each window; they go with the window.
 void Win32Dialog::ForgetNames() {
     if (m_accProps == nullptr) return;
@@ -75,6 +114,14 @@ void Win32Dialog::ForgetNames() {
         for (const auto& [window, name] : Names(m_hWnd)) {
             m_accProps->ClearHwndProps(window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
                                        props, 2);
+        }
+        MSAAPROPID role = PROPID_ACC_ROLE;
+        m_accProps->ClearHwndProps(Item(IDC_STATUS), static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                   &role, 1);
+        if (m_outcomeNotice != nullptr) {
+            MSAAPROPID live = kLiveSettingProperty;
+            m_accProps->ClearHwndProps(m_outcomeNotice, static_cast<DWORD>(OBJID_CLIENT),
+                                       CHILDID_SELF, &live, 1);
         }
     }
     m_accProps->Release();

@@ -1,5 +1,6 @@
 // How the Windows dialog fits the desktop: the file it is started on, files dropped on
-// it, the progress in its title and on its taskbar button, and the log pane's menu.
+// it, the progress in its title and on its taskbar button, attention when a run ends
+// behind another window, and the log pane's menu.
 #include "frontends/win32/win32_api.h"
 // After the system's types:
 #include <shobjidl.h>
@@ -77,10 +78,17 @@ void Win32Dialog::ShowProgressOutside(const Progress& progress) {
     }
 }
 
-void Win32Dialog::OnRunEnded() {
+void FlashUntilActive(HWND window) {
+    FLASHWINFO flash{sizeof flash, window, FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0};
+    FlashWindowEx(&flash);
+}
+
+void Win32Dialog::OnRunEnded(const RunOutcome& outcome) {
     if (!m_hWnd) return;
+    AnnounceOutcome(outcome.message);
     SetWindowTextW(m_hWnd, DialogCaption().c_str());
     if (m_taskbar != nullptr) m_taskbar->SetProgressState(m_hWnd, TBPF_NOPROGRESS);
+    if (GetForegroundWindow() != m_hWnd && m_attention) m_attention(m_hWnd);
 }
 
 // The rich-edit control shows no menu of its own; this one matches the Qt window's.

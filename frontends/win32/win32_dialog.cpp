@@ -48,7 +48,7 @@ Win32Dialog::Win32Dialog(Services services, std::wstring startDir, FileChooser c
     m_hSmallIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME),
                                                  IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                                                  GetSystemMetrics(SM_CYSMICON), 0));
-    m_dlg.SetRunEndedCallback([this](const RunOutcome&) { OnRunEnded(); });
+    m_dlg.SetRunEndedCallback([this](const RunOutcome& outcome) { OnRunEnded(outcome); });
 }
 
 Win32Dialog::~Win32Dialog() {
@@ -110,6 +110,7 @@ INT_PTR Win32Dialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             StopExitWatch();
             ForgetNames();
+            m_outcomeNotice = nullptr;  // a child: it goes with the window
             return FALSE;
         default:
             return FALSE;

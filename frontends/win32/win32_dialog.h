@@ -23,6 +23,11 @@ using FileChooser = std::function<std::wstring(HWND owner, const ChooserRequest&
 // The system's file chooser: the newer style where the system has it, else the classic one.
 std::wstring RunSystemFileChooser(HWND owner, const ChooserRequest& request);
 
+// Asks for the user's attention for `window`, which is not the active one.
+using AttentionRequest = std::function<void(HWND window)>;
+// The system's way: the caption and the taskbar button flash until the window is active.
+void FlashUntilActive(HWND window);
+
 class Win32Dialog : public DialogWindow {
 public:
     // The commands of the log pane's context menu.
@@ -30,6 +35,8 @@ public:
     static constexpr int kPaneMenuSelectAll = 0x8102;
     // Posted when the converter has ended.
     static constexpr UINT kConverterExitedMessage = WM_APP + 1;
+    // The text without size that tells a screen reader how a run ended.
+    static constexpr int kOutcomeNoticeId = 0x8110;
 
     Win32Dialog(Services services, std::wstring startDir,
                 FileChooser chooser = RunSystemFileChooser);
@@ -45,6 +52,9 @@ public:
     // The window while it exists; null before and after.
     HWND Handle() const { return m_hWnd; }
     CVexloDlg& Logic() { return m_dlg; }
+    // How a run that ends behind another window asks for attention (FlashUntilActive
+    // unless a test replaces it).
+    void SetAttentionRequest(AttentionRequest request) { m_attention = std::move(request); }
 
     // DialogWindow
     std::wstring GetItemText(int id) const override;
@@ -74,11 +84,11 @@ private:
     HWND Item(int id) const { return GetDlgItem(m_hWnd, id); }
 
     // How the window fits the desktop (win32_desktop.cpp): files dropped on it, the
-    // progress in its title and on its taskbar button.
+    // progress in its title and on its taskbar button, attention at a run's end.
     void OnDropFiles(HDROP drop);
     void OnTaskbarButtonCreated();
     void ShowProgressOutside(const Progress& progress);
-    void OnRunEnded();
+    void OnRunEnded(const RunOutcome& outcome);
     // The log pane's context menu (win32_desktop.cpp): Copy and Select All.
     void OnPaneContextMenu(HWND pane, LPARAM where);
     void OnPaneMenuCommand(int id);
@@ -86,6 +96,8 @@ private:
     // progress bar with its value as a percentage, and the labelled controls.
     void NameControls();
     void ShowProgressToScreenReaders(int percent);
+    // The end of a run said to a screen reader: the outcome in a live region.
+    void AnnounceOutcome(const std::wstring& message);
     void ForgetNames();
     void StopExitWatch();
     static void CALLBACK OnExitSignalled(void* window, BOOLEAN timedOut);
@@ -94,10 +106,12 @@ private:
     HICON m_hIcon = nullptr;
     HICON m_hSmallIcon = nullptr;
     FileChooser m_chooser;
+    AttentionRequest m_attention = FlashUntilActive;
     std::wstring m_strOpenWith;
     int m_lastSpokenPercent = -1;
     ITaskbarList3* m_taskbar = nullptr;
     IAccPropServices* m_accProps = nullptr;
+    HWND m_outcomeNotice = nullptr;
     // The converter's end, watched by the system's thread pool: its own copy of the
     // handle, and the registered wait.
     HANDLE m_exitHandle = nullptr;

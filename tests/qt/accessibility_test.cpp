@@ -195,6 +195,8 @@ TEST_F(Dialog, TheProgressBarReportsAPercentageAndTheStatusLineItsText) {
 
     QAccessibleInterface* status = Of(IDC_STATUS);
     EXPECT_EQ(status->text(QAccessible::Name), QStringLiteral("00:00:10.00 / 00:00:40.00"));
+    // A status bar, as a screen reader's "read the status bar" command looks for.
+    EXPECT_EQ(status->role(), QAccessible::StatusBar);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "frontends/qt/log_pane.h"
 #include "qt/qt_fixture.h"
@@ -64,6 +65,39 @@ TEST_F(QtDialog, StartsWithConvertDisabledQuitDefaultAndTheTabOrderOfTheTemplate
         }
         EXPECT_EQ(next, C(order[i + 1])) << "after " << order[i];
     }
+}
+
+// Tab and Shift+Tab, pressed as a user presses them, walk the template's order: CONVERT
+// (while enabled), QUIT, the two boxes, the two "..." buttons, the pane, the bit rate.
+TEST_F(QtDialog, TabAndShiftTabWalkTheTemplatesOrder) {
+    auto walk = [&](Qt::KeyboardModifiers modifiers, int from, int steps) {
+        C(from)->setFocus(Qt::OtherFocusReason);
+        std::vector<int> seen;
+        for (int i = 0; i < steps; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+            int id = 0;
+            for (const ControlTemplate& c : kDialogControls) {
+                QWidget* w = C(c.id);
+                if (c.id != IDC_STATIC && w &&
+                    (w == QApplication::focusWidget() ||
+                     w->isAncestorOf(QApplication::focusWidget()))) {
+                    id = c.id;
+                }
+            }
+            seen.push_back(id);
+        }
+        return seen;
+    };
+    C(IDOK)->setEnabled(true);
+    EXPECT_EQ(walk({}, IDOK, 8),
+              (std::vector<int>{IDCANCEL, IDC_EDIT_SOURCE, IDC_EDIT_DEST, IDC_BROWSE_SOURCE,
+                                IDC_BROWSE_DEST, IDC_LOG, IDC_BITRATE, IDOK}));
+    EXPECT_EQ(walk(Qt::ShiftModifier, IDOK, 8),
+              (std::vector<int>{IDC_BITRATE, IDC_LOG, IDC_BROWSE_DEST, IDC_BROWSE_SOURCE,
+                                IDC_EDIT_DEST, IDC_EDIT_SOURCE, IDCANCEL, IDOK}));
+    // While CONVERT is disabled the walk passes from the bit rate to QUIT.
+    C(IDOK)->setEnabled(false);
+    EXPECT_EQ(walk({}, IDC_BITRATE, 2), (std::vector<int>{IDCANCEL, IDC_EDIT_SOURCE}));
 }
 
 TEST_F(QtDialog, TheInputWatchEnablesConvertForASourceAndATsDestination) {
@@ -177,6 +211,35 @@ printf ts > "$(dirname "$0")/clip.ts"
     EXPECT_FALSE(std::filesystem::exists(dir / "log.txt"));
     EXPECT_FALSE(std::filesystem::exists(dir / "vexloCmd.bat"));
     EXPECT_TRUE(WaitFor([&] { return C(IDOK)->isEnabled() && C(IDCANCEL)->isEnabled(); }, 1000));
+}
+
+// A run that ends while another window is active asks for attention the desktop's way (the
+// taskbar entry flashes or is marked); one that ends in front of the user does not.
+TEST_F(QtDialog, ARunEndingBehindAnotherWindowAsksForAttention) {
+    int asked = 0;
+    dialog.SetAttentionRequest([&] { ++asked; });
+    const std::string waitForGo = "while [ ! -e \"$(dirname \"$0\")/go\" ]; do sleep 0.05; done\n";
+    ConvertWithStandIn(waitForGo);
+    ASSERT_TRUE(dialog.Logic().IsRunInProgress());
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    test::WriteFile(dir / "go", "");
+    ASSERT_TRUE(WaitFor([&] { return !dialog.Logic().IsRunInProgress(); }, 10000));
+    EXPECT_EQ(asked, 1);
+
+    other.hide();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    std::filesystem::remove(dir / "go");
+    std::filesystem::remove(dir / "clip.ts");
+    ASSERT_TRUE(WaitFor([&] { return C(IDOK)->isEnabled(); }, 2000));
+    QTest::mouseClick(C(IDOK), Qt::LeftButton);
+    ASSERT_TRUE(dialog.Logic().IsRunInProgress());
+    test::WriteFile(dir / "go", "");
+    ASSERT_TRUE(WaitFor([&] { return !dialog.Logic().IsRunInProgress(); }, 10000));
+    EXPECT_EQ(asked, 1);
 }
 
 // Closing the window during a run asks; "Stop the conversion" stops it and closes.

@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include <set>
+#include <thread>
 
 #include "core/dialog/dialog_template.h"
 #include "frontends/win32/resource.h"
@@ -189,6 +190,109 @@ TEST_F(Win32DialogTest, TheTitleCarriesThePercentageDuringARunOnly) {
                     title == L"50% - " + DialogCaption() || title == L"100% - " + DialogCaption())
             << Narrow(title);
     }
+}
+
+// A window of another thread, as another program's would be: the dialog's own focus
+// changes cannot take the foreground from it.
+class OtherWindow {
+public:
+    OtherWindow()
+        : thread_([this] {
+              threadId_ = GetCurrentThreadId();
+              window_ = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 100,
+                                        100, nullptr, nullptr, nullptr, nullptr);
+              SetEvent(ready_);
+              MSG message;
+              while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+              DestroyWindow(window_);
+          }) {
+        WaitForSingleObject(ready_, 10000);
+    }
+    ~OtherWindow() {
+        PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+        thread_.join();
+        CloseHandle(ready_);
+    }
+    HWND Handle() const { return window_; }
+
+private:
+    HANDLE ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HWND window_ = nullptr;
+    DWORD threadId_ = 0;
+    std::thread thread_;
+};
+
+// A run that ends while another window is in front asks for attention (the taskbar button
+// flashes); one that ends in front of the user does not.
+TEST_F(Win32DialogTest, ARunEndingBehindAnotherWindowAsksForAttention) {
+    WriteFile(dir / "hold.txt", "1500");  // time enough to put another window in front
+    Win32Dialog dialog(Native(), dir.wide());
+    std::vector<HWND> asked;
+    dialog.SetAttentionRequest([&](HWND window) { asked.push_back(window); });
+    RunModal(dialog, [&](HWND h) {
+        OtherWindow other;
+        ASSERT_NE(other.Handle(), nullptr);
+        for (const bool behind : {true, false}) {
+            const std::size_t before = asked.size();
+            ASSERT_TRUE(FillInTheRequest(h));
+            SendMessageW(GetDlgItem(h, IDOK), BM_CLICK, 0, 0);
+            ASSERT_TRUE(dialog.Logic().IsRunInProgress());
+            SetForegroundWindow(behind ? other.Handle() : h);
+            Settle(h);
+            ASSERT_EQ(GetForegroundWindow(), behind ? other.Handle() : h);
+            ASSERT_TRUE(Pump(
+                h, [&] { return !dialog.Logic().IsRunInProgress(); }, kRunWaitMs));
+            ASSERT_EQ(GetForegroundWindow(), behind ? other.Handle() : h);
+            EXPECT_EQ(asked.size(), before + (behind ? 1 : 0)) << "behind: " << behind;
+            if (behind && asked.size() > before) {
+                EXPECT_EQ(asked.back(), h);
+            }
+            std::filesystem::remove(dir / "clip.ts");
+        }
+    });
+}
+
+std::vector<std::wstring>* g_announced = nullptr;
+
+void CALLBACK OnLiveRegionChanged(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG, DWORD,
+                                  DWORD) {
+    if (g_announced && object == OBJID_CLIENT) g_announced->push_back(TextOf(window));
+}
+
+// The end of a run is said to a screen reader: a live region that holds the outcome
+// changes once per run ("Conversion OK", or what went wrong).
+TEST_F(Win32DialogTest, TheOutcomeOfARunIsAnnounced) {
+    std::vector<std::wstring> announced;
+    g_announced = &announced;
+    const HWINEVENTHOOK hook =
+        SetWinEventHook(EVENT_OBJECT_LIVEREGIONCHANGED, EVENT_OBJECT_LIVEREGIONCHANGED, nullptr,
+                        OnLiveRegionChanged, GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_NE(hook, nullptr);
+    Win32Dialog dialog(Native(), dir.wide());
+    RunModal(dialog, [&](HWND h) {
+        for (const bool fails : {false, true}) {
+            if (fails) WriteFile(dir / "status.txt", "1");
+            announced.clear();
+            ASSERT_TRUE(FillInTheRequest(h));
+            SendMessageW(GetDlgItem(h, IDOK), BM_CLICK, 0, 0);
+            ASSERT_TRUE(Pump(
+                h, [&] { return !dialog.Logic().IsRunInProgress(); }, kRunWaitMs));
+            // The hook's calls come through the message queue, a little later.
+            Pump(
+                h, [&] { return !announced.empty(); }, 5000);
+            Settle(h, 200);
+            ASSERT_EQ(announced.size(), 1u) << "fails: " << fails;
+            if (fails) {
+                EXPECT_EQ(announced[0].rfind(L"Error during conversion", 0), 0u)
+                    << Narrow(announced[0]);
+            } else {
+                EXPECT_EQ(announced[0], L"Conversion OK");
+            }
+            std::filesystem::remove(dir / "clip.ts");
+        }
+    });
+    UnhookWinEvent(hook);
+    g_announced = nullptr;
 }
 
 // The converter's end wakes the window: once the run is under way its log timers are taken
