@@ -1,6 +1,7 @@
 #include "core/dialog/memory_window.h"
 
 #include <algorithm>
+
 #include "core/dialog/control_ids.h"
 
 namespace vexlo {
