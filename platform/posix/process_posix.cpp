@@ -110,10 +110,8 @@ void KillOwnGroup(int) { ::kill(0, SIGKILL); }
 
 // Runs in the child of fork(): only async-signal-safe calls, nothing allocated.
 [[noreturn]] void GuardConverter(pid_t program, const std::vector<int>& fds, char* const argv[]) {
+    // Signals stay blocked (since before the fork) until the program's handlers are gone.
     ::setsid();
-    sigset_t all;
-    sigfillset(&all);
-    ::sigprocmask(SIG_SETMASK, &all, nullptr);
     // The program's own handlers have no business here, nor in the shell.
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
@@ -359,9 +357,16 @@ public:
             std::vector<int> fds{scriptFd.get()};
             for (const auto& lockFd : lockFds) fds.push_back(lockFd->get());
             const pid_t program = ::getpid();
+            // Blocked across the fork, so that no signal runs the program's handler in the
+            // guard before the guard has set its own.
+            sigset_t all, kept;
+            sigfillset(&all);
+            ::pthread_sigmask(SIG_SETMASK, &all, &kept);
             const pid_t guard = ::fork();
-            if (guard < 0) return {nullptr, posix::ErrorText(errno)};
             if (guard == 0) GuardConverter(program, fds, argv);
+            const int error = errno;
+            ::pthread_sigmask(SIG_SETMASK, &kept, nullptr);
+            if (guard < 0) return {nullptr, posix::ErrorText(error)};
             return {std::make_unique<PosixConverterRun>(guard), {}};
         }
 
