@@ -79,6 +79,12 @@ public:
     // system allows it.
     virtual LaunchResult Launch(const std::wstring& scriptPath, const FileIdentity& script,
                                 const std::vector<RunLock*>& locks) = 0;
+    // From now on, a converter ends with the program, however the program ends (also
+    // killed outright): for the command line, whose converters are never left to finish.
+    // The window's are not tied, so that a user may let a conversion finish after closing
+    // it. On Linux the tie is to the thread that launched: a thread that launches a tied
+    // converter waits for its end (the command line's workers do).
+    virtual void TieConvertersToProgram() {}
 };
 
 }  // namespace vexlo

@@ -182,6 +182,7 @@ void WriteSummary(std::size_t total, const std::vector<std::pair<Job, RunOutcome
 
 int ConvertBatch(const std::vector<Job>& jobs, const BatchOptions& options) {
     CatchInterrupts();
+    NativeLauncher().TieConvertersToProgram();
     const std::size_t slots = std::clamp<std::size_t>(options.jobs, 1, jobs.size());
     Batch batch(jobs,
                 options.json ? MakeJsonView() : MakeTextView(slots, slots > 1, options.verbose));

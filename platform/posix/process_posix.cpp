@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -96,6 +98,69 @@ private:
     int fd_;
 };
 
+// A converter tied to the program: the kernel sends this signal to its guard when the
+// launching thread ends (the program killed outright included), and the guard kills the
+// converter's whole process group, itself with it. The shell alone would not do: its
+// children (ffmpeg) keep running when it is killed, and the tie is not inherited by them.
+constexpr int kProgramGoneSignal = SIGUSR1;
+// Where the shell reads the script from.
+constexpr int kScriptFd = 3;
+
+void KillOwnGroup(int) { ::kill(0, SIGKILL); }
+
+// Runs in the child of fork(): only async-signal-safe calls, nothing allocated.
+[[noreturn]] void GuardConverter(pid_t program, const std::vector<int>& fds, char* const argv[]) {
+    // Signals stay blocked (since before the fork) until the program's handlers are gone.
+    ::setsid();
+    // The program's own handlers have no business here, nor in the shell.
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    for (int s = 1; s < NSIG; ++s) ::sigaction(s, &action, nullptr);
+    action.sa_handler = KillOwnGroup;
+    ::sigaction(kProgramGoneSignal, &action, nullptr);
+    ::prctl(PR_SET_PDEATHSIG, kProgramGoneSignal);
+    // The program may have ended before the tie was made: then nothing is started.
+    if (::getppid() != program) ::_exit(127);
+    // Nothing reads the converter's terminal: its messages go to the converter log.
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null < 0) ::_exit(127);
+    for (int target = 0; target < 3; ++target) ::dup2(null, target);
+    int target = kScriptFd;
+    for (int fd : fds) ::dup2(fd, target++);
+    // Everything else the program had open (other runs' locks) stays with the program.
+    if (::syscall(SYS_close_range, target, ~0U, 0) != 0) {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        for (rlim_t fd = static_cast<rlim_t>(target); fd < limit.rlim_cur; ++fd) {
+            ::close(static_cast<int>(fd));
+        }
+    }
+    const pid_t shell = ::fork();
+    if (shell < 0) ::_exit(127);
+    if (shell == 0) {
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::execve("/bin/sh", argv, environ);
+        ::_exit(127);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    int status = 0;
+    while (::waitpid(shell, &status, 0) < 0) {
+        if (errno != EINTR) ::_exit(127);
+    }
+    // The guard ends as the shell ended, so that the program learns the same as untied.
+    if (WIFSIGNALED(status)) {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::kill(::getpid(), WTERMSIG(status));
+        ::_exit(128 + WTERMSIG(status));
+    }
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+}
+
 // The script's shell reports a converter killed by signal N as the status 128 + N.
 constexpr int kShellSignalBase = 128;
 constexpr int kLastSignal = 64;
@@ -123,8 +188,9 @@ std::optional<ConverterExit> ExitFromInfo(const siginfo_t& info) {
     return std::nullopt;
 }
 
-// The script runs under /bin/sh as the leader of a session of its own, so the
-// converter survives the window and can be stopped as one process group. The command
+// The script runs under /bin/sh in a session of its own (led by the shell, or by its guard
+// when tied to the program), so the converter survives the window and can be stopped as
+// one process group. The command
 // line's stop kills that group from its signal handler (live_converters.h).
 class PosixConverterRun : public ConverterRun {
 public:
@@ -283,6 +349,27 @@ public:
         }
         if (scriptFd.get() < 0) return {nullptr, posix::ErrorText(errno)};
 
+        // The script is an argument, never part of a command line.
+        std::string sh = "sh", dashes = "--", byFd = "/dev/fd/" + std::to_string(kScriptFd);
+        char* argv[] = {sh.data(), dashes.data(), byFd.data(), nullptr};
+        if (tied_) {
+            // The shell receives the script as kScriptFd and the locks after it.
+            std::vector<int> fds{scriptFd.get()};
+            for (const auto& lockFd : lockFds) fds.push_back(lockFd->get());
+            const pid_t program = ::getpid();
+            // Blocked across the fork, so that no signal runs the program's handler in the
+            // guard before the guard has set its own.
+            sigset_t all, kept;
+            sigfillset(&all);
+            ::pthread_sigmask(SIG_SETMASK, &all, &kept);
+            const pid_t guard = ::fork();
+            if (guard == 0) GuardConverter(program, fds, argv);
+            const int error = errno;
+            ::pthread_sigmask(SIG_SETMASK, &kept, nullptr);
+            if (guard < 0) return {nullptr, posix::ErrorText(error)};
+            return {std::make_unique<PosixConverterRun>(guard), {}};
+        }
+
         posix_spawn_file_actions_t actions;
         posix_spawnattr_t attributes;
         posix_spawn_file_actions_init(&actions);
@@ -291,7 +378,6 @@ public:
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        constexpr int kScriptFd = 3;
         posix_spawn_file_actions_adddup2(&actions, scriptFd.get(), kScriptFd);
         int target = kScriptFd + 1;
         for (const auto& lockFd : lockFds) {
@@ -306,9 +392,6 @@ public:
         posix_spawnattr_setflags(
             &attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-        // The script is an argument, never part of a command line.
-        std::string sh = "sh", dashes = "--", byFd = "/dev/fd/" + std::to_string(kScriptFd);
-        char* argv[] = {sh.data(), dashes.data(), byFd.data(), nullptr};
         pid_t pid = 0;
         const int error = posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
@@ -316,6 +399,11 @@ public:
         if (error != 0) return {nullptr, posix::ErrorText(error)};
         return {std::make_unique<PosixConverterRun>(pid), {}};
     }
+
+    void TieConvertersToProgram() override { tied_ = true; }
+
+private:
+    std::atomic<bool> tied_{false};
 };
 
 }  // namespace

@@ -187,6 +187,28 @@ TEST(CommandLineSafety, TermThenKillSoonAfterLeavesNoConverterOutputOrPrivateDir
     }
 }
 
+// Killed outright (SIGKILL of the command line alone, which it cannot catch), the command
+// line still takes its converter with it: the converter and what it started, however busy.
+TEST(CommandLineSafety, KilledOutrightItLeavesNoConverterRunning) {
+    for (int round = 0; round < 3; ++round) {
+        TempDir dir, io;
+        test::WriteFile(dir / "clip.mp4", "video");
+        test::WriteFile(dir / "ffmpeg",
+                        "#!/bin/sh\nsleep 60 &\necho $! > sleeper\necho $$ > pid\nwait\n", true);
+        const pid_t pid = Start({"convert", "clip.mp4", "out.ts"}, io, dir.path());
+        ASSERT_TRUE(WaitForPid(dir / "pid"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(40 * round));
+        ::kill(pid, SIGKILL);
+        Finish(pid, io);
+        for (const char* name : {"pid", "sleeper"}) {
+            const pid_t left = std::stoi(ReadFile(dir / name));
+            const bool gone = ProcessGone(left);
+            if (!gone) ::kill(left, SIGKILL);
+            EXPECT_TRUE(gone) << name << " round " << round;
+        }
+    }
+}
+
 // Stopping deletes only what this run made.
 TEST(CommandLineSafety, AStopKeepsADestinationTheConverterHasNotOpened) {
     TempDir dir, io;
@@ -241,8 +263,7 @@ TEST(CommandLineSafety, TwoRunsIntoOneDirectoryNeverShareIt) {
 }
 
 // Two converters writing one file would leave a mix of both, each run saying it converted.
-// While one writes it, a run into that file under any spelling is refused, and a converter
-// that outlives its command line keeps the file taken until it ends.
+// While one writes it, a run into that file under any spelling is refused.
 TEST(CommandLineSafety, AFileBeingWrittenIsNoOtherRunsDestination) {
     TempDir dir, io, temporary;
     test::WriteFile(dir / "clip.mp4", "video");
@@ -289,13 +310,11 @@ TEST(CommandLineSafety, AFileBeingWrittenIsNoOtherRunsDestination) {
     }
     EXPECT_EQ(run("out/other.ts").status, 0);  // the lock is the file's, not its directory's
 
-    // The command line killed outright: its converter runs on, and still holds the file.
+    // The command line killed outright takes its converter with it, and the file is free.
     ::kill(first, SIGKILL);
     Finish(first, io);
-    EXPECT_NE(run("link/clip.ts").err.find("Another conversion is writing "), std::string::npos);
-    test::WriteFile(dir / "go", "");
     ASSERT_TRUE(ProcessGone(converter));
-    EXPECT_EQ(ReadFile(dir / "out" / "clip.ts"), "ts");
+    test::WriteFile(dir / "go", "");
     const Ran after = run("link/clip.ts");
     EXPECT_EQ(after.status, 0) << after.err;
 }
