@@ -182,6 +182,14 @@ void WriteSummary(std::size_t total, const std::vector<std::pair<Job, RunOutcome
 
 int ConvertBatch(const std::vector<Job>& jobs, const BatchOptions& options) {
     CatchInterrupts();
+    // The window says in its pane when it passed over an ffmpeg it does not trust; here the
+    // pane is shown only with --verbose, so it is said once on its own.
+    if (!options.verbose) {
+        const ConverterLocation where = NativeLauncher().LocateConverter(CurrentDirectory());
+        if (!where.skipped.empty()) {
+            WriteText(stderr, messages::ConverterSkipped(where.skipped) + L"\n");
+        }
+    }
     const std::size_t slots = std::clamp<std::size_t>(options.jobs, 1, jobs.size());
     Batch batch(jobs,
                 options.json ? MakeJsonView() : MakeTextView(slots, slots > 1, options.verbose));
