@@ -166,6 +166,33 @@ TEST(CommandLine, UsageErrorsHelpAndVersion) {
     EXPECT_NE(version.out.find("1.0.0.1"), std::string::npos);
 }
 
+// The help a new user reads: examples, the exit statuses, and what a lone FILE does, besides
+// the options; a mistyped command is answered with the one it was likely meant to be.
+TEST(CommandLine, HelpShowsExamplesAndExitStatusesAndAMistypedCommandIsNamed) {
+    TempDir dir;
+    const Ran help = RunVexlo({"--help"}, dir.path());
+    EXPECT_EQ(help.status, 0);
+    for (const char* said : {"Examples:", "vexlo convert clip.mp4 clip.ts", "--out-dir out *.mp4",
+                             "vexlo FILE", "Exit status:", "130", "usage error"}) {
+        EXPECT_NE(help.out.find(said), std::string::npos) << said << "\n" << help.out;
+    }
+    for (const std::vector<std::string>& typed :
+         {std::vector<std::string>{"conver", "a.mp4", "b.ts"},
+          {"covnert", "a.mp4", "b.ts"},
+          {"Convert", "a.mp4", "b.ts"}}) {
+        const Ran ran = RunVexlo(typed, dir.path());
+        EXPECT_EQ(ran.status, 2) << typed[0];
+        EXPECT_NE(ran.err.find("unknown command \"" + typed[0] + "\"; did you mean \"convert\"?"),
+                  std::string::npos)
+            << ran.err;
+    }
+    const Ran far = RunVexlo({"transcode", "a.mp4", "b.ts"}, dir.path());
+    EXPECT_EQ(far.status, 2);
+    EXPECT_NE(far.err.find("unknown command \"transcode\"; the command is \"convert\""),
+              std::string::npos)
+        << far.err;
+}
+
 TEST(CommandLine, InterruptStopsTheConverterAndRemovesItsFiles) {
     TempDir dir, io;
     test::WriteFile(dir / "clip.mp4", "video");
