@@ -87,12 +87,16 @@ public:
                       verbose_ ? outcome.message : outcome.converterTail + outcome.message);
     }
 
+    void Skipped(const Job& job) override {
+        Print(stdout,
+              messages::Skipped(DisplayName(job.source), DisplayName(job.destination)) + L"\n");
+    }
+
     void Interrupted(std::size_t) override { Print(stderr, messages::Interrupted(slots_) + L"\n"); }
 
-    void Summary(std::size_t total,
-                 const std::vector<std::pair<Job, RunOutcome>>& failures) override {
+    void Summary(const Tally& tally) override {
         Clear();
-        WriteSummary(total, failures);
+        WriteSummary(tally);
     }
 
     void SetVerbose(bool verbose) { verbose_ = verbose; }

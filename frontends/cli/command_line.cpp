@@ -111,7 +111,11 @@ std::string HelpFooter(const char* name, bool opensWindow) {
         "  " +
         n +
         " convert --rate 4000 --out-dir out *.mp4\n"
-        "      convert every .mp4 into the directory out, two at a time\n";
+        "      convert every .mp4 into the directory out, two at a time\n"
+        "  " +
+        n +
+        " convert --skip-existing --out-dir out *.mp4\n"
+        "      go on with a batch: only the files whose .ts is not in out yet\n";
     if (opensWindow) {
         footer += "  " + n +
                   " FILE\n"
@@ -158,6 +162,7 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
     // Two at once took 0.81 of the time of one at a time on a 2-core machine (make bench).
     std::size_t jobCount = 2;
     bool json = false;
+    bool skipExisting = false;
     std::vector<std::string> files;
     convert->add_option("--rate", rate, "Bit rate in kbit/s")
         ->check(CLI::IsMember(offered))
@@ -168,6 +173,8 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
         ->check(CLI::Range(1, 64))
         ->capture_default_str();
     convert->add_flag("--json", json, "Print one JSON object per line for each event");
+    convert->add_flag("--skip-existing", skipExisting,
+                      "Skip each SOURCE whose DESTINATION is there already (not empty)");
     convert->add_option("files", files, "SOURCE DESTINATION, or SOURCE... with --out-dir")
         ->required();
 
@@ -204,7 +211,7 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
     }
     const int selection = SelectionForRate(rate).value_or(0);
     // One file at a time is a batch of one converter.
-    return ConvertBatch(jobs, {selection, verbose, jobCount, json});
+    return ConvertBatch(jobs, {selection, verbose, jobCount, json, skipExisting});
 }
 
 }  // namespace vexlo

@@ -172,8 +172,9 @@ TEST(CommandLine, HelpShowsExamplesAndExitStatusesAndAMistypedCommandIsNamed) {
     TempDir dir;
     const Ran help = RunVexlo({"--help"}, dir.path());
     EXPECT_EQ(help.status, 0);
-    for (const char* said : {"Examples:", "vexlo convert clip.mp4 clip.ts", "--out-dir out *.mp4",
-                             "vexlo FILE", "Exit status:", "130", "usage error"}) {
+    for (const char* said :
+         {"Examples:", "vexlo convert clip.mp4 clip.ts", "--out-dir out *.mp4", "--skip-existing",
+          "vexlo FILE", "Exit status:", "130", "usage error"}) {
         EXPECT_NE(help.out.find(said), std::string::npos) << said << "\n" << help.out;
     }
     for (const std::vector<std::string>& typed :
