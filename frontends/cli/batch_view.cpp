@@ -1,5 +1,6 @@
 #include "frontends/cli/batch_view.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -44,6 +45,24 @@ std::wstring BarText(const Progress& progress, int width) {
     const int filled = progress.Percent() * width / 100;
     return L"[" + std::wstring(static_cast<std::size_t>(filled), L'#') +
            std::wstring(static_cast<std::size_t>(width - filled), L'-') + L"]";
+}
+
+// The columns a line rewritten in place may take: one short of the terminal's width (80 when
+// it is not known), since a line that reaches the last column wraps on some terminals, and
+// a wrapped line is no longer rewritten but scrolls. Counted in characters: a name's wide
+// characters may still take more.
+std::size_t LineRoom() {
+    const int columns = TerminalColumns(stdout);
+    return static_cast<std::size_t>(columns > 1 ? columns : 80) - 1;
+}
+
+// A shown name shortened in the middle to `room` characters, keeping its start and its end
+// (the extension) in view: "long-name-of...part-2.mp4".
+std::wstring ShortenMiddle(const std::wstring& text, std::size_t room) {
+    if (text.size() <= room) return text;
+    if (room <= 3) return text.substr(0, room);
+    const std::size_t kept = room - 3;
+    return text.substr(0, (kept + 1) / 2) + L"..." + text.substr(text.size() - kept / 2);
 }
 
 // Lines for a pipe or a log file, and the base of the terminal's view: every line that
@@ -139,17 +158,16 @@ public:
 
     void Started(std::size_t slot, const Job& job) override {
         LinesView::Started(slot, job);
-        lines_[slot] = DisplayName(job.source) + L"  starting";
+        lines_[slot] = Fitted(DisplayName(job.source), L"  starting");
         Redraw();
     }
 
     void Progressed(std::size_t slot, const Job& job, const Progress& progress) override {
         constexpr int kBarWidth = 20;
-        std::wstring line = DisplayName(job.source) + L"  " + StatusText(progress) + L" " +
-                            BarText(progress, kBarWidth) + L" " +
-                            std::to_wstring(progress.Percent()) + L"%";
-        if (progress.speed && *progress.speed > 0) line += L"  " + SpeedText(*progress.speed);
-        lines_[slot] = line;
+        std::wstring rest = L"  " + StatusText(progress) + L" " + BarText(progress, kBarWidth) +
+                            L" " + std::to_wstring(progress.Percent()) + L"%";
+        if (progress.speed && *progress.speed > 0) rest += L"  " + SpeedText(*progress.speed);
+        lines_[slot] = Fitted(DisplayName(job.source), rest);
         Redraw();
     }
 
@@ -178,6 +196,16 @@ protected:
     }
 
 private:
+    // The name shortened in the middle so that the line fits, down to a dozen characters;
+    // past that the line's end is cut.
+    static std::wstring Fitted(const std::wstring& name, const std::wstring& rest) {
+        constexpr std::size_t kShortestName = 12;
+        const std::size_t room = LineRoom();
+        const std::size_t nameRoom =
+            std::max(kShortestName, room > rest.size() ? room - rest.size() : 0);
+        return (ShortenMiddle(name, nameRoom) + rest).substr(0, room);
+    }
+
     void Redraw() {
         Clear();
         std::wstring block;
@@ -200,7 +228,8 @@ public:
     LineView() : LinesView(1, false) {}
 
     void Progressed(std::size_t, const Job&, const Progress& progress) override {
-        constexpr int kBarWidth = 30;
+        constexpr std::size_t kWidestBar = 30;
+        constexpr std::size_t kNarrowestBar = 10;
         std::wstring shown = std::to_wstring(progress.Percent());
         shown.insert(0, 3 - std::min<std::size_t>(shown.size(), 3), L' ');
         std::wstring pace;
@@ -209,9 +238,23 @@ public:
             const std::wstring left = TimeLeftText(progress);
             if (!left.empty()) pace += L", " + left;
         }
+        const std::wstring status = StatusText(progress);
+        const std::size_t room = LineRoom();
+        // The bar gives way first, then the pace; past that the line's end is cut.
+        const auto barRoom = [&] {
+            const std::size_t fixed = status.size() + shown.size() + pace.size() + 5;
+            return room > fixed ? room - fixed : 0;
+        };
+        if (barRoom() < kNarrowestBar) pace.clear();
+        const std::size_t bar = std::clamp(barRoom(), kNarrowestBar, kWidestBar);
+        std::wstring line =
+            (status + L" " + BarText(progress, static_cast<int>(bar)) + L" " + shown + L"%" + pace)
+                .substr(0, room);
         // Blanks at the line's end cover a longer line before it.
-        WriteText(stdout, L"\r" + StatusText(progress) + L" " + BarText(progress, kBarWidth) +
-                              L" " + shown + L"%" + pace + L"   ");
+        const std::size_t length = line.size();
+        if (shownLength_ > length) line += std::wstring(shownLength_ - length, L' ');
+        shownLength_ = length;
+        WriteText(stdout, L"\r" + line);
         lineOpen_ = true;
     }
 
@@ -229,10 +272,12 @@ protected:
     void Clear() override {
         if (lineOpen_) WriteText(stdout, L"\n");
         lineOpen_ = false;
+        shownLength_ = 0;
     }
 
 private:
     bool lineOpen_ = false;
+    std::size_t shownLength_ = 0;
 };
 
 }  // namespace

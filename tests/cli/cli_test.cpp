@@ -264,5 +264,67 @@ TEST(CommandLine, TheProgressLineOnATerminalTellsSpeedAndTimeLeft) {
     EXPECT_NE(out.find("25%  2x, 0:02 left"), std::string::npos) << out;
 }
 
+// What a terminal shows of the program's output: each line as it stands after the carriage
+// returns and the cursor moves, its escape sequences taken out.
+std::vector<std::string> ShownLines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out[i] == '\x1b') {
+            while (++i < out.size() && !std::isalpha(static_cast<unsigned char>(out[i]))) {
+            }
+        } else if (out[i] == '\r' || out[i] == '\n') {
+            if (!line.empty()) lines.push_back(line);
+            line.clear();
+        } else {
+            line += out[i];
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+// The progress line, and with --jobs the block of lines, fit the terminal (80 columns when
+// its width is not known), long names shortened in the middle: a line one column too long
+// wraps, and every update then scrolls instead of rewriting it in place.
+TEST(CommandLine, TheProgressLinesFitTheTerminal) {
+    TempDir dir;
+    const std::string longName = std::string(70, 'a') + "-middle-" + std::string(30, 'z') + ".mp4";
+    for (const std::string& name : {longName, std::string("b.mp4")}) {
+        test::WriteFile(dir / name, "video");
+    }
+    std::filesystem::create_directory(dir / "out");
+    test::WriteFile(dir / "ffmpeg",
+                    "#!/bin/sh\nprintf '  Duration: 00:00:04.00, start\\n' >&2\n"
+                    "printf 'frame=1 time=00:00:01.00 bitrate=1 speed=2x\\n' >&2\n"
+                    "sleep 0.3\nfor a; do out=$a; done\n: > \"$out\"\n",
+                    true);
+    struct Width {
+        const char* stty;
+        std::size_t columns;
+    };
+    for (const Width width :
+         {Width{"", 80}, Width{"stty cols 60;", 60}, Width{"stty cols 120;", 120}}) {
+        for (const char* jobs : {"1", "2"}) {
+            const std::string out =
+                Output(std::string("script -qec '") + width.stty +
+                           " TERM=xterm " VEXLO_PROGRAM " convert --jobs " + jobs +
+                           " --out-dir out " + longName + " b.mp4' /dev/null",
+                       dir.path());
+            bool progress = false;
+            for (const std::string& line : ShownLines(out)) {
+                if (line.find('%') == std::string::npos) continue;
+                progress = true;
+                EXPECT_LT(line.size(), width.columns) << line << "\n" << out;
+                if (std::string(jobs) == "2" && line.find("-middle-") == std::string::npos &&
+                    line.find("b.mp4") == std::string::npos) {
+                    EXPECT_NE(line.find("aaa...zzz"), std::string::npos) << line;
+                }
+            }
+            EXPECT_TRUE(progress) << out;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vexlo
