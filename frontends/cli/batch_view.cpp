@@ -153,6 +153,8 @@ private:
 // On a terminal: the lines that stay scroll above a block with one line per running
 // conversion, which is rewritten in place.
 class BlockView : public LinesView {
+    static constexpr std::size_t kShortestName = 12;
+
 public:
     explicit BlockView(std::size_t slots) : LinesView(slots, true), lines_(slots) {}
 
@@ -163,10 +165,16 @@ public:
     }
 
     void Progressed(std::size_t slot, const Job& job, const Progress& progress) override {
-        constexpr int kBarWidth = 20;
-        std::wstring rest = L"  " + StatusText(progress) + L" " + BarText(progress, kBarWidth) +
-                            L" " + std::to_wstring(progress.Percent()) + L"%";
-        if (progress.speed && *progress.speed > 0) rest += L"  " + SpeedText(*progress.speed);
+        constexpr std::size_t kWidestBar = 20;
+        std::wstring figures = std::to_wstring(progress.Percent()) + L"%";
+        if (progress.speed && *progress.speed > 0) figures += L"  " + SpeedText(*progress.speed);
+        // On a narrow terminal the bar gives way before the name is shortened to its least
+        // and the figures are cut.
+        const std::wstring status = L"  " + StatusText(progress) + L" ";
+        const std::size_t used = kShortestName + status.size() + figures.size() + 3;
+        const std::size_t bar = std::min(kWidestBar, LineRoom() > used ? LineRoom() - used : 0);
+        const std::wstring rest =
+            status + (bar > 0 ? BarText(progress, static_cast<int>(bar)) + L" " : L"") + figures;
         lines_[slot] = Fitted(DisplayName(job.source), rest);
         Redraw();
     }
@@ -199,7 +207,6 @@ private:
     // The name shortened in the middle so that the line fits, down to a dozen characters;
     // past that the line's end is cut.
     static std::wstring Fitted(const std::wstring& name, const std::wstring& rest) {
-        constexpr std::size_t kShortestName = 12;
         const std::size_t room = LineRoom();
         const std::size_t nameRoom =
             std::max(kShortestName, room > rest.size() ? room - rest.size() : 0);

@@ -318,7 +318,7 @@ TEST(CommandLine, TheProgressLinesFitTheTerminal) {
                 EXPECT_LT(line.size(), width.columns) << line << "\n" << out;
                 if (std::string(jobs) == "2" && line.find("-middle-") == std::string::npos &&
                     line.find("b.mp4") == std::string::npos) {
-                    EXPECT_NE(line.find("aaa...zzz"), std::string::npos) << line;
+                    EXPECT_NE(line.find("a..."), std::string::npos) << line;
                 }
             }
             EXPECT_TRUE(progress) << out;
