@@ -39,4 +39,7 @@ int InterruptDescriptor();
 // switching them on where a console must be asked (Windows); false for a pipe or a file.
 bool EnableCursorMoves(std::FILE* stream);
 
+// The terminal's or console's width in columns; 0 when it is not known (a pipe, a file).
+int TerminalColumns(std::FILE* stream);
+
 }  // namespace vexlo

@@ -109,6 +109,10 @@ std::wstring CannotMakePrivateDirectory(const std::wstring& reason) {
     return L"\r\nCannot make a private directory for the converter's files: " + reason + L" !";
 }
 
+std::wstring Skipped(const std::wstring& source, const std::wstring& destination) {
+    return L"Skipped: " + source + L" (" + destination + L" exists)";
+}
+
 std::wstring Interrupted(std::size_t converters) {
     return converters > 1 ? L"Interrupted: every converter was stopped and its files removed."
                           : L"Interrupted: the converter was stopped and its files removed.";

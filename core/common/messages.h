@@ -45,6 +45,8 @@ inline constexpr const wchar_t* kCloseYesNoCancel =
 inline constexpr const wchar_t* kNothingStarted = L"Nothing was started !";
 std::wstring CannotMakePrivateDirectory(const std::wstring& reason);
 std::wstring Interrupted(std::size_t converters);
+// --skip-existing: the names as shown.
+std::wstring Skipped(const std::wstring& source, const std::wstring& destination);
 
 std::wstring CannotWriteScript(const std::wstring& reason);
 std::wstring CannotPassPath(const std::wstring& path);

@@ -53,15 +53,19 @@ public:
         outcomes_[index] = outcome;
     }
 
-    // In the order the files were given, whatever order they finished in.
-    std::vector<std::pair<Job, RunOutcome>> Failures() const {
-        std::vector<std::pair<Job, RunOutcome>> failures;
+    // In the order the files were given, whatever order they finished in. A job without an
+    // outcome was never started (Ctrl-C came first).
+    Tally Counted() const {
+        Tally tally;
+        tally.total = jobs_.size();
         for (std::size_t i = 0; i < jobs_.size(); ++i) {
-            if (outcomes_[i] && outcomes_[i]->kind != RunOutcome::Kind::Converted) {
-                failures.emplace_back(jobs_[i], *outcomes_[i]);
+            if (!outcomes_[i]) {
+                tally.notStarted.push_back(jobs_[i]);
+            } else if (outcomes_[i]->kind != RunOutcome::Kind::Converted) {
+                tally.failures.emplace_back(jobs_[i], *outcomes_[i]);
             }
         }
-        return failures;
+        return tally;
     }
 
     BatchView& View() { return *view_; }
@@ -169,23 +173,55 @@ std::optional<RunOutcome> RefuseInputs(const Job& job) {
     return std::nullopt;
 }
 
-void WriteSummary(std::size_t total, const std::vector<std::pair<Job, RunOutcome>>& failures) {
-    if (total <= 1) return;
-    WriteText(stdout, L"\n" + std::to_wstring(total - failures.size()) + L" of " +
-                          std::to_wstring(total) + L" files converted.\n");
-    for (const auto& [job, outcome] : failures) {
+void WriteSummary(const Tally& tally) {
+    if (tally.total + tally.skipped <= 1) return;
+    const std::size_t converted = tally.total - tally.failures.size() - tally.notStarted.size();
+    std::wstring counted = L"\n" + std::to_wstring(converted) + L" of " +
+                           std::to_wstring(tally.total) + L" files converted";
+    if (tally.skipped > 0) counted += L", " + std::to_wstring(tally.skipped) + L" skipped";
+    WriteText(stdout, counted + L".\n");
+    for (const auto& [job, outcome] : tally.failures) {
         std::wstring reason = MessageText(outcome.message);
         std::replace(reason.begin(), reason.end(), L'\n', L' ');
         WriteText(stdout, L"Not converted: " + DisplayName(job.source) + L" (" + reason + L")\n");
     }
+    for (const Job& job : tally.notStarted) {
+        WriteText(stdout, L"Not started: " + DisplayName(job.source) + L"\n");
+    }
 }
 
-int ConvertBatch(const std::vector<Job>& jobs, const BatchOptions& options) {
+namespace {
+
+// With --skip-existing, a destination with something in it is a file converted before: an
+// empty one was only made, never written (a conversion stopped before ffmpeg opened it).
+bool AlreadyThere(const Job& job) {
+    const FileHead head = NativeFiles().ReadHead(job.destination, 0);
+    return head.exists && head.size > 0;
+}
+
+}  // namespace
+
+int ConvertBatch(const std::vector<Job>& given, const BatchOptions& options) {
     CatchInterrupts();
     NativeLauncher().TieConvertersToProgram();
-    const std::size_t slots = std::clamp<std::size_t>(options.jobs, 1, jobs.size());
+    // The window says in its pane when it passed over an ffmpeg it does not trust; here the
+    // pane is shown only with --verbose, so it is said once on its own.
+    if (!options.verbose) {
+        const ConverterLocation where = NativeLauncher().LocateConverter(CurrentDirectory());
+        if (!where.skipped.empty()) {
+            WriteText(stderr, messages::ConverterSkipped(where.skipped) + L"\n");
+        }
+    }
+    std::vector<Job> jobs;
+    std::vector<Job> skipped;
+    for (const Job& job : given) {
+        (options.skipExisting && AlreadyThere(job) ? skipped : jobs).push_back(job);
+    }
+    const std::size_t slots =
+        std::clamp<std::size_t>(options.jobs, 1, std::max<std::size_t>(jobs.size(), 1));
     Batch batch(jobs,
                 options.json ? MakeJsonView() : MakeTextView(slots, slots > 1, options.verbose));
+    for (const Job& job : skipped) batch.View().Skipped(job);
     std::vector<std::thread> converters;
     for (std::size_t slot = 0; slot < slots; ++slot) {
         converters.emplace_back([&batch, slot, &options] {
@@ -195,14 +231,17 @@ int ConvertBatch(const std::vector<Job>& jobs, const BatchOptions& options) {
     }
     for (auto& converter : converters) converter.join();
 
+    Tally tally = batch.Counted();
+    tally.skipped = skipped.size();
     if (Interrupted()) {
-        batch.View().Interrupted(jobs.size());
+        tally.interrupted = true;
+        batch.View().Interrupted(slots);
+        batch.View().Summary(tally);
         InterruptHandled();
         return kExitInterrupted;
     }
-    const auto failures = batch.Failures();
-    batch.View().Summary(jobs.size(), failures);
-    return failures.empty() ? kExitConverted : kExitFailed;
+    batch.View().Summary(tally);
+    return tally.failures.empty() ? kExitConverted : kExitFailed;
 }
 
 }  // namespace vexlo

@@ -31,6 +31,18 @@ struct BatchOptions {
     bool verbose = false;
     std::size_t jobs = 1;  // conversions at once
     bool json = false;
+    // A source whose destination is there already (not empty) is skipped, not converted.
+    bool skipExisting = false;
+};
+
+// What a batch came to: the files asked for and not skipped, those skipped, and those not
+// converted, in the order given: failed, refused or stopped, and (after Ctrl-C) never started.
+struct Tally {
+    std::size_t total = 0;
+    std::size_t skipped = 0;
+    std::vector<std::pair<Job, RunOutcome>> failures;
+    std::vector<Job> notStarted;
+    bool interrupted = false;
 };
 
 // Each converter of the command line keeps its script and log in a directory of its own,
@@ -41,8 +53,8 @@ inline constexpr const wchar_t* kPrivateDirPrefix = L"vexlo-";
 // converted, 1 when any failed or was refused, 130 when interrupted.
 int ConvertBatch(const std::vector<Job>& jobs, const BatchOptions& options);
 
-// After a batch of more than one file: "N of M files converted." and a line for each
-// file that was not.
-void WriteSummary(std::size_t total, const std::vector<std::pair<Job, RunOutcome>>& failures);
+// After a batch of more than one file: "N of M files converted." (", K skipped.") and a line
+// for each file that was not converted.
+void WriteSummary(const Tally& tally);
 
 }  // namespace vexlo

@@ -1,5 +1,6 @@
 #include "frontends/cli/batch_view.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -46,6 +47,24 @@ std::wstring BarText(const Progress& progress, int width) {
            std::wstring(static_cast<std::size_t>(width - filled), L'-') + L"]";
 }
 
+// The columns a line rewritten in place may take: one short of the terminal's width (80 when
+// it is not known), since a line that reaches the last column wraps on some terminals, and
+// a wrapped line is no longer rewritten but scrolls. Counted in characters: a name's wide
+// characters may still take more.
+std::size_t LineRoom() {
+    const int columns = TerminalColumns(stdout);
+    return static_cast<std::size_t>(columns > 1 ? columns : 80) - 1;
+}
+
+// A shown name shortened in the middle to `room` characters, keeping its start and its end
+// (the extension) in view: "long-name-of...part-2.mp4".
+std::wstring ShortenMiddle(const std::wstring& text, std::size_t room) {
+    if (text.size() <= room) return text;
+    if (room <= 3) return text.substr(0, room);
+    const std::size_t kept = room - 3;
+    return text.substr(0, (kept + 1) / 2) + L"..." + text.substr(text.size() - kept / 2);
+}
+
 // Lines for a pipe or a log file, and the base of the terminal's view: every line that
 // stays is written through Print, so that a view that redraws can clear its block first.
 class LinesView : public BatchView {
@@ -87,12 +106,16 @@ public:
                       verbose_ ? outcome.message : outcome.converterTail + outcome.message);
     }
 
+    void Skipped(const Job& job) override {
+        Print(stdout,
+              messages::Skipped(DisplayName(job.source), DisplayName(job.destination)) + L"\n");
+    }
+
     void Interrupted(std::size_t) override { Print(stderr, messages::Interrupted(slots_) + L"\n"); }
 
-    void Summary(std::size_t total,
-                 const std::vector<std::pair<Job, RunOutcome>>& failures) override {
+    void Summary(const Tally& tally) override {
         Clear();
-        WriteSummary(total, failures);
+        WriteSummary(tally);
     }
 
     void SetVerbose(bool verbose) { verbose_ = verbose; }
@@ -130,22 +153,29 @@ private:
 // On a terminal: the lines that stay scroll above a block with one line per running
 // conversion, which is rewritten in place.
 class BlockView : public LinesView {
+    static constexpr std::size_t kShortestName = 12;
+
 public:
     explicit BlockView(std::size_t slots) : LinesView(slots, true), lines_(slots) {}
 
     void Started(std::size_t slot, const Job& job) override {
         LinesView::Started(slot, job);
-        lines_[slot] = DisplayName(job.source) + L"  starting";
+        lines_[slot] = Fitted(DisplayName(job.source), L"  starting");
         Redraw();
     }
 
     void Progressed(std::size_t slot, const Job& job, const Progress& progress) override {
-        constexpr int kBarWidth = 20;
-        std::wstring line = DisplayName(job.source) + L"  " + StatusText(progress) + L" " +
-                            BarText(progress, kBarWidth) + L" " +
-                            std::to_wstring(progress.Percent()) + L"%";
-        if (progress.speed && *progress.speed > 0) line += L"  " + SpeedText(*progress.speed);
-        lines_[slot] = line;
+        constexpr std::size_t kWidestBar = 20;
+        std::wstring figures = std::to_wstring(progress.Percent()) + L"%";
+        if (progress.speed && *progress.speed > 0) figures += L"  " + SpeedText(*progress.speed);
+        // On a narrow terminal the bar gives way before the name is shortened to its least
+        // and the figures are cut.
+        const std::wstring status = L"  " + StatusText(progress) + L" ";
+        const std::size_t used = kShortestName + status.size() + figures.size() + 3;
+        const std::size_t bar = std::min(kWidestBar, LineRoom() > used ? LineRoom() - used : 0);
+        const std::wstring rest =
+            status + (bar > 0 ? BarText(progress, static_cast<int>(bar)) + L" " : L"") + figures;
+        lines_[slot] = Fitted(DisplayName(job.source), rest);
         Redraw();
     }
 
@@ -174,6 +204,15 @@ protected:
     }
 
 private:
+    // The name shortened in the middle so that the line fits, down to a dozen characters;
+    // past that the line's end is cut.
+    static std::wstring Fitted(const std::wstring& name, const std::wstring& rest) {
+        const std::size_t room = LineRoom();
+        const std::size_t nameRoom =
+            std::max(kShortestName, room > rest.size() ? room - rest.size() : 0);
+        return (ShortenMiddle(name, nameRoom) + rest).substr(0, room);
+    }
+
     void Redraw() {
         Clear();
         std::wstring block;
@@ -196,7 +235,8 @@ public:
     LineView() : LinesView(1, false) {}
 
     void Progressed(std::size_t, const Job&, const Progress& progress) override {
-        constexpr int kBarWidth = 30;
+        constexpr std::size_t kWidestBar = 30;
+        constexpr std::size_t kNarrowestBar = 10;
         std::wstring shown = std::to_wstring(progress.Percent());
         shown.insert(0, 3 - std::min<std::size_t>(shown.size(), 3), L' ');
         std::wstring pace;
@@ -205,9 +245,23 @@ public:
             const std::wstring left = TimeLeftText(progress);
             if (!left.empty()) pace += L", " + left;
         }
+        const std::wstring status = StatusText(progress);
+        const std::size_t room = LineRoom();
+        // The bar gives way first, then the pace; past that the line's end is cut.
+        const auto barRoom = [&] {
+            const std::size_t fixed = status.size() + shown.size() + pace.size() + 5;
+            return room > fixed ? room - fixed : 0;
+        };
+        if (barRoom() < kNarrowestBar) pace.clear();
+        const std::size_t bar = std::clamp(barRoom(), kNarrowestBar, kWidestBar);
+        std::wstring line =
+            (status + L" " + BarText(progress, static_cast<int>(bar)) + L" " + shown + L"%" + pace)
+                .substr(0, room);
         // Blanks at the line's end cover a longer line before it.
-        WriteText(stdout, L"\r" + StatusText(progress) + L" " + BarText(progress, kBarWidth) +
-                              L" " + shown + L"%" + pace + L"   ");
+        const std::size_t length = line.size();
+        if (shownLength_ > length) line += std::wstring(shownLength_ - length, L' ');
+        shownLength_ = length;
+        WriteText(stdout, L"\r" + line);
         lineOpen_ = true;
     }
 
@@ -225,10 +279,12 @@ protected:
     void Clear() override {
         if (lineOpen_) WriteText(stdout, L"\n");
         lineOpen_ = false;
+        shownLength_ = 0;
     }
 
 private:
     bool lineOpen_ = false;
+    std::size_t shownLength_ = 0;
 };
 
 }  // namespace

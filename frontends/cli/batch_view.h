@@ -22,10 +22,12 @@ public:
     // ffmpeg's messages as they come; only with --verbose.
     virtual void ConverterText(std::size_t slot, const Job& job, const std::wstring& text) = 0;
     virtual void Finished(std::size_t slot, const Job& job, const RunOutcome& outcome) = 0;
-    // Every converter was stopped after Ctrl-C; `total` files were asked for.
-    virtual void Interrupted(std::size_t total) = 0;
-    virtual void Summary(std::size_t total,
-                         const std::vector<std::pair<Job, RunOutcome>>& failures) = 0;
+    // With --skip-existing: the job's destination is there already; nothing was started.
+    virtual void Skipped(const Job& job) = 0;
+    // Every converter was stopped after Ctrl-C; `converters` ran at once.
+    virtual void Interrupted(std::size_t converters) = 0;
+    // At the end, also after Ctrl-C.
+    virtual void Summary(const Tally& tally) = 0;
 };
 
 // Text for the terminal: every CR LF, CR or LF one line break, and what else a terminal

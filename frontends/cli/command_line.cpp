@@ -1,6 +1,8 @@
 #include "frontends/cli/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -60,6 +62,76 @@ bool RefuseCollisions(const std::vector<Job>& jobs) {
     return false;
 }
 
+// Edits (a letter added, dropped, changed, or two swapped) from `typed` to `word`, ignoring
+// case: how far a mistyped command is from the one it was meant to be.
+std::size_t EditsBetween(const std::string& typed, const std::string& word) {
+    const auto lower = [](char c) {
+        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    };
+    std::vector<std::vector<std::size_t>> d(typed.size() + 1,
+                                            std::vector<std::size_t>(word.size() + 1));
+    for (std::size_t i = 0; i <= typed.size(); ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= word.size(); ++j) d[0][j] = j;
+    for (std::size_t i = 1; i <= typed.size(); ++i) {
+        for (std::size_t j = 1; j <= word.size(); ++j) {
+            const std::size_t change = lower(typed[i - 1]) == lower(word[j - 1]) ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+            if (i > 1 && j > 1 && lower(typed[i - 1]) == lower(word[j - 2]) &&
+                lower(typed[i - 2]) == lower(word[j - 1])) {
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            }
+        }
+    }
+    return d[typed.size()][word.size()];
+}
+
+// The first argument when it is neither an option nor the one command: CLI11 would only
+// say that the arguments were not expected.
+bool RefuseUnknownCommand(int argc, char** argv, const char* name) {
+    if (argc <= 1) return false;
+    const std::string first = argv[1];
+    if (first == "convert" || first.starts_with('-')) return false;
+    std::wstring said =
+        FromArgument(name) + L": unknown command \"" + EscapeControls(FromArgument(first));
+    said += EditsBetween(first, "convert") <= 2 ? L"\"; did you mean \"convert\"?\n"
+                                                : L"\"; the command is \"convert\".\n";
+    WriteText(stderr, said + L"Run with --help for more information.\n");
+    return true;
+}
+
+// Besides the options CLI11 lists: what a person tries first, and what a script checks.
+std::string HelpFooter(const char* name, bool opensWindow) {
+    const std::string n = name;
+    std::string footer =
+        "Examples:\n"
+        "  " +
+        n +
+        " convert clip.mp4 clip.ts\n"
+        "      convert one file at 2500 kbit/s\n"
+        "  " +
+        n +
+        " convert --rate 4000 --out-dir out *.mp4\n"
+        "      convert every .mp4 into the directory out, two at a time\n"
+        "  " +
+        n +
+        " convert --skip-existing --out-dir out *.mp4\n"
+        "      go on with a batch: only the files whose .ts is not in out yet\n";
+    if (opensWindow) {
+        footer += "  " + n +
+                  " FILE\n"
+                  "      open the window with FILE as the source and FILE's name with .ts beside\n"
+                  "      it as the destination (what a file manager's \"Open with\" runs)\n";
+    }
+    footer +=
+        "\nExit status:\n"
+        "  0    every file converted\n"
+        "  1    a file failed or was refused\n"
+        "  2    usage error\n"
+        "  130  interrupted (Ctrl-C, SIGTERM, SIGHUP): the converters stopped, their files "
+        "removed\n";
+    return footer;
+}
+
 }  // namespace
 
 bool WantsCommandLine(int argc, char** argv) {
@@ -76,6 +148,8 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
     CLI::App app{about, name};
     app.set_version_flag("--version", std::string(name) + " " + kVersion);
     app.require_subcommand(1);
+    app.footer(HelpFooter(name, opensWindow));
+    if (RefuseUnknownCommand(argc, argv, name)) return kExitUsage;
 
     auto* convert = app.add_subcommand(
         "convert", "Convert SOURCE into DESTINATION, or each SOURCE into --out-dir");
@@ -88,6 +162,7 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
     // Two at once took 0.81 of the time of one at a time on a 2-core machine (make bench).
     std::size_t jobCount = 2;
     bool json = false;
+    bool skipExisting = false;
     std::vector<std::string> files;
     convert->add_option("--rate", rate, "Bit rate in kbit/s")
         ->check(CLI::IsMember(offered))
@@ -98,6 +173,8 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
         ->check(CLI::Range(1, 64))
         ->capture_default_str();
     convert->add_flag("--json", json, "Print one JSON object per line for each event");
+    convert->add_flag("--skip-existing", skipExisting,
+                      "Skip each SOURCE whose DESTINATION is there already (not empty)");
     convert->add_option("files", files, "SOURCE DESTINATION, or SOURCE... with --out-dir")
         ->required();
 
@@ -134,7 +211,7 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
     }
     const int selection = SelectionForRate(rate).value_or(0);
     // One file at a time is a batch of one converter.
-    return ConvertBatch(jobs, {selection, verbose, jobCount, json});
+    return ConvertBatch(jobs, {selection, verbose, jobCount, json, skipExisting});
 }
 
 }  // namespace vexlo

@@ -72,10 +72,13 @@ public:
         if (outcome.kind == RunOutcome::Kind::Converted) ++converted_;
     }
 
-    void Interrupted(std::size_t total) override { Write(SummaryEvent(total, converted_, true)); }
+    void Skipped(const Job& job) override { Write(Line(Names("skipped", job, true))); }
 
-    void Summary(std::size_t total, const std::vector<std::pair<Job, RunOutcome>>&) override {
-        Write(SummaryEvent(total, converted_, false));
+    void Interrupted(std::size_t) override {}
+
+    void Summary(const Tally& tally) override {
+        for (const Job& job : tally.notStarted) Write(Line(Names("not-started", job, true)));
+        Write(SummaryEvent(tally.total, converted_, tally.interrupted, tally.skipped));
     }
 
 private:
@@ -140,11 +143,14 @@ std::string FinishedEvent(const Job& job, const RunOutcome& outcome) {
     return Line(event);
 }
 
-std::string SummaryEvent(std::size_t files, std::size_t converted, bool interrupted) {
-    return Line({{"event", "summary"},
-                 {"files", files},
-                 {"converted", converted},
-                 {"interrupted", interrupted}});
+std::string SummaryEvent(std::size_t files, std::size_t converted, bool interrupted,
+                         std::size_t skipped) {
+    json event = {{"event", "summary"},
+                  {"files", files},
+                  {"converted", converted},
+                  {"interrupted", interrupted}};
+    if (skipped > 0) event["skipped"] = skipped;
+    return Line(event);
 }
 
 std::unique_ptr<BatchView> MakeJsonView() { return std::make_unique<JsonView>(); }

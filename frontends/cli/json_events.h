@@ -8,6 +8,11 @@
 //    "message":"Conversion OK"}
 //   {"event":"summary","files":3,"converted":2,"interrupted":false}
 //
+// With --skip-existing a source whose destination is there already gives only
+//   {"event":"skipped","source":"a.mp4","destination":"out/a.ts"}
+// and the summary counts it in "skipped", not in "files". After Ctrl-C each file never
+// started gives {"event":"not-started",...} before the summary.
+//
 // A failure's "finished" also has "exit_status" (or "signal") and "converter_messages",
 // ffmpeg's last lines. Names and messages are escaped to plain ASCII.
 #pragma once
@@ -23,7 +28,8 @@ namespace vexlo {
 std::string StartedEvent(const Job& job);
 std::string ProgressEvent(const Job& job, const Progress& progress);
 std::string FinishedEvent(const Job& job, const RunOutcome& outcome);
-std::string SummaryEvent(std::size_t files, std::size_t converted, bool interrupted);
+std::string SummaryEvent(std::size_t files, std::size_t converted, bool interrupted,
+                         std::size_t skipped = 0);
 
 // The outcome's kind as the events name it: "converted", "failed", "refused",
 // "could-not-start", "log-unreadable", "stopped".

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -69,6 +70,12 @@ void InterruptHandled() {}
 bool EnableCursorMoves(std::FILE* stream) {
     const char* term = std::getenv("TERM");
     return IsInteractive(stream) && term && *term && std::string_view(term) != "dumb";
+}
+
+int TerminalColumns(std::FILE* stream) {
+    winsize size{};
+    if (::ioctl(::fileno(stream), TIOCGWINSZ, &size) != 0) return 0;
+    return size.ws_col;
 }
 
 }  // namespace vexlo

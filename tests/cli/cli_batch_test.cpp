@@ -477,6 +477,13 @@ TEST_F(Batch, InterruptStopsEveryConverterAndCleansUpEachRun) {
     EXPECT_FALSE(fs::exists(dir / "out/c.ts.pid"));
     EXPECT_NE(ran.err.find("Interrupted"), std::string::npos) << ran.err;
     EXPECT_EQ(Stray(), std::vector<std::string>{});
+    // The summary names every file not converted: the two stopped and the one never started.
+    EXPECT_NE(ran.out.find("0 of 3 files converted."), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("Not converted: a.mp4 (Conversion stopped !"), std::string::npos)
+        << ran.out;
+    EXPECT_NE(ran.out.find("Not converted: b.mp4 (Conversion stopped !"), std::string::npos)
+        << ran.out;
+    EXPECT_NE(ran.out.find("Not started: c.mp4"), std::string::npos) << ran.out;
 }
 
 // A failed file's report holds its own converter's last lines, never those of the file the
@@ -520,7 +527,45 @@ TEST_F(Batch, AfterAnInterruptNoFurtherFileIsStarted) {
     ASSERT_NO_THROW(events = Events(ran.out)) << ran.out;
     for (const char* name : {"c.mp4", "d.mp4"}) {
         EXPECT_TRUE(Of(events, "started", name).empty()) << ran.out;
+        EXPECT_EQ(Of(events, "not-started", name).size(), 1u) << ran.out;
     }
+}
+
+// --skip-existing goes on with a batch: a source whose destination is there already is
+// skipped and said so, an empty destination (no conversion ever wrote it) is converted, and
+// the others are converted as usual; the skipped files are neither failures nor converted.
+TEST_F(Batch, SkipExistingConvertsOnlyTheFilesNotYetThere) {
+    InstallStandIn("printf ts > \"$out\"\n");
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) WriteFile(dir / name, "video");
+    fs::create_directory(dir / "out");
+    WriteFile(dir / "out/a.ts", "the earlier run's output");
+    WriteFile(dir / "out/c.ts", "");
+    Ran ran = Run({"convert", "--skip-existing", "--jobs", "1", "--out-dir", "out", "a.mp4",
+                   "b.mp4", "c.mp4"});
+    EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
+    EXPECT_EQ(ReadFile(dir / "out/a.ts"), "the earlier run's output");
+    EXPECT_EQ(ReadFile(dir / "out/b.ts"), "ts");
+    EXPECT_EQ(ReadFile(dir / "out/c.ts"), "ts");
+    EXPECT_NE(ran.out.find("Skipped: a.mp4 (out/a.ts exists)"), std::string::npos) << ran.out;
+    EXPECT_EQ(ran.out.find("Skipped: b.mp4"), std::string::npos) << ran.out;
+    EXPECT_EQ(ran.out.find("Skipped: c.mp4"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("2 of 2 files converted, 1 skipped."), std::string::npos) << ran.out;
+
+    // Again with --json: one "skipped" event for each, and nothing else for them.
+    fs::remove(dir / "out/c.ts");
+    ran = Run(
+        {"convert", "--skip-existing", "--json", "--out-dir", "out", "a.mp4", "b.mp4", "c.mp4"});
+    EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
+    std::vector<json> events;
+    ASSERT_NO_THROW(events = Events(ran.out)) << ran.out;
+    for (const char* name : {"a.mp4", "b.mp4"}) {
+        const auto skipped = Of(events, "skipped", name);
+        ASSERT_EQ(skipped.size(), 1u) << ran.out;
+        EXPECT_EQ(skipped[0].value("destination", ""), "out/" + std::string(name, 1) + ".ts");
+        EXPECT_TRUE(Of(events, "started", name).empty()) << ran.out;
+    }
+    EXPECT_EQ(Of(events, "finished", "c.mp4").size(), 1u) << ran.out;
+    EXPECT_EQ(ReadFile(dir / "out/c.ts"), "ts");
 }
 
 }  // namespace

@@ -391,6 +391,23 @@ TEST(CommandLineSafety, ADestinationWithoutDirectoryIsInTheCurrentDirectory) {
 }
 
 // A million log lines and one line of 100 MB without a line end: memory stays flat.
+// An ffmpeg in the start-up directory that other users may change is passed over, and the
+// command line says so without --verbose too, once, whatever number of files.
+TEST(CommandLineSafety, APlantedFfmpegInTheStartUpDirectoryIsSkippedAndSaid) {
+    TempDir dir;
+    test::MakeClip(dir / "clip.mp4");
+    test::WriteFile(dir / "ffmpeg", "#!/bin/sh\ntouch \"$(dirname \"$0\")/planted-ran\"\n");
+    ASSERT_EQ(::chmod((dir / "ffmpeg").c_str(), 0777), 0);
+    const Ran ran = RunVexlo({"convert", "clip.mp4", "out.ts"}, dir.path());
+    EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
+    const std::string said = "Not running " + (dir / "ffmpeg").string() +
+                             " : other users may change it; looking for ffmpeg in the next place.";
+    EXPECT_NE(ran.err.find(said), std::string::npos) << ran.err;
+    EXPECT_EQ(ran.err.find(said), ran.err.rfind(said)) << ran.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "planted-ran"));
+    EXPECT_TRUE(test::IsTransportStream(dir / "out.ts"));
+}
+
 TEST(CommandLineSafety, MemoryStaysFlatHoweverLongTheLog) {
     TempDir dir, io;
     test::WriteFile(dir / "clip.mp4", "video");

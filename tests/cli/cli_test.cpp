@@ -166,6 +166,34 @@ TEST(CommandLine, UsageErrorsHelpAndVersion) {
     EXPECT_NE(version.out.find("1.0.0.1"), std::string::npos);
 }
 
+// The help a new user reads: examples, the exit statuses, and what a lone FILE does, besides
+// the options; a mistyped command is answered with the one it was likely meant to be.
+TEST(CommandLine, HelpShowsExamplesAndExitStatusesAndAMistypedCommandIsNamed) {
+    TempDir dir;
+    const Ran help = RunVexlo({"--help"}, dir.path());
+    EXPECT_EQ(help.status, 0);
+    for (const char* said :
+         {"Examples:", "vexlo convert clip.mp4 clip.ts", "--out-dir out *.mp4", "--skip-existing",
+          "vexlo FILE", "Exit status:", "130", "usage error"}) {
+        EXPECT_NE(help.out.find(said), std::string::npos) << said << "\n" << help.out;
+    }
+    for (const std::vector<std::string>& typed :
+         {std::vector<std::string>{"conver", "a.mp4", "b.ts"},
+          {"covnert", "a.mp4", "b.ts"},
+          {"Convert", "a.mp4", "b.ts"}}) {
+        const Ran ran = RunVexlo(typed, dir.path());
+        EXPECT_EQ(ran.status, 2) << typed[0];
+        EXPECT_NE(ran.err.find("unknown command \"" + typed[0] + "\"; did you mean \"convert\"?"),
+                  std::string::npos)
+            << ran.err;
+    }
+    const Ran far = RunVexlo({"transcode", "a.mp4", "b.ts"}, dir.path());
+    EXPECT_EQ(far.status, 2);
+    EXPECT_NE(far.err.find("unknown command \"transcode\"; the command is \"convert\""),
+              std::string::npos)
+        << far.err;
+}
+
 TEST(CommandLine, InterruptStopsTheConverterAndRemovesItsFiles) {
     TempDir dir, io;
     test::WriteFile(dir / "clip.mp4", "video");
@@ -234,6 +262,68 @@ TEST(CommandLine, TheProgressLineOnATerminalTellsSpeedAndTimeLeft) {
         Output("script -qec '" VEXLO_PROGRAM " convert clip.mp4 out.ts' /dev/null", dir.path());
     EXPECT_NE(out.find("00:00:01.00 / 00:00:04.00 [#######"), std::string::npos) << out;
     EXPECT_NE(out.find("25%  2x, 0:02 left"), std::string::npos) << out;
+}
+
+// What a terminal shows of the program's output: each line as it stands after the carriage
+// returns and the cursor moves, its escape sequences taken out.
+std::vector<std::string> ShownLines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out[i] == '\x1b') {
+            while (++i < out.size() && !std::isalpha(static_cast<unsigned char>(out[i]))) {
+            }
+        } else if (out[i] == '\r' || out[i] == '\n') {
+            if (!line.empty()) lines.push_back(line);
+            line.clear();
+        } else {
+            line += out[i];
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+// The progress line, and with --jobs the block of lines, fit the terminal (80 columns when
+// its width is not known), long names shortened in the middle: a line one column too long
+// wraps, and every update then scrolls instead of rewriting it in place.
+TEST(CommandLine, TheProgressLinesFitTheTerminal) {
+    TempDir dir;
+    const std::string longName = std::string(70, 'a') + "-middle-" + std::string(30, 'z') + ".mp4";
+    for (const std::string& name : {longName, std::string("b.mp4")}) {
+        test::WriteFile(dir / name, "video");
+    }
+    std::filesystem::create_directory(dir / "out");
+    test::WriteFile(dir / "ffmpeg",
+                    "#!/bin/sh\nprintf '  Duration: 00:00:04.00, start\\n' >&2\n"
+                    "printf 'frame=1 time=00:00:01.00 bitrate=1 speed=2x\\n' >&2\n"
+                    "sleep 0.3\nfor a; do out=$a; done\n: > \"$out\"\n",
+                    true);
+    struct Width {
+        const char* stty;
+        std::size_t columns;
+    };
+    for (const Width width :
+         {Width{"", 80}, Width{"stty cols 60;", 60}, Width{"stty cols 120;", 120}}) {
+        for (const char* jobs : {"1", "2"}) {
+            const std::string out =
+                Output(std::string("script -qec '") + width.stty +
+                           " TERM=xterm " VEXLO_PROGRAM " convert --jobs " + jobs +
+                           " --out-dir out " + longName + " b.mp4' /dev/null",
+                       dir.path());
+            bool progress = false;
+            for (const std::string& line : ShownLines(out)) {
+                if (line.find('%') == std::string::npos) continue;
+                progress = true;
+                EXPECT_LT(line.size(), width.columns) << line << "\n" << out;
+                if (std::string(jobs) == "2" && line.find("-middle-") == std::string::npos &&
+                    line.find("b.mp4") == std::string::npos) {
+                    EXPECT_NE(line.find("a..."), std::string::npos) << line;
+                }
+            }
+            EXPECT_TRUE(progress) << out;
+        }
+    }
 }
 
 }  // namespace
