@@ -157,6 +157,12 @@ TEST_F(Cli, AccentedNamesReachTheConverterAndOthersAreRefused) {
     EXPECT_EQ(refused.status, 1u);
     EXPECT_NE(refused.err.find("cannot be given to the converter unchanged"), std::string::npos)
         << refused.err;
+    // It says what the script's code page lacks, and what to do.
+    EXPECT_NE(refused.err.find("lacks "), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("(U+4E2D), "), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("(U+6587): rename the file or folder without them."),
+              std::string::npos)
+        << refused.err;
     EXPECT_FALSE(fs::exists(videos / "args.txt"));
     EXPECT_FALSE(fs::exists(videos / "vexloCmd.bat"));
 }
