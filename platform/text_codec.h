@@ -1,5 +1,6 @@
 // 8-bit text where it leaves the program: the converter script and names given to
-// the system. UTF-8 on Linux, the thread's ANSI code page on Windows.
+// the system. UTF-8 on Linux; on Windows the code page the command interpreter reads the
+// script in (the ANSI one, the OEM one under wine).
 #pragma once
 
 #include <optional>

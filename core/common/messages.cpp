@@ -1,5 +1,8 @@
 #include "core/common/messages.h"
 
+#include <cstdio>
+#include <cwchar>
+
 #include "core/common/shown_text.h"
 
 namespace vexlo {
@@ -9,9 +12,45 @@ std::wstring CannotWriteScript(const std::wstring& reason) {
     return L"\r\nCannot write script (" + reason + L") !";
 }
 
-std::wstring CannotPassPath(const std::wstring& path) {
-    return L"\r\nThis name cannot be given to the converter unchanged : " + DisplayName(path) +
-           L" !";
+namespace {
+
+// "中 (U+4E2D)": the character as it looks, and its number for where it cannot be shown.
+std::wstring CharacterAndNumber(char32_t c) {
+    wchar_t number[16];
+    std::swprintf(number, 16, L"U+%04X", static_cast<unsigned>(c));
+    const bool showable = c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0) &&
+                          !(c >= 0xD800 && c < 0xE000) && c <= 0x10FFFF;
+    if (!showable) return number;
+    std::wstring shown;
+    if constexpr (sizeof(wchar_t) == 2) {
+        if (c >= 0x10000) {
+            shown += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+            shown += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            shown += static_cast<wchar_t>(c);
+        }
+    } else {
+        shown += static_cast<wchar_t>(c);
+    }
+    // A character that a terminal would act on is shown by its number alone.
+    if (EscapeControls(shown) != shown) return number;
+    return shown + L" (" + number + L")";
+}
+
+}  // namespace
+
+std::wstring CannotPassPath(const std::wstring& path, const std::vector<char32_t>& lacking) {
+    std::wstring text =
+        L"\r\nThis name cannot be given to the converter unchanged : " + DisplayName(path) + L" !";
+    if (lacking.empty()) return text;
+    text += L"\r\nThe converter script's code page lacks ";
+    for (std::size_t i = 0; i < lacking.size(); ++i) {
+        if (i > 0) text += L", ";
+        text += CharacterAndNumber(lacking[i]);
+    }
+    text += lacking.size() == 1 ? L": rename the file or folder without it."
+                                : L": rename the file or folder without them.";
+    return text;
 }
 
 std::wstring NotOurFile(const std::wstring& path) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "platform/process.h"
 
@@ -49,7 +50,8 @@ std::wstring Interrupted(std::size_t converters);
 std::wstring Skipped(const std::wstring& source, const std::wstring& destination);
 
 std::wstring CannotWriteScript(const std::wstring& reason);
-std::wstring CannotPassPath(const std::wstring& path);
+// `lacking`: the characters of the name that the converter script's code page lacks.
+std::wstring CannotPassPath(const std::wstring& path, const std::vector<char32_t>& lacking = {});
 std::wstring NotOurFile(const std::wstring& path);
 std::wstring ConverterNotFound(const std::wstring& searched);
 std::wstring CannotStartConverter(const std::wstring& reason);

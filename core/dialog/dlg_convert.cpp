@@ -1,5 +1,7 @@
 // CONVERT: from the dialog's inputs to a converter script running in the background.
+#include <algorithm>
 #include <variant>
+#include <vector>
 
 #include "core/common/messages.h"
 #include "core/convert/converter_script.h"
@@ -7,6 +9,32 @@
 #include "core/dialog/vexlo_dlg.h"
 
 namespace vexlo {
+namespace {
+
+// The characters of `path` that the codec cannot hand the converter, each once, in order.
+std::vector<char32_t> LackingCharacters(const std::wstring& path, const TextCodec& codec) {
+    std::vector<char32_t> lacking;
+    for (std::size_t i = 0; i < path.size();) {
+        std::size_t length = 1;
+        char32_t c = static_cast<char32_t>(path[i]);
+        if constexpr (sizeof(wchar_t) == 2) {
+            if (c >= 0xD800 && c < 0xDC00 && i + 1 < path.size() && path[i + 1] >= 0xDC00 &&
+                path[i + 1] < 0xE000) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(path[i + 1]) - 0xDC00);
+                length = 2;
+            }
+        }
+        if (!codec.ToEightBit(std::wstring_view(path).substr(i, length)) &&
+            std::find(lacking.begin(), lacking.end(), c) == lacking.end()) {
+            lacking.push_back(c);
+        }
+        i += length;
+    }
+    return lacking;
+}
+
+}  // namespace
+
 void CVexloDlg::OnBnClickedConvert() {
     // During a run the button is STOP: a second converter on one output is never started.
     if (m_converter) return StopRun();
@@ -32,7 +60,10 @@ void CVexloDlg::OnBnClickedConvert() {
 
     for (const std::wstring* path :
          {&*ffmpeg.path, &job.source, &job.destination, &job.logPath, &job.scriptPath}) {
-        if (!m_services.codec.ToEightBit(*path)) return Refuse(messages::CannotPassPath(*path));
+        if (!m_services.codec.ToEightBit(*path)) {
+            return Refuse(
+                messages::CannotPassPath(*path, LackingCharacters(*path, m_services.codec)));
+        }
     }
     if (HasSequencePattern(job.source)) return Refuse(messages::SequencePattern(job.source));
 

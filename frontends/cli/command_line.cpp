@@ -24,6 +24,15 @@ namespace {
 
 std::wstring FromArgument(const std::string& bytes) { return ArgumentText(bytes); }
 
+// A path as given: Windows takes a slash for a separator as well as a backslash, and the
+// dialog's logic knows only the backslash, so each slash becomes one there.
+std::wstring PathArgument(const std::string& bytes) {
+    std::wstring path = FromArgument(bytes);
+    const wchar_t separator = NativeHostStyle().separator;
+    if (separator != L'/') std::replace(path.begin(), path.end(), L'/', separator);
+    return path;
+}
+
 // DIR/name.ts for a source DIR/.../name.ext: the same name with ".ts". Windows takes a
 // slash for a separator too.
 std::wstring Separators() {
@@ -198,11 +207,11 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
     if (outDirGiven) {
         for (const auto& source : files) {
             jobs.push_back(
-                {FromArgument(source), DestinationIn(FromArgument(outDir), FromArgument(source))});
+                {PathArgument(source), DestinationIn(PathArgument(outDir), PathArgument(source))});
         }
         if (RefuseCollisions(jobs)) return kExitUsage;
     } else if (files.size() == 2) {
-        jobs.push_back({FromArgument(files[0]), InCurrentDirectory(FromArgument(files[1]))});
+        jobs.push_back({PathArgument(files[0]), InCurrentDirectory(PathArgument(files[1]))});
     } else {
         WriteText(stderr,
                   L"convert: give SOURCE and DESTINATION, or --out-dir DIR and SOURCE...\n"

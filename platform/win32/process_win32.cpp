@@ -34,6 +34,67 @@ std::wstring Interpreter() {
     return SystemDirectory() + L"\\cmd.exe";
 }
 
+// The interpreter reads the script's path from a variable of its own: it expands a % in
+// its command line once, and never again in what a variable's value brought, so a folder
+// named "100% sure" (or "%OS%") reaches it unchanged.
+constexpr const wchar_t* kScriptVariable = L"VEXLO_CONVERTER_SCRIPT";
+
+// This program's environment with `name` set to `value`, in the sorted order the system
+// keeps its own blocks in.
+std::vector<wchar_t> EnvironmentWith(const wchar_t* name, const std::wstring& value) {
+    std::vector<std::wstring> entries;
+    if (wchar_t* block = GetEnvironmentStringsW()) {
+        for (const wchar_t* p = block; *p != L'\0'; p += wcslen(p) + 1) entries.emplace_back(p);
+        FreeEnvironmentStringsW(block);
+    }
+    const std::wstring prefix = std::wstring(name) + L"=";
+    const auto nameOf = [](const std::wstring& entry) {
+        // A leading = belongs to the name (the hidden per-drive directories, "=C:=C:\...").
+        const std::size_t equals = entry.find(L'=', 1);
+        return entry.substr(0, equals == std::wstring::npos ? entry.size() : equals);
+    };
+    std::erase_if(entries, [&](const std::wstring& entry) {
+        const std::wstring own = nameOf(entry);
+        return CompareStringOrdinal(own.c_str(), static_cast<int>(own.size()), name, -1, TRUE) ==
+               CSTR_EQUAL;
+    });
+    auto at = entries.begin();
+    while (at != entries.end()) {
+        const std::wstring own = nameOf(*at);
+        if (CompareStringOrdinal(own.c_str(), static_cast<int>(own.size()), name, -1, TRUE) ==
+            CSTR_GREATER_THAN) {
+            break;
+        }
+        ++at;
+    }
+    entries.insert(at, prefix + value);
+    std::vector<wchar_t> out;
+    for (const std::wstring& entry : entries) {
+        out.insert(out.end(), entry.begin(), entry.end());
+        out.push_back(L'\0');
+    }
+    out.push_back(L'\0');
+    return out;
+}
+
+// Wine's cmd.exe, unlike Windows', expands a variable's value once more: there a name
+// that spells a variable set in the environment (%OS%) would be read as its value. The
+// first such spelling, or nothing.
+std::wstring VariableSpelledUnderWine(const std::wstring& path) {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (!ntdll || !GetProcAddress(ntdll, "wine_get_version")) return {};
+    for (std::size_t open = path.find(L'%'); open != std::wstring::npos;) {
+        const std::size_t close = path.find(L'%', open + 1);
+        if (close == std::wstring::npos) break;
+        const std::wstring name = path.substr(open + 1, close - open - 1);
+        if (!name.empty() && GetEnvironmentVariableW(name.c_str(), nullptr, 0) > 0) {
+            return path.substr(open, close - open + 1);
+        }
+        open = close;
+    }
+    return {};
+}
+
 bool EndsWithName(const std::wstring& path, const wchar_t* name) {
     const std::size_t length = wcslen(name);
     if (path.size() < length) return false;
@@ -334,9 +395,28 @@ public:
 
     LaunchResult Launch(const std::wstring& scriptPath, const FileIdentity& expected,
                         const std::vector<RunLock*>& locks) override {
-        // On the interpreter's command line a % would expand a variable and a " end the name.
-        if (scriptPath.find_first_of(L"%\"") != std::wstring::npos) {
-            return {nullptr, L"the script's path holds a % or a \""};
+        // A " would end the quoted name early, a line break the command: the system allows
+        // neither in a name, so only a path spelled wrong holds them.
+        if (const std::size_t bad = scriptPath.find_first_of(
+                L"\"\r\n\t\x01\x02\x03\x04\x05\x06\x07\x08\x0b\x0c\x0e\x0f\x10\x11\x12\x13"
+                L"\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f");
+            bad != std::wstring::npos) {
+            const std::size_t slash = scriptPath.rfind(L'\\');
+            const std::wstring folder =
+                slash == std::wstring::npos ? std::wstring(L".") : scriptPath.substr(0, slash);
+            return {nullptr, L"the folder " + folder +
+                                 L" holds a double quote or a control character in its name: "
+                                 L"rename it without them"};
+        }
+        if (const std::wstring spelled = VariableSpelledUnderWine(scriptPath); !spelled.empty()) {
+            const std::size_t slash = scriptPath.rfind(L'\\');
+            const std::wstring folder =
+                slash == std::wstring::npos ? std::wstring(L".") : scriptPath.substr(0, slash);
+            return {nullptr, L"under wine the folder " + folder +
+                                 L" cannot be run: its name spells " + spelled +
+                                 L", which wine's command interpreter expands; rename "
+                                 L"the folder without " +
+                                 spelled};
         }
         // Held with reading shared only: the script stays the file that was written.
         HANDLE script = CreateFileW(scriptPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -355,8 +435,9 @@ public:
         // script does not run, rather than run with its names read wrong.
         const std::wstring command = L"\"" + Interpreter() + L"\" /d /v:off /s /c \"\"" +
                                      SystemDirectory() + L"\\chcp.com\" " +
-                                     std::to_wstring(win32::ScriptCodePage()) + L" >nul && \"" +
-                                     scriptPath + L"\"\"";
+                                     std::to_wstring(win32::ScriptCodePage()) + L" >nul && \"%" +
+                                     kScriptVariable + L"%\"\"";
+        std::vector<wchar_t> environment = EnvironmentWith(kScriptVariable, scriptPath);
 
         HANDLE job = nullptr, port = nullptr;
         MakeJob(job, port);
@@ -369,18 +450,19 @@ public:
         startup.lpAttributeList = inherited.list();
         PROCESS_INFORMATION info{};
         const DWORD flags = CREATE_NEW_CONSOLE | HIGH_PRIORITY_CLASS | CREATE_SUSPENDED |
+                            CREATE_UNICODE_ENVIRONMENT |
                             (inherited.list() ? EXTENDED_STARTUPINFO_PRESENT : 0);
         const BOOL inherit = inherited.list() ? TRUE : FALSE;
         std::wstring line = command;
         // Out of any job the program runs in, so that the conversion is not ended with it;
         // a job that allows no breakaway keeps it, and the run is then started inside.
         bool started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, inherit,
-                                      flags | CREATE_BREAKAWAY_FROM_JOB, nullptr, nullptr,
-                                      &startup.StartupInfo, &info);
+                                      flags | CREATE_BREAKAWAY_FROM_JOB, environment.data(),
+                                      nullptr, &startup.StartupInfo, &info);
         if (!started && GetLastError() == ERROR_ACCESS_DENIED) {
             line = command;
             started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, inherit, flags,
-                                     nullptr, nullptr, &startup.StartupInfo, &info);
+                                     environment.data(), nullptr, &startup.StartupInfo, &info);
         }
         if (!started) {
             const DWORD error = GetLastError();

@@ -127,7 +127,20 @@ TEST_F(DialogFixture, APathTheConverterCannotBeGivenIsRefused) {
     const std::wstring unencodable = std::wstring(L"/videos/a") + wchar_t(0xD800) + L".mp4";
     window.SetItemText(IDC_EDIT_SOURCE, unencodable);
     dlg.OnBnClickedConvert();
-    EXPECT_EQ(window.PaneText(), messages::CannotPassPath(unencodable) + L"\r\n");
+    const std::wstring pane = window.PaneText();
+    EXPECT_EQ(pane.find(messages::CannotPassPath(unencodable)), 0u);
+    EXPECT_TRUE(launcher.launched.empty());
+}
+
+// The refusal says which characters the script's code page lacks, each once, and what to do.
+TEST_F(DialogFixture, TheRefusalOfANameSaysWhichCharactersAreLacking) {
+    const std::wstring name = std::wstring(L"/videos/a") + wchar_t(0xD800) + L"b" +
+                              wchar_t(0xDFFF) + wchar_t(0xD800) + L".mp4";
+    window.SetItemText(IDC_EDIT_SOURCE, name);
+    dlg.OnBnClickedConvert();
+    const std::wstring pane = window.PaneText();
+    EXPECT_NE(pane.find(L"lacks U+D800, U+DFFF: rename the file or folder without them"),
+              std::wstring::npos);
     EXPECT_TRUE(launcher.launched.empty());
 }
 

@@ -119,6 +119,22 @@ TEST_F(Cli, AFailingConverterIsAFailureWithItsStatus) {
     EXPECT_NE(ran.err.find("Duration: 00:00:02.00"), std::string::npos) << ran.err;
 }
 
+// Windows takes / for a separator as well as \: so does the command line, for the source
+// and the destination alike.
+TEST_F(Cli, ForwardSlashesSeparateAsBackslashesDo) {
+    fs::create_directory(dir.path() / "sub");
+    const std::wstring base = dir.path().generic_wstring();
+    ASSERT_EQ(base.find(L'\\'), std::wstring::npos);
+    const Ran ran =
+        Run(L"convert \"" + base + L"/clip.mp4\" \"" + base + L"/sub/fwd.ts\"", dir.path());
+    EXPECT_EQ(ran.status, 0u) << ran.out << ran.err;
+    const auto args = Args(dir.path());
+    ASSERT_EQ(args.size(), 14u);
+    EXPECT_EQ(args[1], (dir.path() / "clip.mp4").string());
+    EXPECT_EQ(args[13], (dir.path() / "sub" / "fwd.ts").string());
+    EXPECT_TRUE(fs::exists(dir.path() / "sub" / "fwd.ts"));
+}
+
 // Accented names, in the start-up directory too, reach ffmpeg unchanged; a name that no
 // code page of the script can hold is refused before anything runs.
 TEST_F(Cli, AccentedNamesReachTheConverterAndOthersAreRefused) {
@@ -140,6 +156,12 @@ TEST_F(Cli, AccentedNamesReachTheConverterAndOthersAreRefused) {
     const Ran refused = Run(L"convert \u4e2d\u6587.mp4 out.ts", videos);
     EXPECT_EQ(refused.status, 1u);
     EXPECT_NE(refused.err.find("cannot be given to the converter unchanged"), std::string::npos)
+        << refused.err;
+    // It says what the script's code page lacks, and what to do.
+    EXPECT_NE(refused.err.find("lacks "), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("(U+4E2D), "), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("(U+6587): rename the file or folder without them."),
+              std::string::npos)
         << refused.err;
     EXPECT_FALSE(fs::exists(videos / "args.txt"));
     EXPECT_FALSE(fs::exists(videos / "vexloCmd.bat"));

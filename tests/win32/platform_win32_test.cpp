@@ -147,6 +147,51 @@ TEST_F(Win32Run, NamesWithPercentSignsReachTheConverterUnchanged) {
     EXPECT_EQ(args[13], (dir / "out %OS%.ts").string());
 }
 
+// A folder named with a percent sign is an ordinary folder: the run's files go there and
+// the interpreter starts the script there, whatever variable the name would spell.
+TEST_F(Win32Run, ADestinationFolderWithPercentSignsIsConvertedInto) {
+    for (const std::string folder : {"100% sure", "x %% & ^ y", "%NO_SUCH_VARIABLE%"}) {
+        SCOPED_TRACE(folder);
+        std::filesystem::create_directory(dir / folder);
+        test::NativeRun run(dir.wide());
+        run.Convert(dir.Wide("clip.mp4"), dir.Wide(folder + "\\out.ts"));
+        ASSERT_TRUE(run.dlg.LastOutcome());
+        EXPECT_EQ(run.dlg.LastOutcome()->kind, RunOutcome::Kind::Converted)
+            << test::Narrow(run.window.PaneText());
+        const auto args = Args();
+        ASSERT_EQ(args.size(), 14u);
+        EXPECT_EQ(args[13], (dir / folder / "out.ts").string());
+        EXPECT_FALSE(std::filesystem::exists(dir / folder / "log.txt"));
+        EXPECT_FALSE(std::filesystem::exists(dir / folder / "vexloCmd.bat"));
+    }
+}
+
+// Wine's command interpreter expands a variable's value once more: under wine a folder
+// that spells a set variable is refused, the message naming the folder and the spelling.
+TEST_F(Win32Run, AFolderSpellingAVariableIsConvertedOrNamedWithWhatToRename) {
+    const std::string folder = "a %OS% b";
+    std::filesystem::create_directory(dir / folder);
+    test::NativeRun run(dir.wide());
+    run.Convert(dir.Wide("clip.mp4"), dir.Wide(folder + "\\out.ts"));
+    ASSERT_TRUE(run.dlg.LastOutcome());
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (ntdll && GetProcAddress(ntdll, "wine_get_version")) {
+        EXPECT_EQ(run.dlg.LastOutcome()->kind, RunOutcome::Kind::CouldNotStart);
+        const std::wstring pane = run.window.PaneText();
+        EXPECT_NE(pane.find(L"the folder " + dir.Wide(folder) + L" cannot be run"),
+                  std::wstring::npos)
+            << test::Narrow(pane);
+        EXPECT_NE(pane.find(L"rename the folder without %OS%"), std::wstring::npos)
+            << test::Narrow(pane);
+        EXPECT_FALSE(std::filesystem::exists(dir / "args.txt"));
+        EXPECT_FALSE(std::filesystem::exists(dir / folder / "vexloCmd.bat"));
+    } else {
+        EXPECT_EQ(run.dlg.LastOutcome()->kind, RunOutcome::Kind::Converted)
+            << test::Narrow(run.window.PaneText());
+        EXPECT_EQ(Args().at(13), (dir / folder / "out.ts").string());
+    }
+}
+
 // Stopping a run ends the interpreter and ffmpeg under it, and removes the script, the
 // log and the unfinished output: what Ctrl-C does in the command line.
 TEST_F(Win32Run, StopEndsTheConverterAndRemovesItsFiles) {
