@@ -44,6 +44,10 @@ void CVexloDlg::OnBnClickedConvert() {
     const auto bytes = m_services.codec.ToEightBit(std::get<std::wstring>(script));
     if (!bytes) return Refuse(messages::CannotPassPath(job.source));
 
+    // A finished file left as the destination is not replaced by surprise: a window asks,
+    // as its save chooser does. The command line was told the destination, and asks no one.
+    if (m_interactive && !ConfirmReplaceDestination()) return;
+
     if (auto refusal = PrepareRunFiles(job.workDirectory, *bytes)) {
         AppendLog(refusal->message, true);
         return EndRun(std::move(*refusal));
@@ -163,6 +167,13 @@ std::optional<RunOutcome> CVexloDlg::CheckReplaceable(const std::wstring& path, 
     }
     if (MayReplace(head, kind)) return std::nullopt;
     return RunOutcome::Refused(messages::NotOurFile(path));
+}
+
+bool CVexloDlg::ConfirmReplaceDestination() {
+    const auto existing = m_services.files.Stat(m_strOutputPath);
+    // An empty file holds nothing to lose; a device or a pipe is written, not replaced.
+    if (!existing || !existing->regular || existing->size == 0) return true;
+    return m_window.ConfirmReplace(m_strOutputPath);
 }
 
 void CVexloDlg::Refuse(const std::wstring& message) {

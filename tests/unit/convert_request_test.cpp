@@ -131,5 +131,44 @@ TEST_F(DialogFixture, APathTheConverterCannotBeGivenIsRefused) {
     EXPECT_TRUE(launcher.launched.empty());
 }
 
+using test::WindowFixture;
+
+// A finished output left as the destination after a new source was chosen is not
+// replaced by surprise: the window asks first, as the save chooser does.
+TEST_F(WindowFixture, ConvertAsksBeforeReplacingAnExistingDestination) {
+    files.Append(kOutput, "an earlier conversion");
+    window.replaceAnswer = false;
+    dlg.OnBnClickedConvert();
+    EXPECT_EQ(window.replaceQuestions, std::vector<std::wstring>{kOutput});
+    EXPECT_FALSE(dlg.IsRunInProgress());
+    EXPECT_TRUE(launcher.launched.empty());
+    EXPECT_FALSE(files.Exists(kScript));
+    EXPECT_EQ(files.Contents(kOutput), "an earlier conversion");
+
+    window.replaceAnswer = true;
+    dlg.OnBnClickedConvert();
+    EXPECT_EQ(window.replaceQuestions.size(), 2u);
+    EXPECT_TRUE(dlg.IsRunInProgress());
+}
+
+// Nothing to lose: a new destination, or an empty file (as a failed run may leave).
+TEST_F(WindowFixture, ConvertDoesNotAskAboutANewOrEmptyDestination) {
+    dlg.OnBnClickedConvert();
+    EXPECT_TRUE(dlg.IsRunInProgress());
+    dlg.StopRun();
+    files.Append(kOutput, "");
+    dlg.OnBnClickedConvert();
+    EXPECT_TRUE(dlg.IsRunInProgress());
+    EXPECT_TRUE(window.replaceQuestions.empty());
+}
+
+// The command line is not interactive: naming an existing destination is the request.
+TEST_F(DialogFixture, TheCommandLinesDialogReplacesWithoutAsking) {
+    files.Append(kOutput, "an earlier conversion");
+    dlg.OnBnClickedConvert();
+    EXPECT_TRUE(window.replaceQuestions.empty());
+    EXPECT_TRUE(dlg.IsRunInProgress());
+}
+
 }  // namespace
 }  // namespace vexlo
