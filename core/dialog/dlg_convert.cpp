@@ -8,6 +8,9 @@
 
 namespace vexlo {
 void CVexloDlg::OnBnClickedConvert() {
+    // A double click's second click, or one made as the button changed, is not meant for
+    // the button's new meaning.
+    if (m_clicksIgnored) return;
     // During a run the button is STOP: a second converter on one output is never started.
     if (m_converter) return StopRun();
     m_lastOutcome.reset();
@@ -186,6 +189,13 @@ void CVexloDlg::StartShowingRun() {
     m_window.SetItemText(IDOK, messages::kStopCaption);
     m_window.EnableItem(IDOK, true);
     m_window.EnableItem(IDCANCEL, false);
+    IgnoreClicksAWhile();
+}
+
+void CVexloDlg::IgnoreClicksAWhile() {
+    if (!m_interactive) return;
+    m_clicksIgnored = true;
+    m_window.SetTimer(TIMER_CLICK_GUARD, kClickGuardMs);
 }
 
 }  // namespace vexlo

@@ -129,6 +129,8 @@ private:
     bool ConfirmReplaceDestination();
     void Refuse(const std::wstring& message);
     void StartShowingRun();
+    // Clicks on CONVERT are ignored until TIMER_CLICK_GUARD fires (in a window only).
+    void IgnoreClicksAWhile();
 
     // One progress report: the part of a log line up to a carriage return.
     void InterpretReport(std::wstring_view report);
@@ -164,6 +166,7 @@ private:
     std::wstring m_strSourcePath;
     std::wstring m_strPrivateWorkDir;
     bool m_interactive = false;
+    bool m_clicksIgnored = false;
 
     DialogWindow& m_window;
     Services m_services;

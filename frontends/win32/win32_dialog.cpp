@@ -106,7 +106,7 @@ INT_PTR Win32Dialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             m_dlg.OnConverterExited();
             return TRUE;
         case WM_DESTROY:
-            for (unsigned id : {TIMER_WATCH, TIMER_WAIT_LOG, TIMER_READ_LOG}) {
+            for (unsigned id : {TIMER_WATCH, TIMER_WAIT_LOG, TIMER_READ_LOG, TIMER_CLICK_GUARD}) {
                 ::KillTimer(m_hWnd, id);
             }
             StopExitWatch();

@@ -230,6 +230,18 @@ TEST_F(QtDialog, ConvertAsksBeforeReplacingAnExistingDestination) {
     EXPECT_EQ(test::ReadFile(dir / "clip.ts"), "an earlier conversion");
 }
 
+// A double click on CONVERT starts a run and does not stop it at once.
+TEST_F(QtDialog, ADoubleClickOnConvertOnlyStarts) {
+    ConvertWithStandIn("sleep 60\n");
+    QTest::mouseClick(C(IDOK), Qt::LeftButton);
+    EXPECT_TRUE(dialog.Logic().IsRunInProgress());
+    EXPECT_FALSE(dialog.Logic().LastOutcome().has_value());
+    QTest::qWait(static_cast<int>(kClickGuardMs) + 100);
+    QTest::mouseClick(C(IDOK), Qt::LeftButton);
+    EXPECT_FALSE(dialog.Logic().IsRunInProgress());
+    EXPECT_EQ(dialog.Logic().LastOutcome()->kind, RunOutcome::Kind::Stopped);
+}
+
 TEST_F(QtDialog, ARealConversionOfAPathWithASpaceAndAccents) {
     const std::filesystem::path clip = dir / "my clip \xC3\xA9t\xC3\xA9.mp4";
     const std::string make =

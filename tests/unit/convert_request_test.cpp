@@ -156,6 +156,7 @@ TEST_F(WindowFixture, ConvertDoesNotAskAboutANewOrEmptyDestination) {
     dlg.OnBnClickedConvert();
     EXPECT_TRUE(dlg.IsRunInProgress());
     dlg.StopRun();
+    TickUntil(TIMER_CLICK_GUARD);
     files.Append(kOutput, "");
     dlg.OnBnClickedConvert();
     EXPECT_TRUE(dlg.IsRunInProgress());
@@ -168,6 +169,56 @@ TEST_F(DialogFixture, TheCommandLinesDialogReplacesWithoutAsking) {
     dlg.OnBnClickedConvert();
     EXPECT_TRUE(window.replaceQuestions.empty());
     EXPECT_TRUE(dlg.IsRunInProgress());
+}
+
+// A double click is one action: the second click comes while CONVERT has just become
+// STOP (or STOP CONVERT) and is ignored, until the button has shown its new meaning a while.
+TEST_F(WindowFixture, ClicksJustAfterTheButtonChangedItsMeaningAreIgnored) {
+    dlg.OnBnClickedConvert();
+    dlg.OnBnClickedConvert();
+    EXPECT_TRUE(dlg.IsRunInProgress());
+    EXPECT_FALSE(launcher.state->stopped);
+    EXPECT_EQ(TickUntil(TIMER_CLICK_GUARD), static_cast<long long>(kClickGuardMs));
+
+    dlg.OnBnClickedConvert();  // STOP
+    EXPECT_EQ(dlg.LastOutcome()->kind, RunOutcome::Kind::Stopped);
+    dlg.OnBnClickedConvert();  // the double click's second: no new converter rewrites it
+    EXPECT_FALSE(dlg.IsRunInProgress());
+    EXPECT_EQ(launcher.launched.size(), 1u);
+
+    TickUntil(TIMER_CLICK_GUARD);
+    dlg.OnBnClickedConvert();
+    EXPECT_TRUE(dlg.IsRunInProgress());
+    EXPECT_EQ(launcher.launched.size(), 2u);
+}
+
+// A click on STOP made as the run ends by itself would start the next one.
+TEST_F(WindowFixture, AClickAsARunEndsByItselfIsIgnored) {
+    StartFollowing("Duration: 00:00:04.00\n");
+    TickUntil(TIMER_CLICK_GUARD);
+    ConverterEnds(0);
+    dlg.OnConverterExited();
+    ASSERT_EQ(dlg.LastOutcome()->kind, RunOutcome::Kind::Converted);
+    dlg.OnBnClickedConvert();
+    EXPECT_FALSE(dlg.IsRunInProgress());
+    EXPECT_EQ(launcher.launched.size(), 1u);
+}
+
+// A refusal changes nothing on the button: the next click counts.
+TEST_F(WindowFixture, AClickAfterARefusalCounts) {
+    window.SetCurSel(IDC_BITRATE, -1);
+    dlg.OnBnClickedConvert();
+    ASSERT_EQ(dlg.LastOutcome()->kind, RunOutcome::Kind::Refused);
+    window.SetCurSel(IDC_BITRATE, 0);
+    dlg.OnBnClickedConvert();
+    EXPECT_TRUE(dlg.IsRunInProgress());
+}
+
+// The command line clicks only when it means to.
+TEST_F(DialogFixture, TheCommandLinesDialogTakesEveryClick) {
+    dlg.OnBnClickedConvert();
+    dlg.OnBnClickedConvert();
+    EXPECT_EQ(dlg.LastOutcome()->kind, RunOutcome::Kind::Stopped);
 }
 
 }  // namespace
