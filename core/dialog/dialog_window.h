@@ -16,6 +16,9 @@ struct ChooserRequest {
     std::wstring filterName;
     std::wstring filterPattern;
     bool confirmOverwrite = true;
+    // Where the chooser opens and the name it suggests; empty for the toolkit's default.
+    std::wstring initialDirectory;
+    std::wstring initialName;
 };
 
 // What the user wants when the window is closed while a conversion runs.

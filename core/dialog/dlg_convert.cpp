@@ -36,6 +36,9 @@ std::vector<char32_t> LackingCharacters(const std::wstring& path, const TextCode
 }  // namespace
 
 void CVexloDlg::OnBnClickedConvert() {
+    // A double click's second click, or one made as the button changed, is not meant for
+    // the button's new meaning.
+    if (m_clicksIgnored) return;
     // During a run the button is STOP: a second converter on one output is never started.
     if (m_converter) return StopRun();
     m_lastOutcome.reset();
@@ -74,6 +77,10 @@ void CVexloDlg::OnBnClickedConvert() {
     }
     const auto bytes = m_services.codec.ToEightBit(std::get<std::wstring>(script));
     if (!bytes) return Refuse(messages::CannotPassPath(job.source));
+
+    // A finished file left as the destination is not replaced by surprise: a window asks,
+    // as its save chooser does. The command line was told the destination, and asks no one.
+    if (m_interactive && !ConfirmReplaceDestination()) return;
 
     if (auto refusal = PrepareRunFiles(job.workDirectory, *bytes)) {
         AppendLog(refusal->message, true);
@@ -196,6 +203,13 @@ std::optional<RunOutcome> CVexloDlg::CheckReplaceable(const std::wstring& path, 
     return RunOutcome::Refused(messages::NotOurFile(path));
 }
 
+bool CVexloDlg::ConfirmReplaceDestination() {
+    const auto existing = m_services.files.Stat(m_strOutputPath);
+    // An empty file holds nothing to lose; a device or a pipe is written, not replaced.
+    if (!existing || !existing->regular || existing->size == 0) return true;
+    return m_window.ConfirmReplace(m_strOutputPath);
+}
+
 void CVexloDlg::Refuse(const std::wstring& message) {
     AppendLog(message, true);
     EndRun(RunOutcome::Refused(message));
@@ -206,6 +220,13 @@ void CVexloDlg::StartShowingRun() {
     m_window.SetItemText(IDOK, messages::kStopCaption);
     m_window.EnableItem(IDOK, true);
     m_window.EnableItem(IDCANCEL, false);
+    IgnoreClicksAWhile();
+}
+
+void CVexloDlg::IgnoreClicksAWhile() {
+    if (!m_interactive) return;
+    m_clicksIgnored = true;
+    m_window.SetTimer(TIMER_CLICK_GUARD, kClickGuardMs);
 }
 
 }  // namespace vexlo

@@ -34,6 +34,9 @@ void CVexloDlg::OnTimer(unsigned id) {
         case TIMER_READ_LOG:
             OnReadLogTick();
             break;
+        case TIMER_CLICK_GUARD:
+            m_clicksIgnored = false;
+            break;
         default:
             break;
     }

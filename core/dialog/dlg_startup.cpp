@@ -17,6 +17,7 @@ CVexloDlg::CVexloDlg(DialogWindow& window, Services services, DialogOptions opti
     : m_strStartDir(std::move(options.startDir)),
       m_logFile(services.files),
       m_strPrivateWorkDir(std::move(options.privateWorkDir)),
+      m_interactive(options.interactive),
       m_window(window),
       m_services(services),
       m_paneLine(kPaneLineLimit, messages::kLineCut) {}
@@ -48,6 +49,15 @@ void CVexloDlg::BrowseFile(bool source) {
     request.filterName = source ? L"source" : L"destination";
     request.filterPattern = source ? L"*.*" : L"*.ts";
     request.confirmOverwrite = true;
+    // The destination is most often the source's name with ".ts", beside the source.
+    if (const std::wstring named = m_window.GetItemText(IDC_EDIT_SOURCE);
+        !source && !named.empty()) {
+        const std::wstring suggested = TsPathBeside(named, m_services.style);
+        const auto last = suggested.rfind(m_services.style.separator);
+        request.initialName = last == std::wstring::npos ? suggested : suggested.substr(last + 1);
+        request.initialDirectory = DirectoryPart(suggested, m_services.style);
+        if (request.initialDirectory.empty()) request.initialDirectory = m_strStartDir;
+    }
 
     std::wstring path = m_window.RunFileChooser(request);
     if (path.empty()) return;

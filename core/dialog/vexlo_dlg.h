@@ -33,12 +33,22 @@ struct DialogOptions {
     DialogOptions() = default;
     explicit DialogOptions(std::wstring start, std::wstring privateWork = {})
         : startDir(std::move(start)), privateWorkDir(std::move(privateWork)) {}
+    // What the windows run the dialog with.
+    static DialogOptions ForWindow(std::wstring start) {
+        DialogOptions options(std::move(start));
+        options.interactive = true;
+        return options;
+    }
 
     // The directory current at start-up, where ffmpeg is looked for first.
     std::wstring startDir;
     // When set, the directory for the converter script and the converter log in place of
     // the work directory: the command line's runs keep them out of the user's folders.
     std::wstring privateWorkDir;
+    // A window a user clicks (not the command line): CONVERT asks before it replaces an
+    // existing destination, and clicks that come while the button changes its meaning
+    // are ignored.
+    bool interactive = false;
 };
 
 class CVexloDlg {
@@ -115,8 +125,12 @@ private:
     // Takes the work directory and puts the run's own new script and log there.
     std::optional<RunOutcome> PrepareRunFiles(const std::wstring& workDirectory,
                                               const std::string& script);
+    // False when the user would rather keep the existing destination.
+    bool ConfirmReplaceDestination();
     void Refuse(const std::wstring& message);
     void StartShowingRun();
+    // Clicks on CONVERT are ignored until TIMER_CLICK_GUARD fires (in a window only).
+    void IgnoreClicksAWhile();
 
     // One progress report: the part of a log line up to a carriage return.
     void InterpretReport(std::wstring_view report);
@@ -151,6 +165,8 @@ private:
     std::wstring m_strOutputPath;
     std::wstring m_strSourcePath;
     std::wstring m_strPrivateWorkDir;
+    bool m_interactive = false;
+    bool m_clicksIgnored = false;
 
     DialogWindow& m_window;
     Services m_services;

@@ -52,7 +52,8 @@ QtVexloDialog::QtVexloDialog(Services services, std::wstring startDir) {
     setFixedSize(m_units.X(kDialogWidthDu), m_units.Y(kDialogHeightDu));
     BuildControls();
 
-    m_dlg = std::make_unique<CVexloDlg>(*this, services, DialogOptions(std::move(startDir)));
+    m_dlg =
+        std::make_unique<CVexloDlg>(*this, services, DialogOptions::ForWindow(std::move(startDir)));
     m_dlg->OnInitDialog();
     m_attention = [this] { QApplication::alert(this); };
     m_dlg->SetRunEndedCallback([this](const RunOutcome& outcome) { OnRunEnded(outcome); });
@@ -263,6 +264,8 @@ std::wstring QtVexloDialog::RunFileChooser(const ChooserRequest& request) {
     chooser.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     chooser.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     chooser.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    if (!request.initialDirectory.empty()) chooser.setDirectory(Q(request.initialDirectory));
+    if (!request.initialName.empty()) chooser.selectFile(Q(request.initialName));
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return {};
     return chooser.selectedFiles().front().toStdWString();
 }

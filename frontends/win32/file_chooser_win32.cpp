@@ -2,6 +2,7 @@
 // system has it, the classic one otherwise.
 #include <shobjidl.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "frontends/win32/win32_dialog.h"
@@ -48,6 +49,15 @@ std::wstring RunItemChooser(HWND owner, const ChooserRequest& request, bool& ava
     chooser->SetTitle(request.title.c_str());
     const COMDLG_FILTERSPEC filter{request.filterName.c_str(), request.filterPattern.c_str()};
     chooser->SetFileTypes(1, &filter);
+    if (!request.initialDirectory.empty()) {
+        ComPtr<IShellItem> folder;
+        if (SUCCEEDED(SHCreateItemFromParsingName(request.initialDirectory.c_str(), nullptr,
+                                                  IID_IShellItem,
+                                                  reinterpret_cast<void**>(folder.put())))) {
+            chooser->SetFolder(folder.get());
+        }
+    }
+    if (!request.initialName.empty()) chooser->SetFileName(request.initialName.c_str());
     if (FAILED(chooser->Show(owner))) return {};
     ComPtr<IShellItem> item;
     if (FAILED(chooser->GetResult(item.put()))) return {};
@@ -62,6 +72,7 @@ std::wstring RunClassicChooser(HWND owner, const ChooserRequest& request) {
     // The filter: pairs of texts, each ending in a null, the list in one more.
     std::wstring filter = request.filterName + L'\0' + request.filterPattern + L'\0' + L'\0';
     std::vector<wchar_t> path(32768, L'\0');
+    request.initialName.copy(path.data(), std::min(request.initialName.size(), path.size() - 1));
     OPENFILENAMEW names{};
     names.lStructSize = sizeof names;
     names.hwndOwner = owner;
@@ -69,6 +80,7 @@ std::wstring RunClassicChooser(HWND owner, const ChooserRequest& request) {
     names.lpstrFile = path.data();
     names.nMaxFile = static_cast<DWORD>(path.size());
     names.lpstrTitle = request.title.c_str();
+    if (!request.initialDirectory.empty()) names.lpstrInitialDir = request.initialDirectory.c_str();
     names.Flags = OFN_HIDEREADONLY | OFN_EXPLORER | OFN_NOCHANGEDIR |
                   (request.confirmOverwrite ? OFN_OVERWRITEPROMPT : 0);
     const BOOL chosen = request.save ? GetSaveFileNameW(&names) : GetOpenFileNameW(&names);

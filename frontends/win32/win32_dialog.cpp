@@ -42,7 +42,8 @@ void CentreInWorkArea(HWND window) {
 }
 
 Win32Dialog::Win32Dialog(Services services, std::wstring startDir, FileChooser chooser)
-    : m_chooser(std::move(chooser)), m_dlg(*this, services, DialogOptions(std::move(startDir))) {
+    : m_chooser(std::move(chooser)),
+      m_dlg(*this, services, DialogOptions::ForWindow(std::move(startDir))) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     m_hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME));
     m_hSmallIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME),
@@ -105,7 +106,7 @@ INT_PTR Win32Dialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             m_dlg.OnConverterExited();
             return TRUE;
         case WM_DESTROY:
-            for (unsigned id : {TIMER_WATCH, TIMER_WAIT_LOG, TIMER_READ_LOG}) {
+            for (unsigned id : {TIMER_WATCH, TIMER_WAIT_LOG, TIMER_READ_LOG, TIMER_CLICK_GUARD}) {
                 ::KillTimer(m_hWnd, id);
             }
             StopExitWatch();

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/common/messages.h"
 #include "frontends/qt/log_pane.h"
 #include "qt/qt_fixture.h"
 #include "support/native_run.h"
@@ -268,6 +269,40 @@ TEST_F(QtDialog, ClosingDuringARunAsksWhetherToStopIt) {
     EXPECT_EQ(dialog.Logic().LastOutcome()->kind, RunOutcome::Kind::Stopped);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_FALSE(std::filesystem::exists(dir / "vexloCmd.bat"));
+}
+
+// A finished file left as the destination is not replaced by a click on CONVERT alone.
+TEST_F(QtDialog, ConvertAsksBeforeReplacingAnExistingDestination) {
+    test::InstallStandIn(dir, "sleep 60\n");
+    test::WriteFile(dir / "clip.mp4", "video");
+    test::WriteFile(dir / "clip.ts", "an earlier conversion");
+    Edit(IDC_EDIT_SOURCE)->setText(QString::fromStdWString(dir.Wide("clip.mp4")));
+    Edit(IDC_EDIT_DEST)->setText(QStringLiteral("clip.ts"));
+    ASSERT_TRUE(WaitFor([&] { return C(IDOK)->isEnabled(); }, 1000));
+    QString asked;
+    QTimer::singleShot(100, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        asked = box->text();
+        box->button(QMessageBox::No)->click();
+    });
+    QTest::mouseClick(C(IDOK), Qt::LeftButton);
+    EXPECT_EQ(asked.toStdWString(), messages::ReplaceQuestion(dir.Wide("clip.ts")));
+    EXPECT_FALSE(dialog.Logic().IsRunInProgress());
+    EXPECT_FALSE(std::filesystem::exists(dir / "vexloCmd.bat"));
+    EXPECT_EQ(test::ReadFile(dir / "clip.ts"), "an earlier conversion");
+}
+
+// A double click on CONVERT starts a run and does not stop it at once.
+TEST_F(QtDialog, ADoubleClickOnConvertOnlyStarts) {
+    ConvertWithStandIn("sleep 60\n");
+    QTest::mouseClick(C(IDOK), Qt::LeftButton);
+    EXPECT_TRUE(dialog.Logic().IsRunInProgress());
+    EXPECT_FALSE(dialog.Logic().LastOutcome().has_value());
+    QTest::qWait(static_cast<int>(kClickGuardMs) + 100);
+    QTest::mouseClick(C(IDOK), Qt::LeftButton);
+    EXPECT_FALSE(dialog.Logic().IsRunInProgress());
+    EXPECT_EQ(dialog.Logic().LastOutcome()->kind, RunOutcome::Kind::Stopped);
 }
 
 TEST_F(QtDialog, ARealConversionOfAPathWithASpaceAndAccents) {

@@ -18,7 +18,10 @@ namespace vexlo::test {
 
 class DialogFixture : public ::testing::Test {
 public:
-    DialogFixture() {
+    DialogFixture() : DialogFixture(false) {}
+    // `inWindow`: the dialog as the windows run it, where a user clicks and is asked.
+    explicit DialogFixture(bool inWindow)
+        : dlg{window, {kPosixStyle, NativeCodec(), files, launcher}, Options(inWindow)} {
         dlg.OnInitDialog();
         window.SetItemText(IDC_EDIT_SOURCE, L"/videos/clip.mp4");
         window.SetItemText(IDC_EDIT_DEST, L"/export/clip.ts");
@@ -61,7 +64,18 @@ public:
     RecordingWindow window{timers};
     MemoryFiles files;
     FakeLauncher launcher;
-    CVexloDlg dlg{window, {kPosixStyle, NativeCodec(), files, launcher}, DialogOptions(L"/tools")};
+    CVexloDlg dlg;
+
+private:
+    static DialogOptions Options(bool inWindow) {
+        return inWindow ? DialogOptions::ForWindow(L"/tools") : DialogOptions(L"/tools");
+    }
+};
+
+// The dialog in a window: it asks before replacing and ignores clicks in a burst.
+class WindowFixture : public DialogFixture {
+public:
+    WindowFixture() : DialogFixture(true) {}
 };
 
 }  // namespace vexlo::test

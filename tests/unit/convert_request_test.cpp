@@ -144,5 +144,95 @@ TEST_F(DialogFixture, TheRefusalOfANameSaysWhichCharactersAreLacking) {
     EXPECT_TRUE(launcher.launched.empty());
 }
 
+using test::WindowFixture;
+
+// A finished output left as the destination after a new source was chosen is not
+// replaced by surprise: the window asks first, as the save chooser does.
+TEST_F(WindowFixture, ConvertAsksBeforeReplacingAnExistingDestination) {
+    files.Append(kOutput, "an earlier conversion");
+    window.replaceAnswer = false;
+    dlg.OnBnClickedConvert();
+    EXPECT_EQ(window.replaceQuestions, std::vector<std::wstring>{kOutput});
+    EXPECT_FALSE(dlg.IsRunInProgress());
+    EXPECT_TRUE(launcher.launched.empty());
+    EXPECT_FALSE(files.Exists(kScript));
+    EXPECT_EQ(files.Contents(kOutput), "an earlier conversion");
+
+    window.replaceAnswer = true;
+    dlg.OnBnClickedConvert();
+    EXPECT_EQ(window.replaceQuestions.size(), 2u);
+    EXPECT_TRUE(dlg.IsRunInProgress());
+}
+
+// Nothing to lose: a new destination, or an empty file (as a failed run may leave).
+TEST_F(WindowFixture, ConvertDoesNotAskAboutANewOrEmptyDestination) {
+    dlg.OnBnClickedConvert();
+    EXPECT_TRUE(dlg.IsRunInProgress());
+    dlg.StopRun();
+    TickUntil(TIMER_CLICK_GUARD);
+    files.Append(kOutput, "");
+    dlg.OnBnClickedConvert();
+    EXPECT_TRUE(dlg.IsRunInProgress());
+    EXPECT_TRUE(window.replaceQuestions.empty());
+}
+
+// The command line is not interactive: naming an existing destination is the request.
+TEST_F(DialogFixture, TheCommandLinesDialogReplacesWithoutAsking) {
+    files.Append(kOutput, "an earlier conversion");
+    dlg.OnBnClickedConvert();
+    EXPECT_TRUE(window.replaceQuestions.empty());
+    EXPECT_TRUE(dlg.IsRunInProgress());
+}
+
+// A double click is one action: the second click comes while CONVERT has just become
+// STOP (or STOP CONVERT) and is ignored, until the button has shown its new meaning a while.
+TEST_F(WindowFixture, ClicksJustAfterTheButtonChangedItsMeaningAreIgnored) {
+    dlg.OnBnClickedConvert();
+    dlg.OnBnClickedConvert();
+    EXPECT_TRUE(dlg.IsRunInProgress());
+    EXPECT_FALSE(launcher.state->stopped);
+    EXPECT_EQ(TickUntil(TIMER_CLICK_GUARD), static_cast<long long>(kClickGuardMs));
+
+    dlg.OnBnClickedConvert();  // STOP
+    EXPECT_EQ(dlg.LastOutcome()->kind, RunOutcome::Kind::Stopped);
+    dlg.OnBnClickedConvert();  // the double click's second: no new converter rewrites it
+    EXPECT_FALSE(dlg.IsRunInProgress());
+    EXPECT_EQ(launcher.launched.size(), 1u);
+
+    TickUntil(TIMER_CLICK_GUARD);
+    dlg.OnBnClickedConvert();
+    EXPECT_TRUE(dlg.IsRunInProgress());
+    EXPECT_EQ(launcher.launched.size(), 2u);
+}
+
+// A click on STOP made as the run ends by itself would start the next one.
+TEST_F(WindowFixture, AClickAsARunEndsByItselfIsIgnored) {
+    StartFollowing("Duration: 00:00:04.00\n");
+    TickUntil(TIMER_CLICK_GUARD);
+    ConverterEnds(0);
+    dlg.OnConverterExited();
+    ASSERT_EQ(dlg.LastOutcome()->kind, RunOutcome::Kind::Converted);
+    dlg.OnBnClickedConvert();
+    EXPECT_FALSE(dlg.IsRunInProgress());
+    EXPECT_EQ(launcher.launched.size(), 1u);
+}
+
+// A refusal changes nothing on the button: the next click counts.
+TEST_F(WindowFixture, AClickAfterARefusalCounts) {
+    window.SetCurSel(IDC_BITRATE, -1);
+    dlg.OnBnClickedConvert();
+    ASSERT_EQ(dlg.LastOutcome()->kind, RunOutcome::Kind::Refused);
+    window.SetCurSel(IDC_BITRATE, 0);
+    dlg.OnBnClickedConvert();
+    EXPECT_TRUE(dlg.IsRunInProgress());
+}
+
+// The command line clicks only when it means to.
+TEST_F(DialogFixture, TheCommandLinesDialogTakesEveryClick) {
+    dlg.OnBnClickedConvert();
+    dlg.OnBnClickedConvert();
+    EXPECT_EQ(dlg.LastOutcome()->kind, RunOutcome::Kind::Stopped);
+}
+
 }  // namespace
 }  // namespace vexlo

@@ -73,5 +73,24 @@ TEST_F(DialogFixture, ACancelledChooserChangesNothing) {
     EXPECT_TRUE(save.confirmOverwrite);
 }
 
+// The destination is usually the source's name with ".ts", beside it: the chooser
+// starts there instead of wherever the toolkit last was.
+TEST_F(DialogFixture, TheDestinationChooserSuggestsTheSourcesNameInItsFolder) {
+    const std::pair<std::wstring, std::pair<std::wstring, std::wstring>> cases[] = {
+        {L"/videos/clip.mp4", {L"/videos", L"clip.ts"}},
+        {L"/videos/old.clip.avi", {L"/videos", L"old.clip.ts"}},
+        {L"", {L"", L""}},
+    };
+    for (const auto& [source, expected] : cases) {
+        window.SetItemText(IDC_EDIT_SOURCE, source);
+        dlg.OnBnClickedBrowseDest();
+        const ChooserRequest& save = window.ChooserRequests().back();
+        EXPECT_EQ(save.initialDirectory, expected.first) << source;
+        EXPECT_EQ(save.initialName, expected.second) << source;
+    }
+    dlg.OnBnClickedBrowseSource();
+    EXPECT_EQ(window.ChooserRequests().back().initialName, L"");
+}
+
 }  // namespace
 }  // namespace vexlo
