@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QTest>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "qt/qt_fixture.h"
@@ -220,8 +221,9 @@ TEST_F(Events, TheOutcomeOfARunIsAnnounced) {
 
     seen.clear();
     test::InstallStandIn(dir, "echo 'clip.mp4: Invalid data found' >&2\nexit 1\n", false);
+    std::filesystem::remove(dir / "clip.ts");  // else CONVERT asks before replacing it
     ASSERT_TRUE(WaitFor([&] { return C(IDOK)->isEnabled(); }, 2000));
-    QTest::mouseClick(C(IDOK), Qt::LeftButton);
+    ASSERT_TRUE(ClickConvertUntil([&] { return dialog.Logic().IsRunInProgress(); }));
     ASSERT_TRUE(WaitFor([&] { return !dialog.Logic().IsRunInProgress(); }, 10000));
     QCoreApplication::processEvents();
     ASSERT_TRUE(dialog.Logic().LastOutcome().has_value());

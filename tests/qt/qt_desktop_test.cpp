@@ -96,10 +96,8 @@ TEST_F(QtDialog, ANameThatIsNotUtf8ConvertsItsOwnFile) {
         EXPECT_EQ(Edit(IDC_EDIT_SOURCE)->text(), QString::fromStdWString(dir.Wide("clip")) +
                                                      QChar(0xFFFD) + QStringLiteral(".mp4"));
         ASSERT_TRUE(WaitFor([&] { return C(IDOK)->isEnabled(); }, 1000));
-        // Clicks just after the last run's end are taken for a double click's second.
-        if (dropped) QTest::qWait(static_cast<int>(kClickGuardMs) + 100);
-        QTest::mouseClick(C(IDOK), Qt::LeftButton);
-        ASSERT_TRUE(dialog.Logic().IsRunInProgress()) << Pane()->Text().toStdString();
+        ASSERT_TRUE(ClickConvertUntil([&] { return dialog.Logic().IsRunInProgress(); }))
+            << Pane()->Text().toStdString();
         ASSERT_TRUE(WaitFor([&] { return !dialog.Logic().IsRunInProgress(); }, 10000));
         EXPECT_TRUE(Pane()->Text().contains(QStringLiteral("Conversion OK")))
             << Pane()->Text().toStdString();

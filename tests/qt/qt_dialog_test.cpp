@@ -236,8 +236,7 @@ TEST_F(QtDialog, ARunEndingBehindAnotherWindowAsksForAttention) {
     std::filesystem::remove(dir / "go");
     std::filesystem::remove(dir / "clip.ts");
     ASSERT_TRUE(WaitFor([&] { return C(IDOK)->isEnabled(); }, 2000));
-    QTest::mouseClick(C(IDOK), Qt::LeftButton);
-    ASSERT_TRUE(dialog.Logic().IsRunInProgress());
+    ASSERT_TRUE(ClickConvertUntil([&] { return dialog.Logic().IsRunInProgress(); }));
     test::WriteFile(dir / "go", "");
     ASSERT_TRUE(WaitFor([&] { return !dialog.Logic().IsRunInProgress(); }, 10000));
     EXPECT_EQ(asked, 1);
@@ -299,9 +298,7 @@ TEST_F(QtDialog, ADoubleClickOnConvertOnlyStarts) {
     QTest::mouseClick(C(IDOK), Qt::LeftButton);
     EXPECT_TRUE(dialog.Logic().IsRunInProgress());
     EXPECT_FALSE(dialog.Logic().LastOutcome().has_value());
-    QTest::qWait(static_cast<int>(kClickGuardMs) + 100);
-    QTest::mouseClick(C(IDOK), Qt::LeftButton);
-    EXPECT_FALSE(dialog.Logic().IsRunInProgress());
+    EXPECT_TRUE(ClickConvertUntil([&] { return !dialog.Logic().IsRunInProgress(); }));
     EXPECT_EQ(dialog.Logic().LastOutcome()->kind, RunOutcome::Kind::Stopped);
 }
 

@@ -30,6 +30,16 @@ protected:
     static bool WaitFor(const std::function<bool()>& condition, int ms) {
         return QTest::qWaitFor(condition, ms);
     }
+    // CONVERT (STOP) ignores clicks for a moment after it changed its meaning, as the
+    // second click of a double click: clicks until one is taken, that is until `taken`.
+    bool ClickConvertUntil(const std::function<bool()>& taken) {
+        return WaitFor(
+            [&] {
+                QTest::mouseClick(C(IDOK), Qt::LeftButton);
+                return taken();
+            },
+            5000);
+    }
     // Installs a stand-in converter with `body`, names clip.mp4 and clip.ts in the
     // start-up directory, and clicks CONVERT once the input watch has enabled it.
     void ConvertWithStandIn(const std::string& body) {
