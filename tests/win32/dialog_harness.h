@@ -58,6 +58,18 @@ inline bool Pump(HWND dialog, const std::function<bool()>& done, int millisecond
     }
 }
 
+// CONVERT ignores clicks for a moment after it changed its meaning (the second click of a
+// double click): clicks it until one is taken, that is until `taken`.
+inline bool ClickConvertUntil(HWND dialog, const std::function<bool()>& taken, int milliseconds) {
+    return Pump(
+        dialog,
+        [&] {
+            SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+            return taken();
+        },
+        milliseconds);
+}
+
 inline void Settle(HWND dialog, int milliseconds = 50) { Pump(dialog, nullptr, milliseconds); }
 
 // A key as the keyboard would give it to the control with the focus.

@@ -235,8 +235,8 @@ TEST_F(Win32DialogTest, ARunEndingBehindAnotherWindowAsksForAttention) {
         for (const bool behind : {true, false}) {
             const std::size_t before = asked.size();
             ASSERT_TRUE(FillInTheRequest(h));
-            SendMessageW(GetDlgItem(h, IDOK), BM_CLICK, 0, 0);
-            ASSERT_TRUE(dialog.Logic().IsRunInProgress());
+            ASSERT_TRUE(ClickConvertUntil(
+                h, [&] { return dialog.Logic().IsRunInProgress(); }, kRunWaitMs));
             SetForegroundWindow(behind ? other.Handle() : h);
             Settle(h);
             ASSERT_EQ(GetForegroundWindow(), behind ? other.Handle() : h);
@@ -274,7 +274,8 @@ TEST_F(Win32DialogTest, TheOutcomeOfARunIsAnnounced) {
             if (fails) WriteFile(dir / "status.txt", "1");
             announced.clear();
             ASSERT_TRUE(FillInTheRequest(h));
-            SendMessageW(GetDlgItem(h, IDOK), BM_CLICK, 0, 0);
+            ASSERT_TRUE(ClickConvertUntil(
+                h, [&] { return dialog.Logic().IsRunInProgress(); }, kRunWaitMs));
             ASSERT_TRUE(Pump(
                 h, [&] { return !dialog.Logic().IsRunInProgress(); }, kRunWaitMs));
             // The hook's calls come through the message queue, a little later.
