@@ -173,12 +173,12 @@ TEST_P(ForeignFolders, AreNeverAWorkDirectory) {
 INSTANTIATE_TEST_SUITE_P(
     SafetyRun, ForeignFolders,
     ::testing::Values(
-        ForeignFolderCase{"WritableByAll", "parent/work", 0777, kSelf, true},
-        ForeignFolderCase{"WritableByTheGroup", "parent/work", 0770, kSelf, true},
-        ForeignFolderCase{"AnotherUsers", "parent/work", 0755, kNobody, true},
+        ForeignFolderCase{"WritableByAll", "parent/run", 0777, kSelf, true},
+        ForeignFolderCase{"WritableByTheGroup", "parent/run", 0770, kSelf, true},
+        ForeignFolderCase{"AnotherUsers", "parent/run", 0755, kNobody, true},
         ForeignFolderCase{"AboveWritableByAll", "parent", 0777, kSelf, true},
         ForeignFolderCase{"AboveAnotherUsers", "parent", 0755, kNobody, true},
-        ForeignFolderCase{"SharedWithTheStickyBit", "parent/work", 01777, kSelf, false},
+        ForeignFolderCase{"SharedWithTheStickyBit", "parent/run", 01777, kSelf, false},
         ForeignFolderCase{"AboveSharedWithTheStickyBit", "parent", 01777, kSelf, false}),
     ::testing::PrintToStringParamName());
 

@@ -32,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
     Names, DisplayNames,
     ::testing::Values(ShownCase{"Plain", L"clips/Vid\u00e9os/\u00e9t\u00e9 2024.mp4",
                                 L"clips/Vid\u00e9os/\u00e9t\u00e9 2024.mp4"},
-                      ShownCase{"WindowsPath", L"C:\\work\\clip.ts", L"C:\\work\\clip.ts"},
+                      ShownCase{"WindowsPath", L"D:\\Videos\\clip.ts", L"D:\\Videos\\clip.ts"},
                       ShownCase{"TitleAndClear", L"a\x1b]0;pwned\x07\x1b[2J.mp4",
                                 L"\"a\\x1b]0;pwned\\a\\x1b[2J.mp4\""},
                       ShownCase{"EightBitCsi",
