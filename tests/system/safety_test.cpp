@@ -134,7 +134,7 @@ TEST_F(SafetyRun, TheRunsOwnFilesAreNewAndTheUsersAlone) {
 // directory is not used: the run is refused before any file is made.
 struct ForeignFolderCase {
     const char* name;
-    const char* folder;  // below the test's directory; the work directory is "work"
+    const char* folder;  // below the test's directory; the work directory is "run"
     mode_t mode;
     uid_t owner;  // kSelf for the user
     bool refused;
@@ -147,7 +147,7 @@ class ForeignFolders : public SafetyRun, public ::testing::WithParamInterface<Fo
 TEST_P(ForeignFolders, AreNeverAWorkDirectory) {
     const ForeignFolderCase& c = GetParam();
     if (c.owner != kSelf && ::geteuid() != 0) GTEST_SKIP() << "only root can give a folder away";
-    const std::filesystem::path work = dir / "parent" / "work";
+    const std::filesystem::path work = dir / "parent" / "run";
     std::filesystem::create_directories(work);
     InstallStandIn(dir, "exit 0\n");
     const std::filesystem::path folder = dir / c.folder;
