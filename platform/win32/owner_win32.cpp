@@ -46,9 +46,25 @@ bool Equal(PSID sid, std::vector<BYTE>& known) {
     return !known.empty() && EqualSid(sid, known.data());
 }
 
-// Calls `judge` with the file's owner; false when there is none to judge.
+// Whether the file's volume records owners that this machine's accounts can be compared
+// with. A FAT or exFAT drive records none; a network share records the server's accounts.
+// There every file counts as the user's, as on Linux a FAT drive's files are the user's
+// who mounted it.
+bool OwnersComparable(HANDLE file) {
+    DWORD flags = 0;
+    if (GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) &&
+        !(flags & FILE_PERSISTENT_ACLS)) {
+        return false;
+    }
+    FILE_REMOTE_PROTOCOL_INFO remote{};
+    return !GetFileInformationByHandleEx(file, FileRemoteProtocolInfo, &remote, sizeof remote);
+}
+
+// Calls `judge` with the file's owner; false when there is none to judge, true where
+// owners cannot be compared.
 template <typename Judge>
 bool JudgeOwner(HANDLE file, Judge judge) {
+    if (!OwnersComparable(file)) return true;
     PSID owner = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
