@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foreign_file.h"
 #include "support/temp_dir.h"
 
 namespace vexlo {
@@ -264,6 +265,25 @@ TEST_F(Cli, AHardLinkToADestinationBeingConvertedIsRefused) {
     EXPECT_NE(second.err.find("Another conversion is writing"), std::string::npos) << second.err;
     EXPECT_EQ(ran.status, 0u) << ran.out << ran.err;
     EXPECT_EQ(Slurp(dir.path() / "link.ts"), "ts");
+}
+
+// Another user's file is never a destination, also under the user's own hard link to it:
+// it is refused before anything runs, and keeps what it held.
+TEST_F(Cli, AnotherUsersDestinationIsRefusedAndKept) {
+    const fs::path theirs = test::TheirFile();
+    if (!fs::exists(theirs)) {
+        GTEST_SKIP() << "no file of another user here (the test runner makes one as root)";
+    }
+    const fs::path link = dir.path() / "mine.ts";
+    ASSERT_TRUE(CreateHardLinkW(link.wstring().c_str(), theirs.wstring().c_str(), nullptr))
+        << GetLastError();
+    for (const fs::path& destination : {theirs, link}) {
+        const Ran ran = Run(L"convert clip.mp4 \"" + destination.wstring() + L"\"", dir.path());
+        EXPECT_EQ(ran.status, 1u) << ran.out << ran.err;
+        EXPECT_NE(ran.err.find("another user owns it"), std::string::npos) << ran.err;
+        EXPECT_EQ(Slurp(theirs), "theirs");
+        EXPECT_FALSE(fs::exists(dir.path() / "args.txt"));
+    }
 }
 
 // Ended outright (TerminateProcess, which it cannot see coming), the command line still

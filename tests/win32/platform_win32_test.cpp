@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "core/common/messages.h"
+#include "foreign_file.h"
 #include "support/native_run.h"
 
 namespace vexlo {
@@ -120,22 +121,13 @@ TEST(Win32Locks, EveryHardLinkOfADestinationMeetsItsLock) {
     EXPECT_EQ(test::ReadFile(dir / "before.ts"), "old");
 }
 
-// A file another user owns, as the test runner makes it when it runs as root: wine takes a
-// file's owner from its Unix owner (another user's files show the anonymous logon SID).
-std::filesystem::path TheirFile() {
-    wchar_t windows[MAX_PATH];
-    const UINT n = GetWindowsDirectoryW(windows, MAX_PATH);
-    return std::filesystem::path(std::wstring(windows, n)).root_path() / "vexlo-foreign" /
-           "theirs.ts";
-}
-
 // Whose a file is, from its security descriptor: the user's own files are theirs, another
 // user's file is not, under any of its names, and is never taken as a destination.
 TEST(Win32Locks, AnotherUsersDestinationIsNotTheUsersAndIsNotTaken) {
     test::TempDir dir;
     test::WriteFile(dir / "mine.ts", "mine");
     EXPECT_TRUE(NativeFiles().ReadHead(dir.Wide("mine.ts"), 0).ownedByUser);
-    const std::filesystem::path theirs = TheirFile();
+    const std::filesystem::path theirs = test::TheirFile();
     if (!std::filesystem::exists(theirs)) {
         GTEST_SKIP() << "no file of another user here (the test runner makes one as root)";
     }
