@@ -25,8 +25,9 @@ private:
     HANDLE h_;
 };
 
+constexpr wchar_t kDigits[] = L"0123456789abcdef";
+
 std::wstring Hex(std::uint64_t value) {
-    static constexpr wchar_t kDigits[] = L"0123456789abcdef";
     std::wstring text;
     do {
         text.insert(text.begin(), kDigits[value & 15]);
@@ -44,8 +45,8 @@ std::wstring IdentityText(HANDLE file) {
     if (GetFileInformationByHandleEx(file, FileIdInfo, &id, sizeof id)) {
         std::wstring text = Hex(id.VolumeSerialNumber) + L"-";
         for (const BYTE byte : id.FileId.Identifier) {
-            text += L"0123456789abcdef"[byte >> 4];
-            text += L"0123456789abcdef"[byte & 15];
+            text += kDigits[byte >> 4];
+            text += kDigits[byte & 15];
         }
         return text;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foreign_file.h"
+#include "platform/native.h"
 #include "support/temp_dir.h"
 
 namespace vexlo {
@@ -305,7 +306,15 @@ TEST_F(Cli, KilledOutrightItLeavesNoConverterRunning) {
         if (!gone) TerminateProcess(converter, 9);
         CloseHandle(converter);
         EXPECT_TRUE(gone) << "round " << round;
-        // Nothing holds the destination any more: the next run converts into it.
+        // The script's interpreter, ended with it, held the destination's lock too: it goes
+        // with the last of them, and the next run converts into the destination.
+        bool free = false;
+        for (int i = 0; i < 3000 && !free; ++i) {
+            free = NativeLauncher().LockDestination((dir.path() / "out.ts").wstring()).status ==
+                   LockResult::Status::Locked;
+            if (!free) Sleep(10);
+        }
+        EXPECT_TRUE(free) << "round " << round;
         fs::remove(dir.path() / "hold-on");
         const Ran again = Run(L"convert clip.mp4 out.ts", dir.path());
         EXPECT_EQ(again.status, 0u) << "round " << round << again.out << again.err;
