@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/files.h"
+#include "platform/win32/win32_owner.h"
 #include "platform/win32/win32_text.h"
 
 namespace vexlo {
@@ -112,17 +113,21 @@ public:
         if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return head;
         head.exists = true;
         head.size = (static_cast<std::uintmax_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-        // Who owns the file and who may write it is a matter of its access list; the
-        // work directory's own access rules decide here.
         head.regular =
             !(data.dwFileAttributes &
               (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
-        head.ownedByUser = true;
+        // The owner of the name itself, a link's own rather than where it leads, from its
+        // security descriptor; one whose owner cannot be learned is not the user's.
+        const Handle named(CreateFileW(
+            path.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+            nullptr));
+        head.ownedByUser = named.valid() && win32::OwnedByUser(named.get());
+        // Who else may write is a matter of the access list, which is not read: the work
+        // directory's own access rules decide.
         head.othersMayWrite = false;
         // Only a plain file is ever ours; a directory or a link is the user's.
-        if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
-            return head;
-        }
+        if (!head.regular) return head;
         Handle h(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!h.valid()) return head;

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <atomic>
 #include <cwchar>
 #include <mutex>
 #include <thread>
@@ -281,9 +282,20 @@ private:
     HANDLE script_;  // held open so that no one changes or replaces the script meanwhile
 };
 
-// A job whose completion port reports the processes that join it, or null handles.
-void MakeJob(HANDLE& job, HANDLE& port) {
+// A job whose completion port reports the processes that join it, or null handles. A tied
+// job ends its processes when its last handle closes: the program holds the only one (it
+// is not inherited), so the system closes it as the program ends, however it ends.
+void MakeJob(bool tied, HANDLE& job, HANDLE& port) {
     job = CreateJobObjectW(nullptr, nullptr);
+    if (job && tied) {
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits,
+                                     sizeof limits)) {
+            CloseHandle(job);
+            job = nullptr;
+        }
+    }
     port = job ? CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1) : nullptr;
     JOBOBJECT_ASSOCIATE_COMPLETION_PORT association{};
     association.CompletionKey = reinterpret_cast<PVOID>(static_cast<ULONG_PTR>(1));
@@ -389,6 +401,9 @@ public:
         return LockDirectory(directory);
     }
 
+    // Every later converter's job ends them as the program ends.
+    void TieConvertersToProgram() override { tied_ = true; }
+
     LockResult LockDestination(const std::wstring& destination) override {
         return LockDestinationFile(destination);
     }
@@ -440,7 +455,11 @@ public:
         std::vector<wchar_t> environment = EnvironmentWith(kScriptVariable, scriptPath);
 
         HANDLE job = nullptr, port = nullptr;
-        MakeJob(job, port);
+        MakeJob(tied_, job, port);
+        if (tied_ && !job) {
+            CloseHandle(script);
+            return {nullptr, L"its job object cannot be made: " + win32::ErrorText(GetLastError())};
+        }
 
         const InheritedLocks inherited(locks);
         STARTUPINFOEXW startup{};
@@ -472,9 +491,19 @@ public:
             return {nullptr, win32::ErrorText(error)};
         }
         if (job && !AssignProcessToJobObject(job, info.hProcess)) {
+            const DWORD error = GetLastError();
             if (port) CloseHandle(port);
             CloseHandle(job);
             job = port = nullptr;
+            // A converter that would outlive the command line is not started at all.
+            if (tied_) {
+                TerminateProcess(info.hProcess, kNeverStarted);
+                WaitForSingleObject(info.hProcess, INFINITE);
+                CloseHandle(info.hThread);
+                CloseHandle(info.hProcess);
+                CloseHandle(script);
+                return {nullptr, L"it cannot be tied to this program: " + win32::ErrorText(error)};
+            }
         }
         auto run =
             std::make_unique<Win32ConverterRun>(info.hProcess, info.dwProcessId, job, port, script);
@@ -482,6 +511,10 @@ public:
         CloseHandle(info.hThread);
         return {std::move(run), {}};
     }
+
+private:
+    static constexpr UINT kNeverStarted = 1;
+    std::atomic<bool> tied_{false};
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/run_lock.h"
+#include "platform/win32/win32_owner.h"
 #include "platform/win32/win32_text.h"
 
 namespace vexlo {
@@ -24,24 +25,135 @@ private:
     HANDLE h_;
 };
 
-// FNV-1a over the name's UTF-16 units: a name of any length as a short file name.
-std::uint64_t HashOf(const std::wstring& text) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const wchar_t c : text) {
-        hash ^= static_cast<std::uint16_t>(c);
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
+constexpr wchar_t kDigits[] = L"0123456789abcdef";
 
 std::wstring Hex(std::uint64_t value) {
-    static constexpr wchar_t kDigits[] = L"0123456789abcdef";
     std::wstring text;
     do {
         text.insert(text.begin(), kDigits[value & 15]);
         value >>= 4;
     } while (value != 0);
     return text;
+}
+
+// A file's identity as text: the volume's serial number and the file's id on it, the
+// same under every name of the file (a hard link, another case, a short name, a path
+// through a junction or another drive letter). The 128-bit id where the system gives it
+// (ReFS needs it), else the 64-bit index.
+std::wstring IdentityText(HANDLE file) {
+    FILE_ID_INFO id{};
+    if (GetFileInformationByHandleEx(file, FileIdInfo, &id, sizeof id)) {
+        std::wstring text = Hex(id.VolumeSerialNumber) + L"-";
+        for (const BYTE byte : id.FileId.Identifier) {
+            text += kDigits[byte >> 4];
+            text += kDigits[byte & 15];
+        }
+        return text;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file, &info)) return {};
+    return Hex(info.dwVolumeSerialNumber) + L"-" +
+           Hex((static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
+}
+
+class OwnedHandle {
+public:
+    explicit OwnedHandle(HANDLE h) : h_(h) {}
+    ~OwnedHandle() {
+        if (valid()) CloseHandle(h_);
+    }
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+    bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+    HANDLE get() const { return h_; }
+
+private:
+    HANDLE h_;
+};
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// Another user's link in the destination's place (bit 29: an application's own error).
+constexpr DWORD kPlantedLink = 0x20000001;
+constexpr const wchar_t* kPlanted = L"another user's file or link is in its place";
+
+// Opens what `path` leads to, to learn who owns it and which file it is; makes it, empty,
+// when there is nothing under the name yet. Made only as a new file, never through a link
+// another user made (which could lead anywhere): through a link only when it is the
+// user's or the system's, as ffmpeg would follow it.
+HANDLE OpenOrMake(const std::wstring& path, DWORD& error) {
+    HANDLE h = CreateFileW(path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h != INVALID_HANDLE_VALUE) return h;
+    error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND) return h;
+    h = CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) return h;
+    error = GetLastError();
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (error != ERROR_FILE_EXISTS || attributes == INVALID_FILE_ATTRIBUTES ||
+        !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        return h;
+    }
+    // A link that leads nowhere yet.
+    const OwnedHandle link(
+        CreateFileW(path.c_str(), READ_CONTROL, kShareAll, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!link.valid() || !win32::OwnedByUserOrSystem(link.get())) {
+        error = kPlantedLink;
+        return INVALID_HANDLE_VALUE;
+    }
+    h = CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) error = GetLastError();
+    return h;
+}
+
+// What the name leads to now is the file that was locked, through nothing another user
+// made: a plain file of the user's, or a link of the user's (or the system's) to it.
+enum class Naming { Same, Moved, Planted };
+
+Naming NameLeadsTo(const std::wstring& path, HANDLE held, const std::wstring& identity) {
+    const OwnedHandle named(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!named.valid() || IdentityText(named.get()) != identity) return Naming::Moved;
+    if (!win32::OwnedByUser(held)) return Naming::Planted;
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        const OwnedHandle link(
+            CreateFileW(path.c_str(), READ_CONTROL, kShareAll, nullptr, OPEN_EXISTING,
+                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (!link.valid() || !win32::OwnedByUserOrSystem(link.get())) return Naming::Planted;
+    }
+    return Naming::Same;
+}
+
+// Takes the lock file of one file's identity, in the user's own temporary directory.
+LockResult TakeLockFile(const std::wstring& identity) {
+    wchar_t temporary[MAX_PATH + 1];
+    const DWORD n = GetTempPathW(MAX_PATH + 1, temporary);
+    if (n == 0 || n > MAX_PATH)
+        return {LockResult::Status::Failed, nullptr, win32::ErrorText(GetLastError())};
+    const std::wstring locks = std::wstring(temporary, n) + L"Vexlo-locks";
+    if (!CreateDirectoryW(locks.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        return {LockResult::Status::Failed, nullptr, win32::ErrorText(GetLastError())};
+    }
+    const std::wstring file = locks + L"\\" + identity + L".lock";
+    // A lock file being deleted as its holder closes it refuses openers for a moment.
+    for (int attempt = 0;; ++attempt) {
+        const HANDLE h =
+            CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                        FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            return {LockResult::Status::Locked, std::make_unique<Win32RunLock>(h), {}};
+        }
+        const DWORD error = GetLastError();
+        if (error == ERROR_SHARING_VIOLATION) return {LockResult::Status::Busy, nullptr, {}};
+        if (error != ERROR_ACCESS_DENIED || attempt == 20) {
+            return {LockResult::Status::Failed, nullptr, win32::ErrorText(error)};
+        }
+        Sleep(5);
+    }
 }
 
 }  // namespace
@@ -63,58 +175,50 @@ LockResult LockDirectory(const std::wstring& directory) {
     return {LockResult::Status::Locked, std::make_unique<Win32RunLock>(h), {}};
 }
 
-// The destination is known by its directory's identity and its name as the file system
-// compares names (in capitals), so that every spelling of one file meets one lock. The
-// lock file is in the user's own temporary directory, and goes when the program closes it.
+// The destination file itself is locked, by its identity: every name of it (a hard link,
+// another case, a short name, a path through a junction, another drive letter) meets the
+// one lock. A destination that is not there yet is made, empty, as ffmpeg would make it,
+// so that it has an identity before ffmpeg opens it; a run that does not convert removes
+// it as its own output. Devices (NUL, CON) and directories are not locked.
 LockResult LockDestinationFile(const std::wstring& destination) {
     const std::size_t slash = destination.find_last_of(L"\\/");
     if (slash == std::wstring::npos) return {LockResult::Status::NoDirectory, nullptr, {}};
-    std::wstring directory = destination.substr(0, slash);
-    if (directory.size() == 2 && directory[1] == L':') directory += L'\\';
-    const HANDLE opened = CreateFileW(directory.c_str(), FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (opened == INVALID_HANDLE_VALUE) return {LockResult::Status::NoDirectory, nullptr, {}};
-    BY_HANDLE_FILE_INFORMATION info{};
-    const bool known = GetFileInformationByHandle(opened, &info) != 0;
-    CloseHandle(opened);
-    if (!known || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        return {LockResult::Status::NoDirectory, nullptr, {}};
-    }
-
-    std::wstring name = destination.substr(slash + 1);
-    if (!name.empty()) {
-        LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.data(),
-                      static_cast<int>(name.size()), name.data(), static_cast<int>(name.size()),
-                      nullptr, nullptr, 0);
-    }
-    wchar_t temporary[MAX_PATH + 1];
-    const DWORD n = GetTempPathW(MAX_PATH + 1, temporary);
-    if (n == 0 || n > MAX_PATH)
-        return {LockResult::Status::Failed, nullptr, win32::ErrorText(GetLastError())};
-    const std::wstring locks = std::wstring(temporary, n) + L"Vexlo-locks";
-    if (!CreateDirectoryW(locks.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-        return {LockResult::Status::Failed, nullptr, win32::ErrorText(GetLastError())};
-    }
-    const std::wstring file =
-        locks + L"\\" + Hex(info.dwVolumeSerialNumber) + L"-" +
-        Hex((static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow) + L"-" +
-        Hex(HashOf(name)) + L".lock";
-    // A lock file being deleted as its holder closes it refuses openers for a moment.
-    for (int attempt = 0;; ++attempt) {
-        const HANDLE h =
-            CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                        FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-        if (h != INVALID_HANDLE_VALUE) {
-            return {LockResult::Status::Locked, std::make_unique<Win32RunLock>(h), {}};
-        }
-        const DWORD error = GetLastError();
-        if (error == ERROR_SHARING_VIOLATION) return {LockResult::Status::Busy, nullptr, {}};
-        if (error != ERROR_ACCESS_DENIED || attempt == 20) {
+    // A file made, removed or replaced by another run meanwhile: looked at again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        DWORD error = 0;
+        const OwnedHandle opened(OpenOrMake(destination, error));
+        if (!opened.valid()) {
+            if (error == ERROR_FILE_EXISTS || error == ERROR_FILE_NOT_FOUND) continue;
+            if (error == kPlantedLink) return {LockResult::Status::Failed, nullptr, kPlanted};
+            // ffmpeg says that it cannot write there.
+            if (error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME) {
+                return {LockResult::Status::NoDirectory, nullptr, {}};
+            }
             return {LockResult::Status::Failed, nullptr, win32::ErrorText(error)};
         }
-        Sleep(5);
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (GetFileType(opened.get()) != FILE_TYPE_DISK ||
+            !GetFileInformationByHandle(opened.get(), &info) ||
+            (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            return {LockResult::Status::Locked, nullptr, {}};
+        }
+        const std::wstring identity = IdentityText(opened.get());
+        if (identity.empty()) {
+            return {LockResult::Status::Failed, nullptr, win32::ErrorText(GetLastError())};
+        }
+        LockResult taken = TakeLockFile(identity);
+        if (taken.status != LockResult::Status::Locked) return taken;
+        // Checked on what was opened and locked, not on the name looked at before.
+        switch (NameLeadsTo(destination, opened.get(), identity)) {
+            case Naming::Same:
+                return taken;
+            case Naming::Planted:
+                return {LockResult::Status::Failed, nullptr, kPlanted};
+            case Naming::Moved:
+                break;  // a lock on a file that no longer has the name locks nothing
+        }
     }
+    return {LockResult::Status::Busy, nullptr, {}};
 }
 
 }  // namespace vexlo

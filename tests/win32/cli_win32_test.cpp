@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "foreign_file.h"
+#include "platform/native.h"
 #include "support/temp_dir.h"
 
 namespace vexlo {
@@ -43,41 +45,61 @@ protected:
         std::ofstream(dir.path() / "clip.mp4") << "video";
     }
 
-    // Starts vexlo-cli.exe in `cwd` with its output in files.
-    PROCESS_INFORMATION Start(const std::wstring& arguments, const fs::path& cwd, DWORD flags = 0) {
+    // A started vexlo-cli.exe and the files its output goes to.
+    struct Started {
+        PROCESS_INFORMATION info{};
+        HANDLE out = nullptr, err = nullptr;
+        fs::path outputs;
+    };
+
+    // Starts vexlo-cli.exe in `cwd` with its output in files in `outputs` (io by default).
+    Started Start(const std::wstring& arguments, const fs::path& cwd, DWORD flags = 0,
+                  fs::path outputs = {}) {
+        Started started;
+        started.outputs = outputs.empty() ? io.path() : outputs;
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-        out_ = CreateFileW((io.path() / "out").wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                           &inherit, CREATE_ALWAYS, 0, nullptr);
-        err_ = CreateFileW((io.path() / "err").wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                           &inherit, CREATE_ALWAYS, 0, nullptr);
+        started.out = CreateFileW((started.outputs / "out").wstring().c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+        started.err = CreateFileW((started.outputs / "err").wstring().c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-        startup.hStdOutput = out_;
-        startup.hStdError = err_;
+        startup.hStdOutput = started.out;
+        startup.hStdError = started.err;
         std::wstring line = L"\"" + test::Widen(VEXLO_CLI) + L"\" " + arguments;
-        PROCESS_INFORMATION info{};
         EXPECT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, flags, nullptr,
-                                   cwd.wstring().c_str(), &startup, &info));
-        return info;
+                                   cwd.wstring().c_str(), &startup, &started.info));
+        return started;
     }
 
-    Ran Finish(const PROCESS_INFORMATION& info) {
+    Ran Finish(const Started& started) {
         Ran ran;
-        WaitForSingleObject(info.hProcess, 60000);
-        GetExitCodeProcess(info.hProcess, &ran.status);
-        CloseHandle(info.hProcess);
-        CloseHandle(info.hThread);
-        CloseHandle(out_);
-        CloseHandle(err_);
-        ran.out = Slurp(io.path() / "out");
-        ran.err = Slurp(io.path() / "err");
+        WaitForSingleObject(started.info.hProcess, 60000);
+        GetExitCodeProcess(started.info.hProcess, &ran.status);
+        CloseHandle(started.info.hProcess);
+        CloseHandle(started.info.hThread);
+        CloseHandle(started.out);
+        CloseHandle(started.err);
+        ran.out = Slurp(started.outputs / "out");
+        ran.err = Slurp(started.outputs / "err");
         return ran;
     }
 
     Ran Run(const std::wstring& arguments, const fs::path& cwd) {
         return Finish(Start(arguments, cwd));
+    }
+
+    // The stand-in's process id, once it has written it (0 after a minute without).
+    static DWORD WaitForConverter(const fs::path& where) {
+        for (int i = 0; i < 6000; ++i) {
+            DWORD pid = 0;
+            std::ifstream(where / "pid.txt") >> pid;
+            if (pid != 0) return pid;
+            Sleep(10);
+        }
+        return 0;
     }
 
     std::vector<std::string> Args(const fs::path& where) const {
@@ -88,7 +110,6 @@ protected:
     }
 
     test::TempDir dir, io;
-    HANDLE out_ = nullptr, err_ = nullptr;
 };
 
 TEST_F(Cli, ConvertsWithPlainLinesIntoAFile) {
@@ -205,7 +226,7 @@ TEST_F(Cli, InterruptStopsTheConverterAndRemovesItsFiles) {
     }
     std::ofstream(dir.path() / "hold.txt") << 60000;
     std::ofstream(dir.path() / "out.ts.keep") << "unrelated";
-    const PROCESS_INFORMATION info = Start(L"convert clip.mp4 out.ts", dir.path());
+    const Started info = Start(L"convert clip.mp4 out.ts", dir.path());
     for (int i = 0; i < 1000 && !fs::exists(dir.path() / "pid.txt"); ++i) Sleep(10);
     Sleep(800);
     // The converter's files are in a private directory, not beside the output.
@@ -226,6 +247,78 @@ TEST_F(Cli, InterruptStopsTheConverterAndRemovesItsFiles) {
     EXPECT_FALSE(fs::exists(dir.path() / "out.ts"));
     EXPECT_TRUE(fs::exists(dir.path() / "clip.mp4"));
     EXPECT_TRUE(fs::exists(dir.path() / "out.ts.keep"));
+}
+
+// A destination is one file under all its names: a hard link to a file being converted is
+// refused as that conversion's, and the file keeps that conversion's output.
+TEST_F(Cli, AHardLinkToADestinationBeingConvertedIsRefused) {
+    std::ofstream(dir.path() / "hold-on") << "";
+    const Started first = Start(L"convert clip.mp4 out.ts", dir.path());
+    ASSERT_NE(WaitForConverter(dir.path()), 0u);
+    ASSERT_TRUE(CreateHardLinkW((dir.path() / "link.ts").wstring().c_str(),
+                                (dir.path() / "out.ts").wstring().c_str(), nullptr))
+        << GetLastError();
+    const test::TempDir secondIo;
+    const Ran second = Finish(Start(L"convert clip.mp4 link.ts", dir.path(), 0, secondIo.path()));
+    fs::remove(dir.path() / "hold-on");
+    const Ran ran = Finish(first);
+    EXPECT_EQ(second.status, 1u) << second.out << second.err;
+    EXPECT_NE(second.err.find("Another conversion is writing"), std::string::npos) << second.err;
+    EXPECT_EQ(ran.status, 0u) << ran.out << ran.err;
+    EXPECT_EQ(Slurp(dir.path() / "link.ts"), "ts");
+}
+
+// Another user's file is never a destination, also under the user's own hard link to it:
+// it is refused before anything runs, and keeps what it held.
+TEST_F(Cli, AnotherUsersDestinationIsRefusedAndKept) {
+    const fs::path theirs = test::TheirFile();
+    if (!fs::exists(theirs)) {
+        GTEST_SKIP() << "no file of another user here (the test runner makes one as root)";
+    }
+    const fs::path link = dir.path() / "mine.ts";
+    ASSERT_TRUE(CreateHardLinkW(link.wstring().c_str(), theirs.wstring().c_str(), nullptr))
+        << GetLastError();
+    for (const fs::path& destination : {theirs, link}) {
+        const Ran ran = Run(L"convert clip.mp4 \"" + destination.wstring() + L"\"", dir.path());
+        EXPECT_EQ(ran.status, 1u) << ran.out << ran.err;
+        EXPECT_NE(ran.err.find("another user owns it"), std::string::npos) << ran.err;
+        EXPECT_EQ(Slurp(theirs), "theirs");
+        EXPECT_FALSE(fs::exists(dir.path() / "args.txt"));
+    }
+}
+
+// Ended outright (TerminateProcess, which it cannot see coming), the command line still
+// takes its converter with it, and with it the locks it held. Several rounds, so that the
+// end comes at different points of its wait.
+TEST_F(Cli, KilledOutrightItLeavesNoConverterRunning) {
+    for (int round = 0; round < 5; ++round) {
+        fs::remove(dir.path() / "pid.txt");
+        std::ofstream(dir.path() / "hold-on") << "";
+        const Started started = Start(L"convert clip.mp4 out.ts", dir.path());
+        const DWORD pid = WaitForConverter(dir.path());
+        ASSERT_NE(pid, 0u) << "round " << round;
+        const HANDLE converter = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid);
+        ASSERT_NE(converter, nullptr) << "round " << round;
+        Sleep(static_cast<DWORD>(40 * round));
+        ASSERT_TRUE(TerminateProcess(started.info.hProcess, 9));
+        Finish(started);
+        const bool gone = WaitForSingleObject(converter, 30000) == WAIT_OBJECT_0;
+        if (!gone) TerminateProcess(converter, 9);
+        CloseHandle(converter);
+        EXPECT_TRUE(gone) << "round " << round;
+        // The script's interpreter, ended with it, held the destination's lock too: it goes
+        // with the last of them, and the next run converts into the destination.
+        bool free = false;
+        for (int i = 0; i < 3000 && !free; ++i) {
+            free = NativeLauncher().LockDestination((dir.path() / "out.ts").wstring()).status ==
+                   LockResult::Status::Locked;
+            if (!free) Sleep(10);
+        }
+        EXPECT_TRUE(free) << "round " << round;
+        fs::remove(dir.path() / "hold-on");
+        const Ran again = Run(L"convert clip.mp4 out.ts", dir.path());
+        EXPECT_EQ(again.status, 0u) << "round " << round << again.out << again.err;
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "core/common/messages.h"
+#include "foreign_file.h"
 #include "support/native_run.h"
 
 namespace vexlo {
@@ -85,6 +86,62 @@ TEST(Win32Locks, TakeTheWorkDirectoryAndTheDestinationUnderEverySpelling) {
     destination.lock.reset();
     EXPECT_EQ(launcher.LockWorkDirectory(dir.wide()).status, LockResult::Status::Locked);
     EXPECT_EQ(launcher.LockDestination(dir.Wide("clip.ts")).status, LockResult::Status::Locked);
+}
+
+// The destination is locked as a file, not as a name: a hard link made to it, before or
+// after it is taken, meets the same lock. A destination not there yet is made, empty, so
+// that it has an identity to lock.
+TEST(Win32Locks, EveryHardLinkOfADestinationMeetsItsLock) {
+    test::TempDir dir;
+    ProcessLauncher& launcher = NativeLauncher();
+    test::WriteFile(dir / "before.ts", "old");
+    ASSERT_TRUE(CreateHardLinkW(dir.Wide("before-link.ts").c_str(), dir.Wide("before.ts").c_str(),
+                                nullptr));
+    LockResult before = launcher.LockDestination(dir.Wide("before.ts"));
+    ASSERT_EQ(before.status, LockResult::Status::Locked);
+    EXPECT_EQ(launcher.LockDestination(dir.Wide("before-link.ts")).status,
+              LockResult::Status::Busy);
+
+    LockResult made = launcher.LockDestination(dir.Wide("new.ts"));
+    ASSERT_EQ(made.status, LockResult::Status::Locked);
+    ASSERT_TRUE(std::filesystem::exists(dir / "new.ts"));
+    EXPECT_EQ(std::filesystem::file_size(dir / "new.ts"), 0u);
+    ASSERT_TRUE(
+        CreateHardLinkW(dir.Wide("after-link.ts").c_str(), dir.Wide("new.ts").c_str(), nullptr));
+    EXPECT_EQ(launcher.LockDestination(dir.Wide("after-link.ts")).status, LockResult::Status::Busy);
+    EXPECT_EQ(launcher.LockDestination(dir.wide() + L"\\AFTER-LINK.TS").status,
+              LockResult::Status::Busy);
+
+    before.lock.reset();
+    made.lock.reset();
+    EXPECT_EQ(launcher.LockDestination(dir.Wide("before-link.ts")).status,
+              LockResult::Status::Locked);
+    EXPECT_EQ(launcher.LockDestination(dir.Wide("after-link.ts")).status,
+              LockResult::Status::Locked);
+    EXPECT_EQ(test::ReadFile(dir / "before.ts"), "old");
+}
+
+// Whose a file is, from its security descriptor: the user's own files are theirs, another
+// user's file is not, under any of its names, and is never taken as a destination.
+TEST(Win32Locks, AnotherUsersDestinationIsNotTheUsersAndIsNotTaken) {
+    test::TempDir dir;
+    test::WriteFile(dir / "mine.ts", "mine");
+    EXPECT_TRUE(NativeFiles().ReadHead(dir.Wide("mine.ts"), 0).ownedByUser);
+    const std::filesystem::path theirs = test::TheirFile();
+    if (!std::filesystem::exists(theirs)) {
+        GTEST_SKIP() << "no file of another user here (the test runner makes one as root)";
+    }
+    const std::wstring link = theirs.parent_path().wstring() + L"\\my-link.ts";
+    DeleteFileW(link.c_str());
+    // The user's own name for their file, which points at the locked file's owner.
+    ASSERT_TRUE(CreateHardLinkW(link.c_str(), theirs.wstring().c_str(), nullptr)) << GetLastError();
+    for (const std::wstring& name : {theirs.wstring(), link}) {
+        EXPECT_FALSE(NativeFiles().ReadHead(name, 0).ownedByUser) << test::Narrow(name);
+        const LockResult taken = NativeLauncher().LockDestination(name);
+        EXPECT_EQ(taken.status, LockResult::Status::Failed) << test::Narrow(name);
+        EXPECT_EQ(taken.error, L"another user's file or link is in its place");
+    }
+    DeleteFileW(link.c_str());
 }
 
 class Win32Run : public ::testing::Test {

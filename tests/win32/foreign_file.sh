@@ -1,0 +1,15 @@
+#!/bin/sh
+# A file of another user on the wine prefix's C: drive (C:\vexlo-foreign\theirs.ts), for the
+# tests of the ownership checks: wine takes a file's owner from its Unix owner. Only root
+# can give a file away; otherwise there is none, and those tests say they were skipped.
+#   foreign_file.sh make | remove      (WINEPREFIX names the prefix)
+set -eu
+dir="$WINEPREFIX/drive_c/vexlo-foreign"
+rm -rf "$dir"
+[ "$1" = make ] || exit 0
+[ "$(id -u)" = 0 ] || exit 0
+other=$(id -u nobody 2>/dev/null) || exit 0
+mkdir -p "$dir"
+printf 'theirs' >"$dir/theirs.ts"
+chown "$other" "$dir/theirs.ts"
+chmod 666 "$dir/theirs.ts"
