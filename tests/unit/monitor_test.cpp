@@ -319,7 +319,8 @@ TEST(ClosingTheDialog, LeavesARunningConversionAndItsFilesAlone) {
         CVexloDlg dlg{
             window, {kPosixStyle, NativeCodec(), files, launcher}, DialogOptions(L"/tools")};
         dlg.OnInitDialog();
-        window.SetItemText(IDC_EDIT_SOURCE, L"/videos/clip.mp4");
+        files.Append(test::DialogFixture::kSource, "video");
+        window.SetItemText(IDC_EDIT_SOURCE, test::DialogFixture::kSource);
         window.SetItemText(IDC_EDIT_DEST, L"/export/clip.ts");
         window.SetCurSel(IDC_BITRATE, 0);
         dlg.OnBnClickedConvert();
