@@ -192,9 +192,10 @@ std::optional<RunOutcome> CVexloDlg::CheckPlaces(const JobPaths& job) {
     if (const Unusable why = files.WhyCannotWriteIn(job.workDirectory)) {
         return RunOutcome::Refused(messages::CannotCreateScript(job.workDirectory, why.reason));
     }
-    // The command line's script is elsewhere; ffmpeg still writes into this folder.
+    // The command line's script is elsewhere; ffmpeg still makes the destination in this
+    // folder, unless it is there already (a device such as /dev/null is written in place).
     const std::wstring folder = DirectoryPart(job.destination, m_services.style);
-    if (folder == job.workDirectory) return std::nullopt;
+    if (folder == job.workDirectory || files.Stat(job.destination)) return std::nullopt;
     if (const Unusable why = files.WhyCannotWriteIn(folder)) {
         return RunOutcome::Refused(messages::CannotWriteDestinationFolder(folder, why.reason));
     }

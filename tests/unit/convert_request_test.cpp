@@ -170,7 +170,8 @@ TEST(CheckPlaces, TheDestinationsFolderIsCheckedWhereTheScriptIsElsewhere) {
     ASSERT_TRUE(dlg.LastOutcome());
     EXPECT_EQ(dlg.LastOutcome()->kind, RunOutcome::Kind::Refused);
 
-    files.unwritable.clear();
+    // A destination that is there already is written in place, whatever its folder allows.
+    files.Append(DialogFixture::kOutput, "");
     dlg.OnBnClickedConvert();
     EXPECT_EQ(launcher.launched, std::vector<std::wstring>{L"/private/run/vexloCmd.bat"});
 }
