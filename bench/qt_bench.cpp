@@ -50,6 +50,7 @@ void BM_PaneTickWithWaitingLines(benchmark::State& state) {
         auto dialog = std::make_unique<QtVexloDialog>(
             Services{kPosixStyle, NativeCodec(), files, launcher}, L"/tools");
         dialog->show();
+        files.Append(L"/v/a.mp4", "video");
         dialog->SetItemText(IDC_EDIT_SOURCE, L"/v/a.mp4");
         dialog->SetItemText(IDC_EDIT_DEST, L"/e/a.ts");
         dialog->Logic().OnBnClickedConvert();

@@ -45,6 +45,9 @@ public:
     bool SameFile(const std::wstring&, const std::wstring&) override { return false; }
     FileHead ReadHead(const std::wstring&, std::size_t) override { return {}; }
     std::optional<FileStamp> Stat(const std::wstring&) override { return std::nullopt; }
+    Unusable WhyCannotRead(const std::wstring&) override { return {}; }
+    Unusable WhyCannotWriteIn(const std::wstring&) override { return {}; }
+    FolderOutcome MakeFolders(const std::wstring&) override { return {}; }
 };
 
 // Splits the input at a separator byte into at most `count` texts (the rest stay empty).

@@ -66,6 +66,21 @@ struct FileHead {
     bool othersMayWrite = true;
 };
 
+// Why a name cannot serve a run as it needs, in the system's words ("Permission denied");
+// no reason when it can. `missing` when there is nothing of that name.
+struct Unusable {
+    bool missing = false;
+    std::wstring reason;
+    explicit operator bool() const { return !reason.empty(); }
+};
+
+enum class FolderResult { Existed, Made, NotAFolder, Failed };
+
+struct FolderOutcome {
+    FolderResult result = FolderResult::Existed;
+    std::wstring reason;  // the system's words for a failure
+};
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -93,6 +108,14 @@ public:
 
     // The file the name leads to now (through links); empty when there is none.
     virtual std::optional<FileStamp> Stat(const std::wstring& path) = 0;
+
+    // Whether the file (through links) can be opened for reading now: ffmpeg's source.
+    virtual Unusable WhyCannotRead(const std::wstring& path) = 0;
+    // Whether the user may make files in `directory` now: a destination's folder.
+    virtual Unusable WhyCannotWriteIn(const std::wstring& directory) = 0;
+    // Makes the folder and the folders above it that are missing. NotAFolder when the
+    // name is taken by a file; Failed with the system's reason when a folder cannot be made.
+    virtual FolderOutcome MakeFolders(const std::wstring& path) = 0;
 
     // Why another user could rename or replace what `directory` holds, through it or a
     // folder above it (one of theirs, or one that others may write without the sticky

@@ -8,6 +8,33 @@
 namespace vexlo {
 namespace messages {
 
+namespace {
+
+// " (/media/share: Permission denied)", as in "Cannot create script ! (...)"
+std::wstring NameAndReason(const std::wstring& path, const std::wstring& reason) {
+    std::wstring text = L" (" + DisplayName(path);
+    if (!reason.empty()) text += L": " + EscapeControls(reason);
+    return text + L")";
+}
+
+}  // namespace
+
+std::wstring SourceMissing(const std::wstring& path, const std::wstring& reason) {
+    return kSourceMissing + NameAndReason(path, reason);
+}
+
+std::wstring CannotReadSource(const std::wstring& path, const std::wstring& reason) {
+    return L"\r\nCannot read the source !" + NameAndReason(path, reason);
+}
+
+std::wstring CannotCreateScript(const std::wstring& path, const std::wstring& reason) {
+    return kCannotCreateScript + NameAndReason(path, reason);
+}
+
+std::wstring CannotWriteDestinationFolder(const std::wstring& folder, const std::wstring& reason) {
+    return L"\r\nCannot write the destination into its folder !" + NameAndReason(folder, reason);
+}
+
 std::wstring CannotWriteScript(const std::wstring& reason) {
     return L"\r\nCannot write script (" + reason + L") !";
 }

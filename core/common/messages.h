@@ -49,6 +49,12 @@ std::wstring Interrupted(std::size_t converters);
 // --skip-existing: the names as shown.
 std::wstring Skipped(const std::wstring& source, const std::wstring& destination);
 
+// A check before anything starts: the name and the system's reason in brackets.
+std::wstring SourceMissing(const std::wstring& path, const std::wstring& reason);
+std::wstring CannotReadSource(const std::wstring& path, const std::wstring& reason);
+std::wstring CannotCreateScript(const std::wstring& path, const std::wstring& reason);
+std::wstring CannotWriteDestinationFolder(const std::wstring& folder, const std::wstring& reason);
+
 std::wstring CannotWriteScript(const std::wstring& reason);
 // `lacking`: the characters of the name that the converter script's code page lacks.
 std::wstring CannotPassPath(const std::wstring& path, const std::vector<char32_t>& lacking = {});

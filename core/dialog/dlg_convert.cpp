@@ -69,6 +69,7 @@ void CVexloDlg::OnBnClickedConvert() {
         }
     }
     if (HasSequencePattern(job.source)) return Refuse(messages::SequencePattern(job.source));
+    if (auto refusal = CheckPlaces(job)) return Refuse(refusal->message);
 
     const auto script = BuildScriptText(
         {*rate, *ffmpeg.path, job.source, job.destination, job.logPath}, m_services.style);
@@ -120,7 +121,7 @@ std::optional<RunOutcome> CVexloDlg::PrepareRunFiles(const std::wstring& workDir
         case LockResult::Status::Busy:
             return RunOutcome::Refused(messages::WorkDirectoryBusy(workDirectory));
         case LockResult::Status::NoDirectory:
-            return RunOutcome::CouldNotStart(messages::kCannotCreateScript);
+            return RunOutcome::CouldNotStart(messages::CannotCreateScript(workDirectory, {}));
         case LockResult::Status::Failed:
             return RunOutcome::CouldNotStart(messages::CannotLock(workDirectory, lock.error));
     }
@@ -136,9 +137,10 @@ std::optional<RunOutcome> CVexloDlg::PrepareRunFiles(const std::wstring& workDir
 
     const WriteOutcome written = m_services.files.WriteNewFile(m_strScriptPath, script);
     if (written.result != WriteResult::Written) {
-        return RunOutcome::CouldNotStart(written.result == WriteResult::CannotCreate
-                                             ? std::wstring(messages::kCannotCreateScript)
-                                             : messages::CannotWriteScript(written.reason));
+        return RunOutcome::CouldNotStart(
+            written.result == WriteResult::CannotCreate
+                ? messages::CannotCreateScript(m_strScriptPath, written.reason)
+                : messages::CannotWriteScript(written.reason));
     }
     m_scriptIdentity = written.identity;
     const WriteOutcome log = m_services.files.WriteNewFile(m_strLogPath, {});
@@ -174,6 +176,29 @@ std::optional<RunOutcome> CVexloDlg::PrepareRunFiles(const std::wstring& workDir
                 messages::CannotLock(m_strOutputPath, destination.error));
     }
     m_destinationLock = std::move(destination.lock);
+    return std::nullopt;
+}
+
+// What ffmpeg would find only after its banner ("No such file or directory"), and what
+// would stop the script being made, said before anything starts: the name and the
+// system's reason.
+std::optional<RunOutcome> CVexloDlg::CheckPlaces(const JobPaths& job) {
+    FileSystem& files = m_services.files;
+    if (const Unusable why = files.WhyCannotRead(job.source)) {
+        return RunOutcome::Refused(why.missing
+                                       ? messages::SourceMissing(job.source, why.reason)
+                                       : messages::CannotReadSource(job.source, why.reason));
+    }
+    if (const Unusable why = files.WhyCannotWriteIn(job.workDirectory)) {
+        return RunOutcome::Refused(messages::CannotCreateScript(job.workDirectory, why.reason));
+    }
+    // The command line's script is elsewhere; ffmpeg still makes the destination in this
+    // folder, unless it is there already (a device such as /dev/null is written in place).
+    const std::wstring folder = DirectoryPart(job.destination, m_services.style);
+    if (folder == job.workDirectory || files.Stat(job.destination)) return std::nullopt;
+    if (const Unusable why = files.WhyCannotWriteIn(folder)) {
+        return RunOutcome::Refused(messages::CannotWriteDestinationFolder(folder, why.reason));
+    }
     return std::nullopt;
 }
 

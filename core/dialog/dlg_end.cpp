@@ -27,7 +27,7 @@ void CVexloDlg::Finish(const ConverterExit& exit) {
     // On failure ffmpeg's messages stay in the pane: they say what went wrong.
     if (outcome.kind == RunOutcome::Kind::Converted) ClearLogPane();
     AppendLog(outcome.message, true);
-    ShowProgressPosition();
+    if (outcome.kind == RunOutcome::Kind::Converted) ShowProgressPosition();
     m_window.SetTimer(TIMER_WATCH, kWatchMs);
     EndRun(std::move(outcome));
 }
@@ -139,6 +139,10 @@ void CVexloDlg::EndRun(RunOutcome outcome) {
     m_window.SetItemText(IDOK, messages::kConvertCaption);
     m_tail.clear();
     m_tailLineOpen = false;
+    // A run that made nothing leaves no figures beside its message: a bar part full and a
+    // time reached would read as work done. An empty record is shown only when figures
+    // were, so that no front end hears of a progress that did not change.
+    if (outcome.kind != RunOutcome::Kind::Converted && !m_progress.Empty()) ResetProgress();
     m_lastOutcome = std::move(outcome);
     if (m_onRunEnded) m_onRunEnded(*m_lastOutcome);
 }

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "core/common/outcome.h"
+#include "core/convert/job_paths.h"
 #include "core/convert/replace_guard.h"
 #include "core/dialog/control_ids.h"
 #include "core/dialog/dialog_window.h"
@@ -119,6 +120,9 @@ private:
     // The status line's time before ffmpeg's first report.
     static constexpr const wchar_t* kNoTime = L"00:00:00.00";
 
+    // The source can be read, and the script and the destination can be made in their
+    // folders: the refusal, if any.
+    std::optional<RunOutcome> CheckPlaces(const JobPaths& job);
     // The checks that keep a click from losing anything of the user's: the refusal, if any.
     std::optional<RunOutcome> CheckRequest(const std::wstring& source, const std::wstring& output);
     std::optional<RunOutcome> CheckReplaceable(const std::wstring& path, ReplacedFile kind);

@@ -71,6 +71,28 @@ bool RefuseCollisions(const std::vector<Job>& jobs) {
     return false;
 }
 
+// --out-dir names a directory to fill: a missing one is made, with its parents, and the
+// user told; a file there is a mistake in the command.
+int MakeOutDir(const std::wstring& folder) {
+    const FolderOutcome made = NativeFiles().MakeFolders(folder);
+    switch (made.result) {
+        case FolderResult::Existed:
+            break;
+        case FolderResult::Made:
+            WriteLine(stderr, L"convert: made the directory " + DisplayName(folder) + L".");
+            break;
+        case FolderResult::NotAFolder:
+            WriteLine(stderr, L"convert: --out-dir " + DisplayName(folder) +
+                                  L" is a file, not a directory; nothing converted.");
+            return kExitUsage;
+        case FolderResult::Failed:
+            WriteLine(stderr, L"convert: cannot make the directory " + DisplayName(folder) + L" (" +
+                                  EscapeControls(made.reason) + L"); nothing converted.");
+            return kExitFailed;
+    }
+    return kExitConverted;
+}
+
 // Edits (a letter added, dropped, changed, or two swapped) from `typed` to `word`, ignoring
 // case: how far a mistyped command is from the one it was meant to be.
 std::size_t EditsBetween(const std::string& typed, const std::string& word) {
@@ -210,6 +232,9 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
                 {PathArgument(source), DestinationIn(PathArgument(outDir), PathArgument(source))});
         }
         if (RefuseCollisions(jobs)) return kExitUsage;
+        if (const int status = MakeOutDir(PathArgument(outDir)); status != kExitConverted) {
+            return status;
+        }
     } else if (files.size() == 2) {
         jobs.push_back({PathArgument(files[0]), InCurrentDirectory(PathArgument(files[1]))});
     } else {

@@ -154,6 +154,61 @@ public:
         return head;
     }
 
+    Unusable WhyCannotRead(const std::wstring& path) override {
+        const std::string name = NativeName(path);
+        if (name.empty()) return {false, ErrorText(EINVAL)};
+        // A pipe put in the source's place does not block the look.
+        const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) {
+            const int error = errno;
+            return {error == ENOENT, ErrorText(error)};
+        }
+        struct stat st {};
+        const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+        ::close(fd);
+        if (folder) return {false, ErrorText(EISDIR)};
+        return {};
+    }
+
+    Unusable WhyCannotWriteIn(const std::wstring& directory) override {
+        const std::string name = NativeName(directory);
+        if (name.empty()) return {false, ErrorText(EINVAL)};
+        struct stat st {};
+        if (::stat(name.c_str(), &st) != 0) {
+            const int error = errno;
+            return {error == ENOENT, ErrorText(error)};
+        }
+        if (!S_ISDIR(st.st_mode)) return {false, ErrorText(ENOTDIR)};
+        // As the effective user, who makes the files; a read-only mount says so for root too.
+        if (::faccessat(AT_FDCWD, name.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+            return {false, ErrorText(errno)};
+        }
+        return {};
+    }
+
+    FolderOutcome MakeFolders(const std::wstring& path) override {
+        const std::string name = NativeName(path);
+        if (name.empty()) return {FolderResult::Failed, ErrorText(EINVAL)};
+        struct stat st {};
+        if (::stat(name.c_str(), &st) == 0) {
+            return {S_ISDIR(st.st_mode) ? FolderResult::Existed : FolderResult::NotAFolder, {}};
+        }
+        // Each folder from the top down; one that another process makes meanwhile is fine.
+        for (std::size_t i = 1; i <= name.size(); ++i) {
+            if (i != name.size() && name[i] != '/') continue;
+            if (name[i - 1] == '/') continue;
+            const std::string part = name.substr(0, i);
+            // A folder above that is there is not made again (a mount point may say no).
+            if (::stat(part.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+            if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+                return {FolderResult::Failed, ErrorText(errno)};
+            }
+        }
+        if (::stat(name.c_str(), &st) != 0) return {FolderResult::Failed, ErrorText(errno)};
+        if (!S_ISDIR(st.st_mode)) return {FolderResult::NotAFolder, {}};
+        return {FolderResult::Made, {}};
+    }
+
     std::wstring WhyOthersMayRename(const std::wstring& directory) override {
         const std::string name = NativeName(directory);
         return name.empty() ? std::wstring() : posix::WhyOthersMayRename(name);

@@ -157,7 +157,80 @@ public:
         return stamp;
     }
 
+    // Opening for reading is the test: access lists, sharing and folders all say no there.
+    Unusable WhyCannotRead(const std::wstring& path) override {
+        Handle h(CreateFileW(path.c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (h.valid()) return {};
+        const DWORD error = GetLastError();
+        return {Missing(error), ErrorText(error)};
+    }
+
+    // Who may make files in a folder is a matter of its access list, which only the
+    // system weighs: a new hidden file, gone again as it closes, is the test.
+    Unusable WhyCannotWriteIn(const std::wstring& directory) override {
+        const DWORD attributes = GetFileAttributesW(directory.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            const DWORD error = GetLastError();
+            return {Missing(error), ErrorText(error)};
+        }
+        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return {false, ErrorText(ERROR_DIRECTORY)};
+        std::wstring folder = directory;
+        if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
+        DWORD error = ERROR_FILE_EXISTS;
+        for (unsigned attempt = 0; attempt < 16 && error == ERROR_FILE_EXISTS; ++attempt) {
+            const std::wstring probe = folder + L".vexlo-write-check-" +
+                                       std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                       std::to_wstring(GetTickCount64() + attempt) + L".tmp";
+            Handle h(CreateFileW(
+                probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                nullptr));
+            if (h.valid()) return {};
+            error = GetLastError();
+        }
+        return {false, ErrorText(error)};
+    }
+
+    FolderOutcome MakeFolders(const std::wstring& path) override {
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES) {
+            return {(attributes & FILE_ATTRIBUTE_DIRECTORY) ? FolderResult::Existed
+                                                            : FolderResult::NotAFolder,
+                    {}};
+        }
+        // Each folder from the top down, past a drive ("C:") or a share (\\server\share).
+        std::size_t from = 0;
+        if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+            std::size_t separators = 0;
+            for (from = 2; from < path.size() && separators < 2; ++from) {
+                if (IsSeparator(path[from])) ++separators;
+            }
+        }
+        for (std::size_t i = from; i <= path.size(); ++i) {
+            if (i != path.size() && !IsSeparator(path[i])) continue;
+            if (i == 0 || IsSeparator(path[i - 1]) || path[i - 1] == L':') continue;
+            const std::wstring part = path.substr(0, i);
+            const DWORD there = GetFileAttributesW(part.c_str());
+            if (there != INVALID_FILE_ATTRIBUTES && (there & FILE_ATTRIBUTE_DIRECTORY)) continue;
+            if (!CreateDirectoryW(part.c_str(), nullptr) &&
+                GetLastError() != ERROR_ALREADY_EXISTS) {
+                return {FolderResult::Failed, ErrorText(GetLastError())};
+            }
+        }
+        const DWORD made = GetFileAttributesW(path.c_str());
+        if (made == INVALID_FILE_ATTRIBUTES)
+            return {FolderResult::Failed, ErrorText(GetLastError())};
+        if (!(made & FILE_ATTRIBUTE_DIRECTORY)) return {FolderResult::NotAFolder, {}};
+        return {FolderResult::Made, {}};
+    }
+
 private:
+    static bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+    static bool Missing(DWORD error) {
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
     static bool Identify(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) {
         Handle h(CreateFileW(path.c_str(), 0,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

@@ -218,6 +218,12 @@ TEST_F(Batch, AFailureLeavesNothingInTheNextFilesEvents) {
     const auto bad = Of(events, "finished", "bad.mp4");
     ASSERT_EQ(bad.size(), 1u);
     EXPECT_EQ(bad[0].at("outcome"), "failed");
+    // The failure clears the dialog's figures without a progress line of its own: the
+    // failed file's events are its ffmpeg's reports, the last one last.
+    const auto badProgress = Of(events, "progress", "bad.mp4");
+    ASSERT_EQ(badProgress.size(), 2u) << ran.out;
+    EXPECT_EQ(badProgress[0].at("time"), "00:00:00.00");
+    EXPECT_EQ(badProgress[1].at("time"), "00:00:12.00");
 }
 
 // Names that JSON must escape, and a refusal, still give one object per line.

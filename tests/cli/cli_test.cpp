@@ -92,8 +92,74 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](const TempDir&) {},
                                   {"convert", "clip.ts", "out.mp4"},
                                   nullptr,
-                                  "must end in .ts"}),
+                                  "must end in .ts"},
+                      // Said before ffmpeg runs, with the name and the system's reason.
+                      RefusalCase{"MissingSource",
+                                  [](const TempDir&) {},
+                                  {"convert", "gone.mp4", "out.ts"},
+                                  nullptr,
+                                  "The source is missing ! (gone.mp4: No such file or directory)"},
+                      RefusalCase{"SourceIsAFolder",
+                                  [](const TempDir& d) {
+                                      std::filesystem::create_directory(d / "folder.mp4");
+                                  },
+                                  {"convert", "folder.mp4", "out.ts"},
+                                  nullptr,
+                                  "Cannot read the source ! (folder.mp4: Is a directory)"},
+                      RefusalCase{"MissingDestinationFolder",
+                                  [](const TempDir&) {},
+                                  {"convert", "clip.ts", "nowhere/out.ts"},
+                                  nullptr,
+                                  "Cannot write the destination into its folder ! (nowhere: No "
+                                  "such file or directory)"},
+                      RefusalCase{"DestinationFolderIsAFile",
+                                  [](const TempDir& d) { test::WriteFile(d / "file", ""); },
+                                  {"convert", "clip.ts", "file/out.ts"},
+                                  nullptr,
+                                  "Cannot write the destination into its folder ! (file: Not a "
+                                  "directory)"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// Not as root, who may read any file.
+TEST(CommandLine, AnUnreadableSourceIsRefusedBeforeFfmpegRuns) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads whatever the permissions say";
+    TempDir dir;
+    test::WriteFile(dir / "secret.mp4", "video");
+    std::filesystem::permissions(dir / "secret.mp4", std::filesystem::perms::owner_write);
+    const Ran ran = RunVexlo({"convert", "secret.mp4", "out.ts"}, dir.path());
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_NE(ran.err.find("Cannot read the source ! (secret.mp4: Permission denied)"),
+              std::string::npos)
+        << ran.err;
+    EXPECT_EQ(ran.err.find("ffmpeg version"), std::string::npos) << ran.err;
+}
+
+// --out-dir is made when it is missing, its parents with it, and the user is told.
+TEST(CommandLine, OutDirIsMadeWithItsParents) {
+    TempDir dir;
+    MakeClip(dir / "a.mp4");
+    const Ran ran = RunVexlo({"convert", "--out-dir", "new/deeper", "a.mp4"}, dir.path());
+    EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
+    EXPECT_NE(ran.err.find("made the directory new/deeper"), std::string::npos) << ran.err;
+    EXPECT_TRUE(IsTransportStream(dir / "new/deeper/a.ts"));
+
+    const Ran again = RunVexlo({"convert", "--out-dir", "new/deeper", "a.mp4"}, dir.path());
+    EXPECT_EQ(again.status, 0) << again.out << again.err;
+    EXPECT_EQ(again.err.find("made the directory"), std::string::npos) << again.err;
+}
+
+// An --out-dir that is a file is a mistake in the command: nothing runs, nothing is made.
+TEST(CommandLine, OutDirNamingAFileIsAUsageError) {
+    TempDir dir;
+    test::WriteFile(dir / "a.mp4", "video");
+    test::WriteFile(dir / "out", "the user's notes");
+    const Ran ran = RunVexlo({"convert", "--out-dir", "out", "a.mp4"}, dir.path());
+    EXPECT_EQ(ran.status, 2) << ran.out << ran.err;
+    EXPECT_NE(ran.err.find("--out-dir out is a file, not a directory"), std::string::npos)
+        << ran.err;
+    EXPECT_EQ(ReadFile(dir / "out"), "the user's notes");
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.ts"));
+}
 
 // ffmpeg is looked for in the start-up directory, then beside the program (where an
 // install puts it), each under the same trust rule, then on the PATH; the message says so.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/common/messages.h"
+#include "core/dialog/dialog_template.h"
 #include "frontends/qt/log_pane.h"
 #include "qt/qt_fixture.h"
 #include "support/native_run.h"
@@ -212,6 +213,28 @@ printf ts > "$(dirname "$0")/clip.ts"
     EXPECT_FALSE(std::filesystem::exists(dir / "log.txt"));
     EXPECT_FALSE(std::filesystem::exists(dir / "vexloCmd.bat"));
     EXPECT_TRUE(WaitFor([&] { return C(IDOK)->isEnabled() && C(IDCANCEL)->isEnabled(); }, 1000));
+}
+
+// A run that fails leaves no figures of its own beside its message: the bar is empty and
+// the status line says no time, where a conversion keeps them.
+TEST_F(QtDialog, AFailedRunLeavesAnEmptyBarAndStatus) {
+    ConvertWithStandIn(R"(printf '  Duration: 00:00:04.00, start: 0.000000\n' >&2
+printf 'frame=1 time=00:00:03.00 bitrate=1\n' >&2
+while [ ! -e "$(dirname "$0")/go" ]; do sleep 0.05; done
+printf 'Invalid data found\n' >&2
+exit 1
+)");
+    const auto* bar = static_cast<QProgressBar*>(dialog.Control(IDC_PROGRESS));
+    ASSERT_TRUE(WaitFor([&] { return bar->value() == kProgressSteps * 3 / 4; }, 10000));
+    EXPECT_EQ(dialog.GetItemText(IDC_STATUS), L"00:00:03.00 / 00:00:04.00");
+    test::WriteFile(dir / "go", "");
+    ASSERT_TRUE(WaitFor([&] { return !dialog.Logic().IsRunInProgress(); }, 10000));
+    ASSERT_EQ(dialog.Logic().LastOutcome()->kind, RunOutcome::Kind::Failed);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(dialog.GetItemText(IDC_STATUS), L"");
+    EXPECT_EQ(bar->accessibleDescription(), QStringLiteral("0%"));
+    EXPECT_EQ(dialog.windowTitle().toStdWString(), DialogCaption());
 }
 
 // A run that ends while another window is active asks for attention the desktop's way (the

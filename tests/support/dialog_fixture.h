@@ -23,10 +23,12 @@ public:
     explicit DialogFixture(bool inWindow)
         : dlg{window, {kPosixStyle, NativeCodec(), files, launcher}, Options(inWindow)} {
         dlg.OnInitDialog();
-        window.SetItemText(IDC_EDIT_SOURCE, L"/videos/clip.mp4");
+        files.Append(kSource, "video");
+        window.SetItemText(IDC_EDIT_SOURCE, kSource);
         window.SetItemText(IDC_EDIT_DEST, L"/export/clip.ts");
     }
 
+    static constexpr const wchar_t* kSource = L"/videos/clip.mp4";
     static constexpr const wchar_t* kLog = L"/export/log.txt";
     static constexpr const wchar_t* kScript = L"/export/vexloCmd.bat";
     static constexpr const wchar_t* kOutput = L"/export/clip.ts";

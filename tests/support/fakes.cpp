@@ -103,6 +103,27 @@ std::optional<FileStamp> MemoryFiles::Stat(const std::wstring& path) {
     return FileStamp{true, {1, e.index}, e.data->size(), e.version, e.version};
 }
 
+Unusable MemoryFiles::WhyCannotRead(const std::wstring& path) {
+    if (const auto it = unreadable.find(path); it != unreadable.end()) return {false, it->second};
+    if (files_.count(path) == 0) return {true, L"No such file or directory"};
+    return {};
+}
+
+Unusable MemoryFiles::WhyCannotWriteIn(const std::wstring& directory) {
+    if (missingFolders.count(directory) != 0) return {true, L"No such file or directory"};
+    if (files_.count(directory) != 0) return {false, L"Not a directory"};
+    if (const auto it = unwritable.find(directory); it != unwritable.end()) {
+        return {false, it->second};
+    }
+    return {};
+}
+
+FolderOutcome MemoryFiles::MakeFolders(const std::wstring& path) {
+    if (files_.count(path) != 0) return {FolderResult::NotAFolder, {}};
+    if (missingFolders.erase(path) != 0) return {FolderResult::Made, {}};
+    return {};
+}
+
 void MemoryFiles::Append(const std::wstring& path, const std::string& bytes) {
     Entry& entry = files_[path];
     if (!entry.data) entry = {std::make_shared<std::string>(), nextIndex_++, 0};

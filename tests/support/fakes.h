@@ -24,6 +24,11 @@ public:
     bool SameFile(const std::wstring& a, const std::wstring& b) override;
     FileHead ReadHead(const std::wstring& path, std::size_t limit) override;
     std::optional<FileStamp> Stat(const std::wstring& path) override;
+    // A file can be read when it is here and not `unreadable`; a folder is there and
+    // writable unless it is `missingFolders`, `unwritable` or a file.
+    Unusable WhyCannotRead(const std::wstring& path) override;
+    Unusable WhyCannotWriteIn(const std::wstring& directory) override;
+    FolderOutcome MakeFolders(const std::wstring& path) override;
 
     void Append(const std::wstring& path, const std::string& bytes);
     bool Exists(const std::wstring& path) const { return files_.count(path) != 0; }
@@ -39,6 +44,10 @@ public:
     std::vector<std::wstring> removed;
     // Files that another user owns.
     std::set<std::wstring> foreign;
+    // Names with the system's reason why they cannot be read, or written in.
+    std::map<std::wstring, std::wstring> unreadable;
+    std::map<std::wstring, std::wstring> unwritable;
+    std::set<std::wstring> missingFolders;
 
 private:
     struct Entry {

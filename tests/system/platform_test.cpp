@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 #include <thread>
 
 #include "core/monitor/log_reader.h"
@@ -385,6 +386,81 @@ TEST(SameFile, AnotherSpellingOrALinkIsTheSameFile) {
     EXPECT_TRUE(files.SameFile(dir.Wide("clip.ts"),
                                dir.Wide("../") + dir.path().filename().wstring() + L"/clip.ts"));
     EXPECT_FALSE(files.SameFile(dir.Wide("clip.ts"), dir.Wide("other.ts")));
+}
+
+// What the checks before a run find on the real file system, in the system's words.
+struct PlaceCase {
+    const char* name;
+    std::function<void(const test::TempDir&)> arrange;
+    bool source;       // the source checked (else the folder)
+    std::string path;  // in the temporary directory
+    bool fairForRoot;  // root may read and write anything but where the system says no
+    std::wstring reason;
+    bool missing;
+};
+VEXLO_PRINT_CASE_AS_NAME(PlaceCase)
+
+class Places : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(Places, SayWhyTheyCannotServeARun) {
+    const auto& c = GetParam();
+    if (!c.fairForRoot && ::geteuid() == 0) {
+        GTEST_SKIP() << "root reads and writes whatever the permissions say";
+    }
+    test::TempDir dir;
+    c.arrange(dir);
+    FileSystem& files = NativeFiles();
+    const Unusable why =
+        c.source ? files.WhyCannotRead(dir.Wide(c.path)) : files.WhyCannotWriteIn(dir.Wide(c.path));
+    EXPECT_EQ(why.reason, c.reason);
+    EXPECT_EQ(why.missing, c.missing);
+    EXPECT_EQ(static_cast<bool>(why), !c.reason.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, Places,
+    ::testing::Values(PlaceCase{"ReadableSource",
+                                [](auto& d) { test::WriteFile(d / "a.mp4", "video"); }, true,
+                                "a.mp4", true, L"", false},
+                      PlaceCase{"MissingSource", [](auto&) {}, true, "a.mp4", true,
+                                L"No such file or directory", true},
+                      PlaceCase{"UnreadableSource",
+                                [](auto& d) {
+                                    test::WriteFile(d / "a.mp4", "video");
+                                    ::chmod((d / "a.mp4").c_str(), 0200);
+                                },
+                                true, "a.mp4", false, L"Permission denied", false},
+                      PlaceCase{"FolderAsSource",
+                                [](auto& d) { std::filesystem::create_directory(d / "a"); }, true,
+                                "a", true, L"Is a directory", false},
+                      PlaceCase{"WritableFolder", [](auto&) {}, false, ".", true, L"", false},
+                      PlaceCase{"MissingFolder", [](auto&) {}, false, "out", true,
+                                L"No such file or directory", true},
+                      PlaceCase{"ReadOnlyFolder",
+                                [](auto& d) {
+                                    std::filesystem::create_directory(d / "out");
+                                    ::chmod((d / "out").c_str(), 0555);
+                                },
+                                false, "out", false, L"Permission denied", false},
+                      PlaceCase{"FileAsFolder", [](auto& d) { test::WriteFile(d / "out", ""); },
+                                false, "out", true, L"Not a directory", false},
+                      PlaceCase{"FolderUnderAFile", [](auto& d) { test::WriteFile(d / "out", ""); },
+                                false, "out/sub", true, L"Not a directory", false}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(MakeFolders, MakesTheMissingParentsAndRefusesAFile) {
+    test::TempDir dir;
+    FileSystem& files = NativeFiles();
+    const FolderOutcome made = files.MakeFolders(dir.Wide("a/b/c"));
+    EXPECT_EQ(made.result, FolderResult::Made) << test::Narrow(made.reason);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "a/b/c"));
+    EXPECT_EQ(files.MakeFolders(dir.Wide("a/b/c")).result, FolderResult::Existed);
+    EXPECT_EQ(files.MakeFolders(dir.Wide("a/b/c/")).result, FolderResult::Existed);
+    test::WriteFile(dir / "file", "x");
+    EXPECT_EQ(files.MakeFolders(dir.Wide("file")).result, FolderResult::NotAFolder);
+    const FolderOutcome under = files.MakeFolders(dir.Wide("file/sub"));
+    EXPECT_EQ(under.result, FolderResult::Failed);
+    EXPECT_EQ(under.reason, L"Not a directory");
 }
 
 }  // namespace

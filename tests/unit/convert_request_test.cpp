@@ -96,7 +96,25 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NoFfmpeg", [](auto& f) { f.launcher.converterPresent = false; },
                     messages::ConverterNotFound(L"/tools and on the PATH"), false},
         RefusalCase{"CannotCreate", [](auto& f) { f.files.failCreate = true; },
-                    messages::kCannotCreateScript, false},
+                    messages::CannotCreateScript(DialogFixture::kScript, L"Permission denied"),
+                    false},
+        // Before anything starts, instead of ffmpeg's banner ending in "No such file".
+        RefusalCase{"SourceMissing",
+                    [](auto& f) { f.window.SetItemText(IDC_EDIT_SOURCE, L"/videos/gone.mp4"); },
+                    messages::SourceMissing(L"/videos/gone.mp4", L"No such file or directory"),
+                    false},
+        RefusalCase{
+            "SourceUnreadable",
+            [](auto& f) { f.files.unreadable[DialogFixture::kSource] = L"Permission denied"; },
+            messages::CannotReadSource(DialogFixture::kSource, L"Permission denied"), false},
+        RefusalCase{"DestinationFolderMissing",
+                    [](auto& f) { f.files.missingFolders.insert(L"/export"); },
+                    messages::CannotCreateScript(L"/export", L"No such file or directory"), false},
+        RefusalCase{"DestinationFolderReadOnly",
+                    [](auto& f) { f.files.unwritable[L"/export"] = L"Permission denied"; },
+                    messages::CannotCreateScript(L"/export", L"Permission denied"), false},
+        RefusalCase{"DestinationFolderIsAFile", [](auto& f) { f.files.Append(L"/export", ""); },
+                    messages::CannotCreateScript(L"/export", L"Not a directory"), false},
         RefusalCase{"DiskFull", [](auto& f) { f.files.failWrite = true; },
                     messages::CannotWriteScript(L"No space left on device"), false},
         RefusalCase{"SameFile",
@@ -114,6 +132,49 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"CannotLaunch", [](auto& f) { f.launcher.failLaunch = true; },
                     messages::CannotStartConverter(L"Resource temporarily unavailable"), false}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// The texts name the path and give the system's reason after the seed's words.
+TEST(CheckMessages, KeepTheWordsAndAddThePathAndTheReason) {
+    EXPECT_EQ(messages::CannotCreateScript(L"/media/share", L"Permission denied"),
+              L"\r\nCannot create script ! (/media/share: Permission denied)");
+    EXPECT_EQ(messages::SourceMissing(L"/v/a.mp4", L"No such file or directory"),
+              L"\r\nThe source is missing ! (/v/a.mp4: No such file or directory)");
+    // A name that would act on a terminal is shown escaped.
+    EXPECT_EQ(messages::CannotReadSource(L"/v/\x1b[2J.mp4", L"Permission denied"),
+              L"\r\nCannot read the source ! (\"/v/\\x1b[2J.mp4\": Permission denied)");
+}
+
+// The command line keeps its script elsewhere: the destination's own folder is checked
+// apart, and named.
+TEST(CheckPlaces, TheDestinationsFolderIsCheckedWhereTheScriptIsElsewhere) {
+    ManualClock clock;
+    TimerQueue timers{clock};
+    test::RecordingWindow window{timers};
+    test::MemoryFiles files;
+    test::FakeLauncher launcher;
+    CVexloDlg dlg{window,
+                  {kPosixStyle, NativeCodec(), files, launcher},
+                  DialogOptions(L"/tools", L"/private/run")};
+    dlg.OnInitDialog();
+    window.SetCurSel(IDC_BITRATE, 0);
+    files.Append(DialogFixture::kSource, "video");
+    window.SetItemText(IDC_EDIT_SOURCE, DialogFixture::kSource);
+    window.SetItemText(IDC_EDIT_DEST, DialogFixture::kOutput);
+    files.unwritable[L"/export"] = L"Read-only file system";
+    dlg.OnBnClickedConvert();
+    const std::wstring message =
+        messages::CannotWriteDestinationFolder(L"/export", L"Read-only file system");
+    EXPECT_EQ(window.PaneText(), message + L"\r\n");
+    EXPECT_TRUE(launcher.launched.empty());
+    EXPECT_FALSE(files.Exists(L"/private/run/vexloCmd.bat"));
+    ASSERT_TRUE(dlg.LastOutcome());
+    EXPECT_EQ(dlg.LastOutcome()->kind, RunOutcome::Kind::Refused);
+
+    // A destination that is there already is written in place, whatever its folder allows.
+    files.Append(DialogFixture::kOutput, "");
+    dlg.OnBnClickedConvert();
+    EXPECT_EQ(launcher.launched, std::vector<std::wstring>{L"/private/run/vexloCmd.bat"});
+}
 
 TEST_F(DialogFixture, ReplacesOnlyEmptyFilesOwnScriptsAndFfmpegLogs) {
     files.Append(kLog, "ffmpeg version 5.1.9 Copyright (c) 2000-2026\n");

@@ -144,14 +144,16 @@ TEST_F(DialogFixture, LinesWrittenJustBeforeTheConverterExitsAreStillRead) {
     };
     TickUntil(TIMER_READ_LOG);
     EXPECT_TRUE(dlg.IsRunInProgress());
+    window.RecordDisplay(true);
     TickUntil(TIMER_READ_LOG);
     EXPECT_FALSE(dlg.IsRunInProgress());
     EXPECT_EQ(window.PaneText(),
               L"  Duration: 00:00:20.00, start\r\nframe=500 time=00:00:19.96\r\n"
               L"clip.ts: No space left on device\r\n" +
                   messages::ConversionFailed({ConverterExit::Kind::Exited, 1}) + L"\r\n");
-    EXPECT_EQ(window.ShownProgress().time, L"00:00:19.96");
-    EXPECT_EQ(window.ShownProgress().Percent(), 99);
+    // The last report was shown, and then, as the run failed, cleared.
+    EXPECT_EQ(window.DisplayCalls(), (std::vector<std::wstring>{L"status:00:00:19.96 / 00:00:20.00",
+                                                                L"bar:998", L"status:", L"bar:0"}));
 }
 
 // The converter's end, told at once, finishes the run without waiting for any tick: the
@@ -162,13 +164,12 @@ TEST_F(DialogFixture, TheConvertersEndFinishesTheRunWithoutWaitingForATick) {
         int status;
         RunOutcome::Kind kind;
         const wchar_t* lastLine;
-        const wchar_t* time;
+        const wchar_t* time;  // shown at the end; none after a failure
     } cases[] = {
         {"  Duration: 00:00:02.00, start\nframe=50 time=00:00:02.00\n", 0,
          RunOutcome::Kind::Converted, L"frame=50 time=00:00:02.00", L"00:00:02.00"},
-        // Nothing of the run before: this run's ffmpeg reported no time.
         {"  Duration: 00:00:02.00, start\nclip.ts: No space left on device\n", 1,
-         RunOutcome::Kind::Failed, L"clip.ts: No space left on device", L"00:00:00.00"},
+         RunOutcome::Kind::Failed, L"clip.ts: No space left on device", L""},
     };
     for (const Case& c : cases) {
         dlg.OnBnClickedConvert();
@@ -319,7 +320,8 @@ TEST(ClosingTheDialog, LeavesARunningConversionAndItsFilesAlone) {
         CVexloDlg dlg{
             window, {kPosixStyle, NativeCodec(), files, launcher}, DialogOptions(L"/tools")};
         dlg.OnInitDialog();
-        window.SetItemText(IDC_EDIT_SOURCE, L"/videos/clip.mp4");
+        files.Append(test::DialogFixture::kSource, "video");
+        window.SetItemText(IDC_EDIT_SOURCE, test::DialogFixture::kSource);
         window.SetItemText(IDC_EDIT_DEST, L"/export/clip.ts");
         window.SetCurSel(IDC_BITRATE, 0);
         dlg.OnBnClickedConvert();

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/dialog_fixture.h"
+#include "support/named_case.h"
 
 namespace vexlo {
 namespace {
@@ -67,6 +70,72 @@ TEST_F(DialogFixture, ASecondRunStartsFromNoTime) {
     ConverterEnds(1);
     TickUntil(TIMER_READ_LOG);
     ASSERT_FALSE(dlg.IsRunInProgress());
+    EXPECT_EQ(ShownPercent(window), 0);
+}
+
+// How a run that showed figures ends, and whether the figures stay: only a conversion
+// that succeeded keeps them; after any other end the bar and the status are empty, so
+// that no figure of a run that made nothing stands beside its message.
+struct EndCase {
+    const char* name;
+    std::function<void(DialogFixture&)> end;
+    RunOutcome::Kind kind;
+    bool figuresStay;
+};
+VEXLO_PRINT_CASE_AS_NAME(EndCase)
+
+class RunEnds : public DialogFixture, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(RunEnds, KeepTheFiguresOnlyAfterAConversion) {
+    const auto& c = GetParam();
+    StartFollowing("  Duration: 00:00:04.00, start\nframe=1 time=00:00:03.00\n");
+    TickUntil(TIMER_READ_LOG);
+    ASSERT_EQ(window.GetItemText(IDC_STATUS), L"00:00:03.00 / 00:00:04.00");
+    ASSERT_EQ(ShownPercent(window), 75);
+    c.end(*this);
+    ASSERT_FALSE(dlg.IsRunInProgress());
+    ASSERT_TRUE(dlg.LastOutcome());
+    EXPECT_EQ(dlg.LastOutcome()->kind, c.kind);
+    if (c.figuresStay) {
+        EXPECT_EQ(window.GetItemText(IDC_STATUS), L"00:00:03.00 / 00:00:04.00");
+        EXPECT_EQ(ShownPercent(window), 75);
+    } else {
+        EXPECT_EQ(window.GetItemText(IDC_STATUS), L"");
+        EXPECT_TRUE(window.ShownProgress().Empty());
+        EXPECT_EQ(window.ShownProgress().Steps(), 0);
+        EXPECT_EQ(dlg.CurrentProgress().Steps(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, RunEnds,
+    ::testing::Values(EndCase{"Converted",
+                              [](DialogFixture& f) {
+                                  f.ConverterEnds(0);
+                                  f.TickUntil(TIMER_READ_LOG);
+                              },
+                              RunOutcome::Kind::Converted, true},
+                      EndCase{"Failed",
+                              [](DialogFixture& f) {
+                                  f.ConverterEnds(1);
+                                  f.TickUntil(TIMER_READ_LOG);
+                              },
+                              RunOutcome::Kind::Failed, false},
+                      EndCase{"Stopped", [](DialogFixture& f) { f.dlg.OnBnClickedConvert(); },
+                              RunOutcome::Kind::Stopped, false}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// A click that is refused after a conversion leaves no figure of that conversion beside
+// the refusal.
+TEST_F(DialogFixture, ARefusalAfterAConversionClearsItsFigures) {
+    StartFollowing("  Duration: 00:00:04.00, start\nframe=1 time=00:00:04.00\n");
+    ConverterEnds(0);
+    TickUntil(TIMER_READ_LOG);
+    ASSERT_EQ(ShownPercent(window), 100);
+    window.SetItemText(IDC_EDIT_SOURCE, L"/videos/gone.mp4");
+    dlg.OnBnClickedConvert();
+    ASSERT_EQ(dlg.LastOutcome()->kind, RunOutcome::Kind::Refused);
+    EXPECT_EQ(window.GetItemText(IDC_STATUS), L"");
     EXPECT_EQ(ShownPercent(window), 0);
 }
 

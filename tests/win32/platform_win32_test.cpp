@@ -66,6 +66,40 @@ TEST(Win32Files, WritesScriptsAndKnowsOneFileByAnyName) {
 
 // A run's work directory and its destination are taken once, under every spelling, until
 // released; another file in the same directory is another destination.
+// What the checks before a run find: whether a name is missing, and a reason otherwise;
+// the look at a folder leaves nothing in it.
+TEST(Win32Files, SayWhyASourceOrAFolderCannotServeARun) {
+    test::TempDir dir;
+    FileSystem& files = NativeFiles();
+    std::ofstream(dir / "clip.mp4") << "video";
+    std::filesystem::create_directory(dir / "folder");
+    EXPECT_FALSE(files.WhyCannotRead(dir.Wide("clip.mp4")));
+    const Unusable missing = files.WhyCannotRead(dir.Wide("gone.mp4"));
+    EXPECT_TRUE(missing.missing);
+    EXPECT_FALSE(missing.reason.empty());
+    const Unusable folderAsSource = files.WhyCannotRead(dir.Wide("folder"));
+    EXPECT_FALSE(folderAsSource.missing);
+    EXPECT_FALSE(folderAsSource.reason.empty());
+
+    EXPECT_FALSE(files.WhyCannotWriteIn(dir.Wide("folder")));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "folder"));
+    EXPECT_TRUE(files.WhyCannotWriteIn(dir.Wide("nowhere")).missing);
+    const Unusable fileAsFolder = files.WhyCannotWriteIn(dir.Wide("clip.mp4"));
+    EXPECT_FALSE(fileAsFolder.missing);
+    EXPECT_FALSE(fileAsFolder.reason.empty());
+}
+
+TEST(Win32Files, MakeFoldersMakesTheParentsAndRefusesAFile) {
+    test::TempDir dir;
+    FileSystem& files = NativeFiles();
+    EXPECT_EQ(files.MakeFolders(dir.Wide("a\\b/c")).result, FolderResult::Made);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "a" / "b" / "c"));
+    EXPECT_EQ(files.MakeFolders(dir.Wide("a\\b\\c")).result, FolderResult::Existed);
+    std::ofstream(dir / "file") << "x";
+    EXPECT_EQ(files.MakeFolders(dir.Wide("file")).result, FolderResult::NotAFolder);
+    EXPECT_EQ(files.MakeFolders(dir.Wide("file\\sub")).result, FolderResult::Failed);
+}
+
 TEST(Win32Locks, TakeTheWorkDirectoryAndTheDestinationUnderEverySpelling) {
     test::TempDir dir;
     ProcessLauncher& launcher = NativeLauncher();

@@ -271,6 +271,7 @@ struct RunCase {
     const char* name;
     int status;
     std::wstring ending;  // what the pane says last
+    bool figuresStay;     // the bar and the status line keep the run's last report
 };
 VEXLO_PRINT_CASE_AS_NAME(RunCase)
 
@@ -280,6 +281,9 @@ TEST_P(Win32DialogRun, ConvertsThroughTheWindow) {
     if (GetParam().status != 0) {
         test::WriteFile(dir / "status.txt", std::to_string(GetParam().status));
     }
+    // The stand-in works on after its log until the test has seen the run under way: a
+    // run that ended first would have cleared its log from the pane.
+    test::WriteFile(dir / "hold-on", "");
     Win32Dialog dialog(Native(), dir.wide());
     RunModal(dialog, [&](HWND h) {
         SendMessageW(GetDlgItem(h, IDC_BITRATE), CB_SETCURSEL, 1, 0);
@@ -296,15 +300,24 @@ TEST_P(Win32DialogRun, ConvertsThroughTheWindow) {
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(h, IDOK)));
         EXPECT_EQ(dialog.GetItemText(IDOK), L"STOP");
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(h, IDCANCEL)));
+        std::filesystem::remove(dir / "hold-on");
         ASSERT_TRUE(Pump(
             h, [&] { return dialog.Logic().LastOutcome().has_value(); }, kRunWaitMs));
-        EXPECT_EQ(dialog.GetItemText(IDC_STATUS), L"00:00:02.00 / 00:00:02.00");
         PBRANGE range{};
         SendMessageW(GetDlgItem(h, IDC_PROGRESS), PBM_GETRANGE, FALSE,
                      reinterpret_cast<LPARAM>(&range));
-        // 00:00:02.00 of 00:00:02.00: a full bar.
         EXPECT_EQ(range.iHigh, kProgressSteps);
-        EXPECT_EQ(SendMessageW(GetDlgItem(h, IDC_PROGRESS), PBM_GETPOS, 0, 0), kProgressSteps);
+        const LRESULT position = SendMessageW(GetDlgItem(h, IDC_PROGRESS), PBM_GETPOS, 0, 0);
+        if (GetParam().figuresStay) {
+            // 00:00:02.00 of 00:00:02.00: a full bar.
+            EXPECT_EQ(dialog.GetItemText(IDC_STATUS), L"00:00:02.00 / 00:00:02.00");
+            EXPECT_EQ(position, kProgressSteps);
+        } else {
+            // A run that made nothing shows no figures beside its message.
+            EXPECT_EQ(dialog.GetItemText(IDC_STATUS), L"");
+            EXPECT_EQ(position, 0);
+        }
+        EXPECT_EQ(TextOf(h), DialogCaption());
         const std::wstring pane = dialog.GetItemText(IDC_LOG);
         EXPECT_NE(pane.find(GetParam().ending), std::wstring::npos) << test::Narrow(pane);
         // The input watch gives the buttons back.
@@ -319,10 +332,11 @@ TEST_P(Win32DialogRun, ConvertsThroughTheWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, Win32DialogRun,
-                         ::testing::Values(RunCase{"ConversionOk", 0, L"Conversion OK\r\n"},
+                         ::testing::Values(RunCase{"ConversionOk", 0, L"Conversion OK\r\n", true},
                                            RunCase{"Failure", 1,
                                                    L"ffmpeg ended with status 1 !\r\nThe "
-                                                   L"unfinished output "}),
+                                                   L"unfinished output ",
+                                                   false}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // The program file: its version record, its icon sizes and its manifest.
