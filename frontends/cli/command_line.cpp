@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -33,17 +32,10 @@ std::wstring PathArgument(const std::string& bytes) {
     return path;
 }
 
-// DIR/name.ts for a source DIR/.../name.ext: the same name with ".ts". Windows takes a
-// slash for a separator too.
+// Windows takes a slash for a separator too.
 std::wstring Separators() {
     const wchar_t separator = NativeHostStyle().separator;
     return separator == L'/' ? L"/" : std::wstring{separator, L'/'};
-}
-
-std::wstring DestinationIn(const std::wstring& dir, const std::wstring& source) {
-    const auto slash = source.find_last_of(Separators());
-    const std::wstring name = slash == std::wstring::npos ? source : source.substr(slash + 1);
-    return dir + NativeHostStyle().separator + TsPathBeside(name, NativeHostStyle());
 }
 
 void WriteLine(std::FILE* stream, const std::wstring& text) { WriteText(stream, text + L"\n"); }
@@ -58,17 +50,9 @@ std::wstring InCurrentDirectory(const std::wstring& path) {
 // Two sources of one base name would overwrite each other's output: refused before
 // anything is converted.
 bool RefuseCollisions(const std::vector<Job>& jobs) {
-    std::map<std::wstring, const Job*> seen;
-    for (const Job& job : jobs) {
-        const auto [it, fresh] = seen.emplace(job.destination, &job);
-        if (!fresh) {
-            WriteLine(stderr, L"convert: " + DisplayName(it->second->source) + L" and " +
-                                  DisplayName(job.source) + L" would both become " +
-                                  DisplayName(job.destination) + L"; nothing converted.");
-            return true;
-        }
-    }
-    return false;
+    const auto same = FindSameDestination(jobs);
+    if (same) WriteLine(stderr, L"convert: " + SameDestinationText(*same));
+    return same.has_value();
 }
 
 // Edits (a letter added, dropped, changed, or two swapped) from `typed` to `word`, ignoring
@@ -205,10 +189,10 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
         return kExitUsage;
     }
     if (outDirGiven) {
-        for (const auto& source : files) {
-            jobs.push_back(
-                {PathArgument(source), DestinationIn(PathArgument(outDir), PathArgument(source))});
-        }
+        // Each NAME.ts into the directory (the slashes made the separator already).
+        std::vector<std::wstring> sources;
+        for (const auto& source : files) sources.push_back(PathArgument(source));
+        jobs = JobsFor(sources, PathArgument(outDir), NativeHostStyle());
         if (RefuseCollisions(jobs)) return kExitUsage;
     } else if (files.size() == 2) {
         jobs.push_back({PathArgument(files[0]), InCurrentDirectory(PathArgument(files[1]))});
