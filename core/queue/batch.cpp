@@ -124,10 +124,10 @@ std::wstring ReasonLine(const RunOutcome& outcome) {
         }
     }
     // "Error during conversion" heads the messages of a failure; what follows says why.
-    std::wstring message = outcome.message;
-    const std::wstring heading = L"Error during conversion";
+    const std::wstring& message = outcome.message;
+    const std::wstring_view heading = L"Error during conversion";
     if (const auto at = message.find(heading); at != std::wstring::npos) {
-        const std::wstring rest = FirstLine(message.substr(at + heading.size()));
+        std::wstring rest = FirstLine(message.substr(at + heading.size()));
         if (!rest.empty()) return rest;
     }
     return FirstLine(message);

@@ -78,7 +78,6 @@ private:
     std::set<std::wstring> m_existing;
     bool m_running = false;
     bool m_replaceAll = false;
-    bool m_skipExisting = false;
     // The file in hand has ended, and how (set by the dialog's run-ended callback).
     bool m_fileEnded = false;
     // The run's end is handled where it was caused: STOP, closing the window.

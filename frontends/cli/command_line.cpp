@@ -130,9 +130,13 @@ std::string HelpFooter(const char* name, bool opensWindow) {
 bool WantsCommandLine(int argc, char** argv) {
     if (argc <= 1) return false;
     const std::string first = argv[1];
-    if (argc > 2 || first == "convert" || first.starts_with('-')) return true;
-    // A mistyped subcommand is a usage error, not a file to open.
-    return !NativeFiles().ReadHead(FromArgument(first), 0).exists;
+    if (first == "convert" || first.starts_with('-')) return true;
+    // Files to open (what "Open with" passes for a selection): the window, with several
+    // queued. A mistyped subcommand, or a name of no file, is a usage error.
+    for (int i = 1; i < argc; ++i) {
+        if (!NativeFiles().ReadHead(FromArgument(argv[i]), 0).exists) return true;
+    }
+    return false;
 }
 
 int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
@@ -191,6 +195,7 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
     if (outDirGiven) {
         // Each NAME.ts into the directory (the slashes made the separator already).
         std::vector<std::wstring> sources;
+        sources.reserve(files.size());
         for (const auto& source : files) sources.push_back(PathArgument(source));
         jobs = JobsFor(sources, PathArgument(outDir), NativeHostStyle());
         if (RefuseCollisions(jobs)) return kExitUsage;
