@@ -168,8 +168,12 @@ void FileQueue::StartNext() {
             record.state = JobRecord::State::Skipped;
             continue;
         }
-        m_window.ShowQueuePosition(QueuePosition{
-            m_current + 1, m_records.size(), DisplayName(NamePart(job.source, m_services.style))});
+        const QueuePosition position{m_current + 1, m_records.size(),
+                                     DisplayName(NamePart(job.source, m_services.style))};
+        m_window.ShowQueuePosition(position);
+        // The pane says whose lines follow.
+        m_dlg.AppendLog(messages::QueuePosition(position.number, position.count, position.name),
+                        true);
         m_fileEnded = false;
         // A destination that came after the question is asked about as one file's is.
         m_dlg.ConvertFile(job.source, job.destination, askedAbout && m_replaceAll);

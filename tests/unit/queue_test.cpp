@@ -90,6 +90,8 @@ TEST_F(QueueFixture, ThreeFilesConvertOneAfterAnotherToTheirSummary) {
     EXPECT_EQ(window.GetItemText(IDOK), L"STOP");
     FileEnds(0, "  Duration: 00:00:04.00, start: 0\nframe=1 time=00:00:04.00 bitrate=1\n");
     EXPECT_EQ(dlg.OutputPath(), L"/videos/b.ts");
+    // The pane says whose lines follow: the first file's were cleared with its success.
+    EXPECT_EQ(window.PaneText(), L"Conversion OK\r\nFile 2 of 3: b.mp4\r\n");
     FileEnds(
         1, "[mov] moov atom not found\n/videos/b.mp4: Invalid data found when processing input\n");
     EXPECT_EQ(dlg.OutputPath(), L"/videos/c.ts");
