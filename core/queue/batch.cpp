@@ -42,8 +42,9 @@ std::wstring SameDestinationText(const SameDestination& same) {
 }
 
 bool HoldsFinishedFile(FileSystem& files, const std::wstring& destination) {
-    const auto stamp = files.Stat(destination);
-    return stamp && stamp->regular && stamp->size > 0;
+    // The name itself, a link too: what is there is not replaced without a word.
+    const FileHead head = files.ReadHead(destination, 0);
+    return head.exists && head.size > 0;
 }
 
 Tally TallyOf(const std::vector<JobRecord>& records) {

@@ -39,8 +39,8 @@ std::optional<SameDestination> FindSameDestination(const std::vector<Job>& jobs)
 // The refusal's text: "A and B would both become D; nothing converted."
 std::wstring SameDestinationText(const SameDestination& same);
 
-// A destination that holds a conversion already: a plain file with something in it. An
-// empty one was only made, never written (a conversion stopped before ffmpeg opened it).
+// A destination that holds a conversion already: something with something in it. An
+// empty file was only made, never written (a conversion stopped before ffmpeg opened it).
 bool HoldsFinishedFile(FileSystem& files, const std::wstring& destination);
 
 // What became of one file.
