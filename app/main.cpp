@@ -1,6 +1,6 @@
-// Vexlo: without arguments it opens the window, with one file it opens the window on that
-// file (a file manager's "Open with"), with a subcommand or an option it converts from
-// the command line.
+// Vexlo: without arguments it opens the window, with files it opens the window on them (a
+// file manager's "Open with"; several are queued), with a subcommand or an option it
+// converts from the command line.
 #include "app/start_dialog.h"
 #include "frontends/cli/command_line.h"
 #include "platform/startup.h"
@@ -8,5 +8,5 @@
 int main(int argc, char** argv) {
     if (!vexlo::OpenClosedStandardStreams()) return 1;
     if (vexlo::WantsCommandLine(argc, argv)) return vexlo::RunCommandLine(argc, argv);
-    return vexlo::RunDialog(argc, argv, argc == 2 ? argv[1] : nullptr);
+    return vexlo::RunDialog(argc, argv);
 }

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "core/common/version.h"
 #include "frontends/qt/qt_dialog.h"
@@ -10,7 +12,7 @@
 #include "platform/terminal.h"
 
 namespace vexlo {
-int RunDialog(int argc, char** argv, const char* file) {
+int RunDialog(int argc, char** argv) {
     if (!HasDisplay()) {
         std::fprintf(
             stderr,
@@ -20,6 +22,8 @@ int RunDialog(int argc, char** argv, const char* file) {
             "To convert without a window: vexlo convert SOURCE DESTINATION (see vexlo --help).\n");
         return 1;
     }
+    std::vector<std::wstring> files;
+    for (int i = 1; i < argc; ++i) files.push_back(NativeCodec().FromEightBit(argv[i]));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vexlo"));
     QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
@@ -30,8 +34,9 @@ int RunDialog(int argc, char** argv, const char* file) {
     // directory when no path names one.
     const std::wstring startDir = CurrentDirectory();
     QtVexloDialog dialog(NativeServices(), startDir);
-    // The name's bytes, decoded the way every name from the system is.
-    if (file != nullptr) dialog.Logic().OpenWith(NativeCodec().FromEightBit(file));
+    // The names' bytes, decoded the way every name from the system is. Taken before
+    // QApplication may have removed its own options from the arguments.
+    dialog.Logic().OpenWith(files);
     dialog.exec();
     return 0;
 }

@@ -2,6 +2,7 @@
 # folder holds it (the longest match); tests and benchmarks may include anything.
 #
 #   platform headers <- core/common <- core/convert, core/monitor <- core/dialog
+#                    <- core/queue (many files: the batch model, the windows' queue)
 #                    <- frontends <- app
 #   core/pane (the log pane's text, standard library only) <- core/dialog, frontends
 #
@@ -11,7 +12,7 @@
 # headers include only the standard library; front ends add their toolkit.
 set(VEXLO_COMPONENTS
   platform/posix platform/win32 platform
-  core/common core/convert core/monitor core/pane core/dialog
+  core/common core/convert core/monitor core/pane core/dialog core/queue
   frontends/qt frontends/cli frontends/win32 app)
 
 set(VEXLO_ALLOW_platform platform)
@@ -22,10 +23,12 @@ set(VEXLO_ALLOW_core/convert platform core/common core/convert)
 set(VEXLO_ALLOW_core/monitor platform core/common core/monitor)
 set(VEXLO_ALLOW_core/pane core/pane)
 set(VEXLO_ALLOW_core/dialog platform core/common core/convert core/monitor core/pane core/dialog)
-set(VEXLO_ALLOW_frontends/qt core/common core/convert core/monitor core/pane core/dialog frontends/qt)
+set(VEXLO_ALLOW_core/queue platform core/common core/convert core/dialog core/queue)
+set(VEXLO_ALLOW_frontends/qt core/common core/convert core/monitor core/pane core/dialog
+  core/queue frontends/qt)
 set(VEXLO_ALLOW_frontends/cli platform core/common core/convert core/monitor core/dialog
-  frontends/cli)
-set(VEXLO_ALLOW_frontends/win32 core/common core/convert core/dialog frontends/win32)
+  core/queue frontends/cli)
+set(VEXLO_ALLOW_frontends/win32 core/common core/convert core/dialog core/queue frontends/win32)
 set(VEXLO_ALLOW_app platform core/common frontends/qt frontends/cli frontends/win32 app)
 
 # System headers: the standard library's names are lower-case words without a dot or a
@@ -36,6 +39,7 @@ set(VEXLO_SYSTEM_core/convert "^[a-z_]+$")
 set(VEXLO_SYSTEM_core/monitor "^[a-z_]+$")
 set(VEXLO_SYSTEM_core/pane "^[a-z_]+$")
 set(VEXLO_SYSTEM_core/dialog "^[a-z_]+$")
+set(VEXLO_SYSTEM_core/queue "^[a-z_]+$")
 set(VEXLO_SYSTEM_frontends/cli "^([a-z_]+|CLI/CLI\\.hpp|nlohmann/json\\.hpp)$")
 set(VEXLO_SYSTEM_frontends/qt "^([a-z_]+|Q[A-Za-z]*)$")
 

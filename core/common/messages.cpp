@@ -184,5 +184,76 @@ std::wstring Interrupted(std::size_t converters) {
                           : L"Interrupted: the converter was stopped and its files removed.";
 }
 
+std::wstring FilesConverted(std::size_t converted, std::size_t total, std::size_t skipped) {
+    std::wstring counted =
+        std::to_wstring(converted) + L" of " + std::to_wstring(total) + L" files converted";
+    if (skipped > 0) counted += L", " + std::to_wstring(skipped) + L" skipped";
+    return counted + L".";
+}
+
+std::wstring NotConverted(const std::wstring& name, const std::wstring& reason) {
+    return L"Not converted: " + name + L" (" + reason + L")";
+}
+
+std::wstring NotStarted(const std::wstring& name) { return L"Not started: " + name; }
+
+std::wstring SameDestination(const std::wstring& first, const std::wstring& second,
+                             const std::wstring& destination) {
+    return first + L" and " + second + L" would both become " + destination +
+           L"; nothing converted.";
+}
+
+std::wstring QueuedFiles(std::size_t count) { return std::to_wstring(count) + L" files queued:"; }
+
+std::wstring QueueFileConverted(const std::wstring& name) { return L"Converted: " + name; }
+
+std::wstring QueueFileFailed(const std::wstring& name, const std::wstring& reason) {
+    return L"Failed: " + name + L" (" + reason + L")";
+}
+
+std::wstring QueueFileRefused(const std::wstring& name, const std::wstring& reason) {
+    return L"Refused: " + name + L" (" + reason + L")";
+}
+
+std::wstring QueueFileStopped(const std::wstring& name) { return L"Stopped: " + name; }
+
+std::wstring QueuePosition(std::size_t number, std::size_t count, const std::wstring& name) {
+    return L"File " + std::to_wstring(number) + L" of " + std::to_wstring(count) + L": " + name;
+}
+
+std::wstring SourceGone(const std::wstring& path) {
+    return L"\r\nThe source is no longer there : " + DisplayName(path) + L" !";
+}
+
+std::wstring GoOnQuestion(std::size_t remaining) {
+    return L"The conversion was stopped. " +
+           (remaining == 1
+                ? std::wstring(L"Go on with the 1 file left, or drop it?")
+                : L"Go on with the " + std::to_wstring(remaining) + L" files left, or drop them?");
+}
+
+std::wstring ExistingQuestion(const std::vector<std::wstring>& destinations) {
+    constexpr std::size_t kNamed = 5;
+    std::wstring text = destinations.size() == 1 ? std::wstring(L"1 destination already exists:")
+                                                 : std::to_wstring(destinations.size()) +
+                                                       L" destinations already exist:";
+    for (std::size_t i = 0; i < destinations.size() && i < kNamed; ++i) {
+        text += L"\n" + DisplayName(destinations[i]);
+    }
+    if (destinations.size() > kNamed) {
+        text += L"\n... and " + std::to_wstring(destinations.size() - kNamed) + L" more";
+    }
+    return text + L"\nReplace them all, skip the files whose destination exists, or cancel?";
+}
+
+std::wstring QueueSourceText(const std::vector<std::wstring>& names) {
+    std::wstring text = std::to_wstring(names.size()) + L" files: ";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += L", ";
+        text += names[i];
+    }
+    return text;
+}
+
 }  // namespace messages
 }  // namespace vexlo

@@ -55,6 +55,38 @@ std::wstring CannotReadSource(const std::wstring& path, const std::wstring& reas
 std::wstring CannotCreateScript(const std::wstring& path, const std::wstring& reason);
 std::wstring CannotWriteDestinationFolder(const std::wstring& folder, const std::wstring& reason);
 
+// Many files: the summary the command line and the windows share (names as shown).
+std::wstring FilesConverted(std::size_t converted, std::size_t total, std::size_t skipped);
+std::wstring NotConverted(const std::wstring& name, const std::wstring& reason);
+std::wstring NotStarted(const std::wstring& name);
+std::wstring SameDestination(const std::wstring& first, const std::wstring& second,
+                             const std::wstring& destination);
+
+// The windows' queue: each file's line in the summary, where the queue stands, a source
+// gone before its turn, and the two questions with their answers.
+std::wstring QueuedFiles(std::size_t count);
+std::wstring QueueFileConverted(const std::wstring& name);
+std::wstring QueueFileFailed(const std::wstring& name, const std::wstring& reason);
+std::wstring QueueFileRefused(const std::wstring& name, const std::wstring& reason);
+std::wstring QueueFileStopped(const std::wstring& name);
+std::wstring QueuePosition(std::size_t number, std::size_t count, const std::wstring& name);
+std::wstring SourceGone(const std::wstring& path);
+std::wstring GoOnQuestion(std::size_t remaining);
+inline constexpr const wchar_t* kGoOn = L"Go on with the rest";
+inline constexpr const wchar_t* kDropRest = L"Drop the rest";
+// The Windows message box's buttons are Yes and No.
+inline constexpr const wchar_t* kGoOnYesNo = L"Yes: go on with the rest.\nNo: drop the rest.";
+std::wstring ExistingQuestion(const std::vector<std::wstring>& destinations);
+inline constexpr const wchar_t* kReplaceAll = L"Replace all";
+inline constexpr const wchar_t* kSkipExisting = L"Skip existing";
+// The Windows message box's buttons are Yes, No and Cancel.
+inline constexpr const wchar_t* kExistingYesNoCancel =
+    L"Yes: replace them all.\nNo: skip the files whose destination exists.\n"
+    L"Cancel: convert nothing.";
+// The source box's text while it holds a queue, and the destination box's meaning then.
+std::wstring QueueSourceText(const std::vector<std::wstring>& names);
+inline constexpr const wchar_t* kChooseDestinationFolder = L"Destination folder";
+
 std::wstring CannotWriteScript(const std::wstring& reason);
 // `lacking`: the characters of the name that the converter script's code page lacks.
 std::wstring CannotPassPath(const std::wstring& path, const std::vector<char32_t>& lacking = {});

@@ -3,8 +3,11 @@
 // implements it; the logic never names a toolkit.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/dialog/progress.h"
 
@@ -19,10 +22,27 @@ struct ChooserRequest {
     // Where the chooser opens and the name it suggests; empty for the toolkit's default.
     std::wstring initialDirectory;
     std::wstring initialName;
+    // An open chooser that takes several files at once.
+    bool multiple = false;
+    // A chooser of a folder, not of a file.
+    bool folder = false;
 };
 
 // What the user wants when the window is closed while a conversion runs.
+
 enum class CloseAnswer { StopConversion, LetItFinish, KeepWindowOpen };
+
+// A queue of files: after STOP, whether the files not yet converted still are.
+enum class GoOnAnswer { GoOn, DropRest };
+// A queue whose destinations exist in part: asked once for the whole queue.
+enum class ExistingAnswer { ReplaceAll, SkipExisting, Cancel };
+
+// Where a queue stands: the file in hand, counted from 1, of `count`, by its shown name.
+struct QueuePosition {
+    std::size_t number = 0;
+    std::size_t count = 0;
+    std::wstring name;
+};
 
 class DialogWindow {
 public:
@@ -68,6 +88,30 @@ public:
     // show is messages::ReplaceQuestion); what to do with a run when the window closes.
     virtual bool ConfirmReplace(const std::wstring& path) = 0;
     virtual CloseAnswer AskCloseDuringRun() = 0;
+
+    // A queue of files. A window that offers none keeps these defaults: its chooser takes
+    // one file, and nothing is replaced or converted without the user's yes.
+    //
+    // The open chooser with `request.multiple`: every file chosen, none when cancelled.
+    virtual std::vector<std::wstring> RunFilesChooser(const ChooserRequest& request) {
+        std::wstring path = RunFileChooser(request);
+        if (path.empty()) return {};
+        return {std::move(path)};
+    }
+    // Where the queue stands, at each file's start (also the window's title, say); none
+    // once the queue has ended (the text is messages::QueuePosition).
+    virtual void ShowQueuePosition(const std::optional<QueuePosition>& /*position*/) {}
+    // STOP stopped the file in hand; `remaining` files are still to come
+    // (messages::GoOnQuestion, kGoOn, kDropRest).
+    virtual GoOnAnswer AskGoOnAfterStop(std::size_t /*remaining*/) { return GoOnAnswer::DropRest; }
+    // Before a queue starts, the destinations that exist (messages::ExistingQuestion,
+    // kReplaceAll, kSkipExisting).
+    virtual ExistingAnswer AskReplaceExisting(const std::vector<std::wstring>& /*destinations*/) {
+        return ExistingAnswer::Cancel;
+    }
+    // The queue has ended, its summary is in the pane: a window behind another asks for
+    // attention.
+    virtual void QueueEnded() {}
 };
 
 }  // namespace vexlo

@@ -41,11 +41,15 @@ void CVexloDlg::OnBnClickedConvert() {
     if (m_clicksIgnored) return;
     // During a run the button is STOP: a second converter on one output is never started.
     if (m_converter) return StopRun();
+    ConvertFile(m_window.GetItemText(IDC_EDIT_SOURCE), m_window.GetItemText(IDC_EDIT_DEST));
+}
+
+void CVexloDlg::ConvertFile(const std::wstring& sourceText, const std::wstring& destinationText,
+                            bool replaceAnswered) {
+    if (m_converter) return;
     m_lastOutcome.reset();
 
     const auto rate = RateForSelection(m_window.GetCurSel(IDC_BITRATE));
-    const std::wstring sourceText = m_window.GetItemText(IDC_EDIT_SOURCE);
-    const std::wstring destinationText = m_window.GetItemText(IDC_EDIT_DEST);
     JobPaths formed = FormJobPaths(sourceText, destinationText, m_strStartDir, m_services.style);
     if (!m_strPrivateWorkDir.empty())
         PlaceRunFilesIn(formed, m_strPrivateWorkDir, m_services.style);
@@ -81,7 +85,7 @@ void CVexloDlg::OnBnClickedConvert() {
 
     // A finished file left as the destination is not replaced by surprise: a window asks,
     // as its save chooser does. The command line was told the destination, and asks no one.
-    if (m_interactive && !ConfirmReplaceDestination()) return;
+    if (m_interactive && !replaceAnswered && !ConfirmReplaceDestination()) return;
 
     if (auto refusal = PrepareRunFiles(job.workDirectory, *bytes)) {
         AppendLog(refusal->message, true);

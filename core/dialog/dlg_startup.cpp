@@ -59,7 +59,15 @@ void CVexloDlg::BrowseFile(bool source) {
         if (request.initialDirectory.empty()) request.initialDirectory = m_strStartDir;
     }
 
-    std::wstring path = m_window.RunFileChooser(request);
+    std::wstring path;
+    if (source && m_onSeveralFiles) {
+        request.multiple = true;
+        const std::vector<std::wstring> chosen = m_window.RunFilesChooser(request);
+        if (chosen.size() > 1) return m_onSeveralFiles(chosen);
+        if (!chosen.empty()) path = chosen.front();
+    } else {
+        path = m_window.RunFileChooser(request);
+    }
     if (path.empty()) return;
     if (!source && !HasTsExtension(path)) {
         // The chooser asked about the name it returned; the completed name is another file.
@@ -73,6 +81,16 @@ void CVexloDlg::OpenWith(const std::wstring& source) {
     if (source.empty()) return;
     m_window.SetItemText(IDC_EDIT_SOURCE, source);
     m_window.SetItemText(IDC_EDIT_DEST, TsPathBeside(source, m_services.style));
+}
+
+void CVexloDlg::OpenWith(const std::vector<std::wstring>& sources) {
+    if (sources.size() > 1 && m_onSeveralFiles) return m_onSeveralFiles(sources);
+    if (!sources.empty()) OpenWith(sources.front());
+}
+
+void CVexloDlg::OnDropFiles(int controlId, const std::vector<std::wstring>& paths) {
+    if (paths.size() > 1 && m_onSeveralFiles) return m_onSeveralFiles(paths);
+    if (!paths.empty()) OnDropFile(controlId, paths.front());
 }
 
 void CVexloDlg::OnDropFile(int controlId, const std::wstring& path) {

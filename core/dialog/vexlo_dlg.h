@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/common/outcome.h"
 #include "core/convert/job_paths.h"
@@ -64,6 +65,10 @@ public:
 
     // CONVERT, which is STOP while a run is in progress.
     void OnBnClickedConvert();
+    // What CONVERT does with the two boxes' texts, for these: a queue's file. With
+    // `replaceAnswered` the user has already said yes to replacing the destination.
+    void ConvertFile(const std::wstring& sourceText, const std::wstring& destinationText,
+                     bool replaceAnswered = false);
     // The window is about to close: false to keep it open. During a run the user decides
     // whether the run stops or goes on in the background.
     bool OnClose();
@@ -83,6 +88,13 @@ public:
     // A file dropped on the window: onto the destination box it becomes the destination
     // (".ts" appended as the chooser does), anywhere else the source.
     void OnDropFile(int controlId, const std::wstring& path);
+    // Several files at once (dropped, chosen, given to open) go to the handler, a queue;
+    // one goes where it goes today. Without a handler the source chooser takes one file.
+    void SetSeveralFilesHandler(std::function<void(const std::vector<std::wstring>&)> handler) {
+        m_onSeveralFiles = std::move(handler);
+    }
+    void OnDropFiles(int controlId, const std::vector<std::wstring>& paths);
+    void OpenWith(const std::vector<std::wstring>& sources);
 
     // The input watch's rule: a source is named and the destination ends in ".ts".
     bool InputsQualify() const;
@@ -96,6 +108,8 @@ public:
 
     // From CONVERT's launch until the converter has ended and its log has been read.
     bool IsRunInProgress() const { return m_converter != nullptr; }
+    // CONVERT has just changed its meaning: a click now is not meant for the new one.
+    bool IgnoresClicks() const { return m_clicksIgnored; }
     // How the last CONVERT ended; empty while a run is in progress or before the first.
     const std::optional<RunOutcome>& LastOutcome() const { return m_lastOutcome; }
     void SetRunEndedCallback(std::function<void(const RunOutcome&)> callback) {
@@ -112,6 +126,8 @@ public:
     // The run's converter log and script, once CONVERT has formed them.
     const std::wstring& LogPath() const { return m_strLogPath; }
     const std::wstring& ScriptPath() const { return m_strScriptPath; }
+    // The destination ffmpeg writes, as the last CONVERT formed it.
+    const std::wstring& OutputPath() const { return m_strOutputPath; }
     // The monitor's retries waiting for the log, and its quiet ticks while following it.
     std::int32_t RetryCount() const { return m_nRetry; }
     bool IsLogOpen() const { return m_logFile.IsOpen(); }
@@ -185,6 +201,7 @@ private:
     Progress m_progress;
     std::optional<RunOutcome> m_lastOutcome;
     std::function<void(const RunOutcome&)> m_onRunEnded;
+    std::function<void(const std::vector<std::wstring>&)> m_onSeveralFiles;
     // ffmpeg's last lines in this run, for the outcome of a failure.
     std::deque<std::wstring> m_tail;
     bool m_tailLineOpen = false;

@@ -56,16 +56,14 @@ public:
     // In the order the files were given, whatever order they finished in. A job without an
     // outcome was never started (Ctrl-C came first).
     Tally Counted() const {
-        Tally tally;
-        tally.total = jobs_.size();
+        std::vector<JobRecord> records;
+        records.reserve(jobs_.size());
         for (std::size_t i = 0; i < jobs_.size(); ++i) {
-            if (!outcomes_[i]) {
-                tally.notStarted.push_back(jobs_[i]);
-            } else if (outcomes_[i]->kind != RunOutcome::Kind::Converted) {
-                tally.failures.emplace_back(jobs_[i], *outcomes_[i]);
-            }
+            records.push_back(outcomes_[i]
+                                  ? JobRecord{jobs_[i], JobRecord::State::Done, *outcomes_[i]}
+                                  : JobRecord{jobs_[i], JobRecord::State::NotStarted, {}});
         }
-        return tally;
+        return TallyOf(records);
     }
 
     BatchView& View() { return *view_; }
@@ -174,32 +172,15 @@ std::optional<RunOutcome> RefuseInputs(const Job& job) {
 }
 
 void WriteSummary(const Tally& tally) {
-    if (tally.total + tally.skipped <= 1) return;
-    const std::size_t converted = tally.total - tally.failures.size() - tally.notStarted.size();
-    std::wstring counted = L"\n" + std::to_wstring(converted) + L" of " +
-                           std::to_wstring(tally.total) + L" files converted";
-    if (tally.skipped > 0) counted += L", " + std::to_wstring(tally.skipped) + L" skipped";
-    WriteText(stdout, counted + L".\n");
-    for (const auto& [job, outcome] : tally.failures) {
+    const std::vector<std::wstring> lines = SummaryLines(tally, [](const RunOutcome& outcome) {
         std::wstring reason = MessageText(outcome.message);
         std::replace(reason.begin(), reason.end(), L'\n', L' ');
-        WriteText(stdout, L"Not converted: " + DisplayName(job.source) + L" (" + reason + L")\n");
-    }
-    for (const Job& job : tally.notStarted) {
-        WriteText(stdout, L"Not started: " + DisplayName(job.source) + L"\n");
+        return reason;
+    });
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        WriteText(stdout, (i == 0 ? L"\n" : L"") + lines[i] + L"\n");
     }
 }
-
-namespace {
-
-// With --skip-existing, a destination with something in it is a file converted before: an
-// empty one was only made, never written (a conversion stopped before ffmpeg opened it).
-bool AlreadyThere(const Job& job) {
-    const FileHead head = NativeFiles().ReadHead(job.destination, 0);
-    return head.exists && head.size > 0;
-}
-
-}  // namespace
 
 int ConvertBatch(const std::vector<Job>& given, const BatchOptions& options) {
     CatchInterrupts();
@@ -215,7 +196,8 @@ int ConvertBatch(const std::vector<Job>& given, const BatchOptions& options) {
     std::vector<Job> jobs;
     std::vector<Job> skipped;
     for (const Job& job : given) {
-        (options.skipExisting && AlreadyThere(job) ? skipped : jobs).push_back(job);
+        (options.skipExisting && HoldsFinishedFile(NativeFiles(), job.destination) ? skipped : jobs)
+            .push_back(job);
     }
     const std::size_t slots =
         std::clamp<std::size_t>(options.jobs, 1, std::max<std::size_t>(jobs.size(), 1));

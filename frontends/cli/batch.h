@@ -5,11 +5,10 @@
 
 #include <cstddef>
 #include <optional>
-#include <string>
-#include <utility>
 #include <vector>
 
 #include "core/common/outcome.h"
+#include "core/queue/batch.h"
 
 namespace vexlo {
 
@@ -17,11 +16,6 @@ inline constexpr int kExitConverted = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitInterrupted = 130;
-
-struct Job {
-    std::wstring source;
-    std::wstring destination;
-};
 
 // What the input watch keeps CONVERT disabled for, said as the command line's refusal.
 std::optional<RunOutcome> RefuseInputs(const Job& job);
@@ -33,16 +27,6 @@ struct BatchOptions {
     bool json = false;
     // A source whose destination is there already (not empty) is skipped, not converted.
     bool skipExisting = false;
-};
-
-// What a batch came to: the files asked for and not skipped, those skipped, and those not
-// converted, in the order given: failed, refused or stopped, and (after Ctrl-C) never started.
-struct Tally {
-    std::size_t total = 0;
-    std::size_t skipped = 0;
-    std::vector<std::pair<Job, RunOutcome>> failures;
-    std::vector<Job> notStarted;
-    bool interrupted = false;
 };
 
 // Each converter of the command line keeps its script and log in a directory of its own,

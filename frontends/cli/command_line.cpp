@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -33,17 +32,10 @@ std::wstring PathArgument(const std::string& bytes) {
     return path;
 }
 
-// DIR/name.ts for a source DIR/.../name.ext: the same name with ".ts". Windows takes a
-// slash for a separator too.
+// Windows takes a slash for a separator too.
 std::wstring Separators() {
     const wchar_t separator = NativeHostStyle().separator;
     return separator == L'/' ? L"/" : std::wstring{separator, L'/'};
-}
-
-std::wstring DestinationIn(const std::wstring& dir, const std::wstring& source) {
-    const auto slash = source.find_last_of(Separators());
-    const std::wstring name = slash == std::wstring::npos ? source : source.substr(slash + 1);
-    return dir + NativeHostStyle().separator + TsPathBeside(name, NativeHostStyle());
 }
 
 void WriteLine(std::FILE* stream, const std::wstring& text) { WriteText(stream, text + L"\n"); }
@@ -58,17 +50,9 @@ std::wstring InCurrentDirectory(const std::wstring& path) {
 // Two sources of one base name would overwrite each other's output: refused before
 // anything is converted.
 bool RefuseCollisions(const std::vector<Job>& jobs) {
-    std::map<std::wstring, const Job*> seen;
-    for (const Job& job : jobs) {
-        const auto [it, fresh] = seen.emplace(job.destination, &job);
-        if (!fresh) {
-            WriteLine(stderr, L"convert: " + DisplayName(it->second->source) + L" and " +
-                                  DisplayName(job.source) + L" would both become " +
-                                  DisplayName(job.destination) + L"; nothing converted.");
-            return true;
-        }
-    }
-    return false;
+    const auto same = FindSameDestination(jobs);
+    if (same) WriteLine(stderr, L"convert: " + SameDestinationText(*same));
+    return same.has_value();
 }
 
 // --out-dir names a directory to fill: a missing one is made, with its parents, and the
@@ -168,9 +152,13 @@ std::string HelpFooter(const char* name, bool opensWindow) {
 bool WantsCommandLine(int argc, char** argv) {
     if (argc <= 1) return false;
     const std::string first = argv[1];
-    if (argc > 2 || first == "convert" || first.starts_with('-')) return true;
-    // A mistyped subcommand is a usage error, not a file to open.
-    return !NativeFiles().ReadHead(FromArgument(first), 0).exists;
+    if (first == "convert" || first.starts_with('-')) return true;
+    // Files to open (what "Open with" passes for a selection): the window, with several
+    // queued. A mistyped subcommand, or a name of no file, is a usage error.
+    for (int i = 1; i < argc; ++i) {
+        if (!NativeFiles().ReadHead(FromArgument(argv[i]), 0).exists) return true;
+    }
+    return false;
 }
 
 int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
@@ -227,10 +215,11 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
         return kExitUsage;
     }
     if (outDirGiven) {
-        for (const auto& source : files) {
-            jobs.push_back(
-                {PathArgument(source), DestinationIn(PathArgument(outDir), PathArgument(source))});
-        }
+        // Each NAME.ts into the directory (the slashes made the separator already).
+        std::vector<std::wstring> sources;
+        sources.reserve(files.size());
+        for (const auto& source : files) sources.push_back(PathArgument(source));
+        jobs = JobsFor(sources, PathArgument(outDir), NativeHostStyle());
         if (RefuseCollisions(jobs)) return kExitUsage;
         if (const int status = MakeOutDir(PathArgument(outDir)); status != kExitConverted) {
             return status;

@@ -9,8 +9,8 @@ namespace vexlo {
 // its window when given no arguments (vexlo does, vexlo-cli.exe has no window).
 int RunCommandLine(int argc, char** argv, const char* name = "vexlo", bool opensWindow = true);
 
-// Whether the arguments are a command line: a subcommand, an option, more than one
-// argument, or one that names no file. A single existing file is opened in the window.
+// Whether the arguments are a command line: a subcommand, an option, or an argument that
+// names no file. Existing files are opened in the window, several as a queue.
 bool WantsCommandLine(int argc, char** argv);
 
 }  // namespace vexlo

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QUrl>
+#include <vector>
 
 #include "core/common/utf8.h"
 #include "core/dialog/progress.h"
@@ -14,33 +15,36 @@
 namespace vexlo {
 namespace {
 
-// The first local file a drag carries; empty for text, remote addresses and the like. The
-// name comes from the address's own bytes, decoded as every name from the system is: Qt's
-// decoding would turn a byte that is not UTF-8 into U+FFFD, which names another file.
-std::wstring DraggedFile(const QMimeData* data) {
-    if (data == nullptr || !data->hasUrls()) return {};
+// The local files a drag carries, in its order; none for text, remote addresses and the
+// like. A name comes from the address's own bytes, decoded as every name from the system
+// is: Qt's decoding would turn a byte that is not UTF-8 into U+FFFD, which names another
+// file.
+std::vector<std::wstring> DraggedFiles(const QMimeData* data) {
+    std::vector<std::wstring> files;
+    if (data == nullptr || !data->hasUrls()) return files;
     for (const QUrl& url : data->urls()) {
         if (!url.isLocalFile()) continue;
         const QByteArray bytes =
             QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-        return DecodeUtf8(
-            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-            InvalidByte::Escape);
+        files.push_back(
+            DecodeUtf8(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                       InvalidByte::Escape));
     }
-    return {};
+    return files;
 }
 
 }  // namespace
 
 void QtVexloDialog::dragEnterEvent(QDragEnterEvent* event) {
-    if (!DraggedFile(event->mimeData()).empty()) event->acceptProposedAction();
+    if (!DraggedFiles(event->mimeData()).empty()) event->acceptProposedAction();
 }
 
+// One file goes where a dropped file always went; several are a queue.
 void QtVexloDialog::dropEvent(QDropEvent* event) {
-    const std::wstring file = DraggedFile(event->mimeData());
-    if (file.empty()) return;
+    const std::vector<std::wstring> files = DraggedFiles(event->mimeData());
+    if (files.empty()) return;
     event->acceptProposedAction();
-    m_dlg->OnDropFile(IDC_EDIT_SOURCE, file);
+    m_dlg->OnDropFiles(IDC_EDIT_SOURCE, files);
 }
 
 // The edit boxes take drops themselves (as text); a file goes to the dialog's logic instead.
@@ -49,24 +53,38 @@ bool QtVexloDialog::HandleDrag(QObject* watched, QEvent* event) {
                       event->type() == QEvent::Drop;
     if (!drag || qobject_cast<QLineEdit*>(watched) == nullptr) return false;
     auto* dropEvent = static_cast<QDropEvent*>(event);
-    const std::wstring file = DraggedFile(dropEvent->mimeData());
-    if (file.empty()) return false;
+    const std::vector<std::wstring> files = DraggedFiles(dropEvent->mimeData());
+    if (files.empty()) return false;
     dropEvent->acceptProposedAction();
     if (event->type() == QEvent::Drop) {
         const int id = watched == Control(IDC_EDIT_DEST) ? IDC_EDIT_DEST : IDC_EDIT_SOURCE;
-        m_dlg->OnDropFile(id, file);
+        m_dlg->OnDropFiles(id, files);
     }
     return true;
 }
 
 void QtVexloDialog::ShowProgressInTitle(const Progress& progress) {
     if (!m_dlg || !m_dlg->IsRunInProgress()) return;
-    setWindowTitle(QString::fromStdWString(RunCaption(progress.Percent())));
+    setWindowTitle(QString::fromStdWString(m_position
+                                               ? QueueCaption(*m_position, progress.Percent())
+                                               : RunCaption(progress.Percent())));
+}
+
+// Shown in the title from the file's start, before ffmpeg has said anything.
+void QtVexloDialog::ShowQueuePosition(const std::optional<QueuePosition>& position) {
+    m_position = position;
+    setWindowTitle(
+        QString::fromStdWString(position ? QueueCaption(*position, 0) : DialogCaption()));
 }
 
 void QtVexloDialog::OnRunEnded(const RunOutcome& outcome) {
     setWindowTitle(QString::fromStdWString(DialogCaption()));
     m_notice->Announce(QString::fromStdWString(SpokenOutcome(outcome.message)));
+    // In a queue, only its end asks for attention.
+    if (!m_queue->IsRunning() && !isActiveWindow() && m_attention) m_attention();
+}
+
+void QtVexloDialog::QueueEnded() {
     if (!isActiveWindow() && m_attention) m_attention();
 }
 

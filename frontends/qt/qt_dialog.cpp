@@ -54,9 +54,10 @@ QtVexloDialog::QtVexloDialog(Services services, std::wstring startDir) {
 
     m_dlg =
         std::make_unique<CVexloDlg>(*this, services, DialogOptions::ForWindow(std::move(startDir)));
+    m_queue = std::make_unique<FileQueue>(*m_dlg, *this, services);
     m_dlg->OnInitDialog();
     m_attention = [this] { QApplication::alert(this); };
-    m_dlg->SetRunEndedCallback([this](const RunOutcome& outcome) { OnRunEnded(outcome); });
+    m_queue->SetRunEndedCallback([this](const RunOutcome& outcome) { OnRunEnded(outcome); });
     setAcceptDrops(true);
     // The result of initialisation: focus to the first enabled tab stop, QUIT.
     m_quit->setFocus();
@@ -132,13 +133,13 @@ void QtVexloDialog::BuildControls() {
     }
     connect(static_cast<QPushButton*>(Control(IDOK)), &QPushButton::clicked, this, [this] {
         m_notice->Withdraw();
-        m_dlg->OnBnClickedConvert();
+        m_queue->OnBnClickedConvert();
     });
     connect(m_quit, &QPushButton::clicked, this, &QDialog::reject);
     connect(static_cast<QPushButton*>(Control(IDC_BROWSE_SOURCE)), &QPushButton::clicked, this,
-            [this] { m_dlg->OnBnClickedBrowseSource(); });
+            [this] { m_queue->OnBnClickedBrowseSource(); });
     connect(static_cast<QPushButton*>(Control(IDC_BROWSE_DEST)), &QPushButton::clicked, this,
-            [this] { m_dlg->OnBnClickedBrowseDest(); });
+            [this] { m_queue->OnBnClickedBrowseDest(); });
 }
 
 // Enter in an edit box, the log pane or the bit-rate field is a click on the default
@@ -228,7 +229,7 @@ void QtVexloDialog::SetTimer(unsigned id, unsigned milliseconds) {
     if (!timer) {
         timer = new QTimer(this);
         timer->setTimerType(Qt::PreciseTimer);
-        connect(timer, &QTimer::timeout, this, [this, id] { m_dlg->OnTimer(id); });
+        connect(timer, &QTimer::timeout, this, [this, id] { m_queue->OnTimer(id); });
     }
     timer->start(static_cast<int>(TimerIntervalMs(milliseconds)));
 }
@@ -254,20 +255,41 @@ void QtVexloDialog::KillTimer(unsigned id) {
     if (auto it = m_timers.find(id); it != m_timers.end()) it->second->stop();
 }
 
-std::wstring QtVexloDialog::RunFileChooser(const ChooserRequest& request) {
-    // "*.*" is Windows' pattern for every file; here a name need not hold a point.
-    const QString pattern =
-        request.filterPattern == L"*.*" ? QStringLiteral("*") : Q(request.filterPattern);
-    QFileDialog chooser(
-        this, Q(request.title), QString(),
-        Q(request.filterName) + QStringLiteral(" (") + pattern + QStringLiteral(")"));
-    chooser.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    chooser.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    chooser.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+void QtVexloDialog::PrepareChooser(QFileDialog& chooser, const ChooserRequest& request) {
+    chooser.setWindowTitle(Q(request.title));
+    if (request.folder) {
+        chooser.setFileMode(QFileDialog::Directory);
+        chooser.setOption(QFileDialog::ShowDirsOnly, true);
+    } else {
+        // "*.*" is Windows' pattern for every file; here a name need not hold a point.
+        const QString pattern =
+            request.filterPattern == L"*.*" ? QStringLiteral("*") : Q(request.filterPattern);
+        chooser.setNameFilter(Q(request.filterName) + QStringLiteral(" (") + pattern +
+                              QStringLiteral(")"));
+        chooser.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        chooser.setFileMode(request.save       ? QFileDialog::AnyFile
+                            : request.multiple ? QFileDialog::ExistingFiles
+                                               : QFileDialog::ExistingFile);
+        chooser.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    }
     if (!request.initialDirectory.empty()) chooser.setDirectory(Q(request.initialDirectory));
     if (!request.initialName.empty()) chooser.selectFile(Q(request.initialName));
+}
+
+std::wstring QtVexloDialog::RunFileChooser(const ChooserRequest& request) {
+    QFileDialog chooser(this);
+    PrepareChooser(chooser, request);
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return {};
     return chooser.selectedFiles().front().toStdWString();
+}
+
+std::vector<std::wstring> QtVexloDialog::RunFilesChooser(const ChooserRequest& request) {
+    QFileDialog chooser(this);
+    PrepareChooser(chooser, request);
+    if (chooser.exec() != QDialog::Accepted) return {};
+    std::vector<std::wstring> chosen;
+    for (const QString& file : chooser.selectedFiles()) chosen.push_back(file.toStdWString());
+    return chosen;
 }
 
 }  // namespace vexlo
@@ -294,8 +316,34 @@ CloseAnswer QtVexloDialog::AskCloseDuringRun() {
     return CloseAnswer::KeepWindowOpen;
 }
 
+GoOnAnswer QtVexloDialog::AskGoOnAfterStop(std::size_t remaining) {
+    QMessageBox box(QMessageBox::Question, Q(DialogCaption()), Q(messages::GoOnQuestion(remaining)),
+                    QMessageBox::NoButton, this);
+    QPushButton* goOn = box.addButton(Q(messages::kGoOn), QMessageBox::AcceptRole);
+    QPushButton* drop = box.addButton(Q(messages::kDropRest), QMessageBox::RejectRole);
+    // Enter and Escape both keep to what STOP asked for: nothing more is converted.
+    box.setDefaultButton(drop);
+    box.setEscapeButton(drop);
+    box.exec();
+    return box.clickedButton() == goOn ? GoOnAnswer::GoOn : GoOnAnswer::DropRest;
+}
+
+ExistingAnswer QtVexloDialog::AskReplaceExisting(const std::vector<std::wstring>& destinations) {
+    QMessageBox box(QMessageBox::Question, Q(DialogCaption()),
+                    Q(messages::ExistingQuestion(destinations)), QMessageBox::NoButton, this);
+    QPushButton* replace = box.addButton(Q(messages::kReplaceAll), QMessageBox::DestructiveRole);
+    QPushButton* skip = box.addButton(Q(messages::kSkipExisting), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    // Enter replaces nothing.
+    box.setDefaultButton(skip);
+    box.exec();
+    if (box.clickedButton() == replace) return ExistingAnswer::ReplaceAll;
+    if (box.clickedButton() == skip) return ExistingAnswer::SkipExisting;
+    return ExistingAnswer::Cancel;
+}
+
 void QtVexloDialog::reject() {
-    if (m_dlg->OnClose()) QDialog::reject();
+    if (m_queue->OnClose()) QDialog::reject();
 }
 
 }  // namespace vexlo

@@ -6,14 +6,18 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "core/dialog/dialog_template.h"
 #include "core/dialog/dialog_window.h"
 #include "core/dialog/vexlo_dlg.h"
+#include "core/queue/file_queue.h"
 
 class QComboBox;
 class QDragEnterEvent;
 class QDropEvent;
+class QFileDialog;
 class QProgressBar;
 class QPushButton;
 class QSocketNotifier;
@@ -30,6 +34,7 @@ public:
     ~QtVexloDialog() override;
 
     CVexloDlg& Logic() { return *m_dlg; }
+    FileQueue& Queue() { return *m_queue; }
     QWidget* Control(int id) const;
     DialogUnits Units() const { return m_units; }
     // How the window asks for attention when a run ends behind another window; the
@@ -55,6 +60,11 @@ public:
     void WatchConverterExit(int descriptor, void* handle) override;
     bool ConfirmReplace(const std::wstring& path) override;
     CloseAnswer AskCloseDuringRun() override;
+    std::vector<std::wstring> RunFilesChooser(const ChooserRequest& request) override;
+    void ShowQueuePosition(const std::optional<QueuePosition>& position) override;
+    GoOnAnswer AskGoOnAfterStop(std::size_t remaining) override;
+    ExistingAnswer AskReplaceExisting(const std::vector<std::wstring>& destinations) override;
+    void QueueEnded() override;
 
     // QUIT, Escape and the close button: the logic decides whether the window closes.
     void reject() override;
@@ -68,8 +78,10 @@ private:
     void BuildControls();
     // A local file dragged over the window: onto the destination box, or anywhere else.
     bool HandleDrag(QObject* watched, QEvent* event);
-    // The title carries the percentage while a run is in progress.
+    // The title carries the percentage while a run is in progress, and where a queue stands.
     void ShowProgressInTitle(const Progress& progress);
+    // The chooser as the logic asked for it, before it runs.
+    void PrepareChooser(QFileDialog& chooser, const ChooserRequest& request);
     // The end of a run: the plain title again, the outcome announced to a screen reader,
     // and attention asked for when the user is looking elsewhere.
     void OnRunEnded(const RunOutcome& outcome);
@@ -88,7 +100,9 @@ private:
     std::map<unsigned, QTimer*> m_timers;
     QSocketNotifier* m_exitWatch = nullptr;
     std::function<void()> m_attention;
+    std::optional<QueuePosition> m_position;
     std::unique_ptr<CVexloDlg> m_dlg;
+    std::unique_ptr<FileQueue> m_queue;
 };
 
 }  // namespace vexlo

@@ -313,6 +313,23 @@ TEST(CommandLine, OneFileAndNoSubcommandOpensTheWindow) {
     EXPECT_NE(out.find("status=1"), std::string::npos) << out;
 }
 
+// "Open with" for a selection gives every path: the window opens with them queued. A name
+// of no file among them makes it a command line, and a usage error.
+TEST(CommandLine, SeveralFilesAndNoSubcommandOpenTheWindowAnyMissingIsAUsageError) {
+    TempDir dir;
+    test::WriteFile(dir / "a.mp4", "video");
+    test::WriteFile(dir / "b.mp4", "video");
+    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
+    const std::string both =
+        Output(noDisplay + VEXLO_PROGRAM " a.mp4 b.mp4; echo status=$?", dir.path());
+    EXPECT_NE(both.find("no display to open the window on"), std::string::npos) << both;
+    EXPECT_NE(both.find("status=1"), std::string::npos) << both;
+    const std::string missing =
+        Output(noDisplay + VEXLO_PROGRAM " a.mp4 gone.mp4; echo status=$?", dir.path());
+    EXPECT_EQ(missing.find("no display"), std::string::npos) << missing;
+    EXPECT_NE(missing.find("status=2"), std::string::npos) << missing;
+}
+
 // On a terminal the progress line also tells ffmpeg's speed and the time left: 3 s of
 // media still to convert at twice real time.
 TEST(CommandLine, TheProgressLineOnATerminalTellsSpeedAndTimeLeft) {

@@ -50,7 +50,7 @@ if ! dpkg --root="$root" --log=/dev/null --force-depends --force-script-chrootle
     exit 1
 fi
 "$root/usr/bin/vexlo" --version | grep -q "vexlo $(dpkg-deb -f "$deb" Version)"
-grep -q '^Exec=vexlo %f$' "$root/usr/share/applications/vexlo.desktop"
+grep -q '^Exec=vexlo %F$' "$root/usr/share/applications/vexlo.desktop"
 zcat "$root/usr/share/man/man1/vexlo.1.gz" | grep -q '^\.SH NAME'
 dpkg --root="$root" --log=/dev/null --force-script-chrootless --purge vexlo >/dev/null
 left=$(find "$root" -mindepth 1 -not -path "$root/var*" -not -type d)

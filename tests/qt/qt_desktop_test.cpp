@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <memory>
+#include <vector>
 
 #include "qt/qt_fixture.h"
 #include "support/native_run.h"
@@ -46,9 +47,39 @@ TEST_F(QtDialog, AFileDroppedOnTheDestinationBoxIsTheDestinationAnywhereElseTheS
     // Onto the source box, and onto the log pane, which does not take drops itself.
     ASSERT_TRUE(Drop(Edit(IDC_EDIT_SOURCE), *Files({QStringLiteral("/videos/a.mp4")})));
     EXPECT_EQ(Edit(IDC_EDIT_SOURCE)->text(), QStringLiteral("/videos/a.mp4"));
-    ASSERT_TRUE(Drop(&dialog, *Files({QStringLiteral("/videos/b c.mkv"), QStringLiteral("/x")})));
+    ASSERT_TRUE(Drop(Pane(), *Files({QStringLiteral("/videos/b c.mkv")})));
     EXPECT_EQ(Edit(IDC_EDIT_SOURCE)->text(), QStringLiteral("/videos/b c.mkv"));
     EXPECT_EQ(Edit(IDC_EDIT_DEST)->text(), QStringLiteral("/export/out.ts"));
+}
+
+// Several files dropped anywhere, the destination box too, are a queue: the source box
+// names them, and each NAME.ts goes beside its source until a folder is chosen.
+TEST_F(QtDialog, SeveralFilesDroppedAreQueued) {
+    Edit(IDC_EDIT_DEST)->setText(QStringLiteral("/export/out.ts"));
+    for (QWidget* target :
+         {static_cast<QWidget*>(Edit(IDC_EDIT_DEST)), static_cast<QWidget*>(&dialog)}) {
+        ASSERT_TRUE(Drop(
+            target, *Files({QStringLiteral("/videos/a.mp4"), QStringLiteral("/videos/b c.mkv")})));
+        EXPECT_TRUE(dialog.Queue().IsQueued());
+        EXPECT_EQ(Edit(IDC_EDIT_SOURCE)->text(), QStringLiteral("2 files: a.mp4, b c.mkv"));
+        EXPECT_EQ(Edit(IDC_EDIT_DEST)->text(), QString());
+        EXPECT_TRUE(Pane()->Text().contains(QStringLiteral("2 files queued:\n/videos/a.mp4\n")))
+            << Pane()->Text().toStdString();
+        EXPECT_TRUE(WaitFor([&] { return C(IDOK)->isEnabled(); }, 1000));
+        // A file dropped alone is the source again, as it always was.
+        ASSERT_TRUE(Drop(Edit(IDC_EDIT_SOURCE), *Files({QStringLiteral("/videos/a.mp4")})));
+        EXPECT_FALSE(dialog.Queue().IsQueued());
+        EXPECT_EQ(Edit(IDC_EDIT_SOURCE)->text(), QStringLiteral("/videos/a.mp4"));
+    }
+}
+
+// What "vexlo a.mp4 b.mp4" does once the window is up (what "Open with" runs for a
+// selection).
+TEST_F(QtDialog, OpenWithSeveralFilesQueuesThem) {
+    dialog.Logic().OpenWith(std::vector<std::wstring>{L"/videos/a.mp4", L"/videos/b.mp4"});
+    EXPECT_TRUE(dialog.Queue().IsQueued());
+    EXPECT_EQ(Edit(IDC_EDIT_SOURCE)->text(), QStringLiteral("2 files: a.mp4, b.mp4"));
+    EXPECT_TRUE(WaitFor([&] { return C(IDOK)->isEnabled(); }, 1000));
 }
 
 TEST_F(QtDialog, TextAndRemoteAddressesAreNotTakenAsFiles) {
@@ -131,24 +162,32 @@ TEST_F(QtDialog, TheConvertersEndFinishesTheRunWithoutTheTimers) {
     EXPECT_EQ(dialog.Logic().LastOutcome()->kind, RunOutcome::Kind::Converted);
 }
 
-// The chooser is modal: it is looked at, then cancelled, from a timer.
+// The chooser is modal: it is looked at, then cancelled, from a timer. The source chooser
+// takes several files; with a queue the destination chooser takes a folder.
 TEST_F(QtDialog, TheSourceChooserShowsEveryFileTheDestinationChooserTsFiles) {
     QStringList filters;
-    for (const int button : {IDC_BROWSE_SOURCE, IDC_BROWSE_DEST}) {
-        QTimer::singleShot(0, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (auto* chooser = qobject_cast<QFileDialog*>(w);
-                    chooser && chooser->isVisible()) {
-                    filters << chooser->nameFilters().join(';');
-                    chooser->reject();
-                }
+    std::vector<QFileDialog::FileMode> modes;
+    const auto look = [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* chooser = qobject_cast<QFileDialog*>(w); chooser && chooser->isVisible()) {
+                filters << chooser->nameFilters().join(';');
+                modes.push_back(chooser->fileMode());
+                chooser->reject();
             }
-        });
+        }
+    };
+    for (const int button : {IDC_BROWSE_SOURCE, IDC_BROWSE_DEST}) {
+        QTimer::singleShot(0, look);
         QTest::mouseClick(C(button), Qt::LeftButton);
     }
     EXPECT_EQ(filters,
               QStringList({QStringLiteral("source (*)"), QStringLiteral("destination (*.ts)")}));
     EXPECT_EQ(Edit(IDC_EDIT_SOURCE)->text(), QString());
+    dialog.Logic().OpenWith(std::vector<std::wstring>{L"/videos/a.mp4", L"/videos/b.mp4"});
+    QTimer::singleShot(0, look);
+    QTest::mouseClick(C(IDC_BROWSE_DEST), Qt::LeftButton);
+    EXPECT_EQ(modes, (std::vector{QFileDialog::ExistingFiles, QFileDialog::AnyFile,
+                                  QFileDialog::Directory}));
 }
 
 }  // namespace

@@ -22,4 +22,12 @@ std::wstring RecordingWindow::RunFileChooser(const ChooserRequest& request) {
     return answer;
 }
 
+std::vector<std::wstring> RecordingWindow::RunFilesChooser(const ChooserRequest& request) {
+    chooserRequests_.push_back(request);
+    if (filesChooserAnswers.empty()) return {};
+    std::vector<std::wstring> answer = std::move(filesChooserAnswers.front());
+    filesChooserAnswers.pop_front();
+    return answer;
+}
+
 }  // namespace vexlo::test

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,30 @@ public:
     std::vector<std::wstring> replaceQuestions;
     CloseAnswer closeAnswer = CloseAnswer::StopConversion;
     int closeQuestions = 0;
+
+    // The queue's questions and what it shows, with the answers a test gives.
+    std::vector<std::wstring> RunFilesChooser(const ChooserRequest& request) override;
+    void ShowQueuePosition(const std::optional<QueuePosition>& position) override {
+        positions.push_back(position);
+    }
+    GoOnAnswer AskGoOnAfterStop(std::size_t remaining) override {
+        goOnQuestions.push_back(remaining);
+        return goOnAnswer;
+    }
+    ExistingAnswer AskReplaceExisting(const std::vector<std::wstring>& destinations) override {
+        existingQuestions.push_back(destinations);
+        return existingAnswer;
+    }
+    void QueueEnded() override { ++queueEnds; }
+
+    // Answers for the next open choosers of several files; empty is a cancelled chooser.
+    std::deque<std::vector<std::wstring>> filesChooserAnswers;
+    std::vector<std::optional<QueuePosition>> positions;
+    GoOnAnswer goOnAnswer = GoOnAnswer::GoOn;
+    std::vector<std::size_t> goOnQuestions;
+    ExistingAnswer existingAnswer = ExistingAnswer::Cancel;
+    std::vector<std::vector<std::wstring>> existingQuestions;
+    int queueEnds = 0;
 
     // The display operations as "status:..." and "bar:n" (the bar's steps of
     // kProgressSteps); only kept while recording is on.

@@ -1,0 +1,174 @@
+#include "core/queue/batch.h"
+
+#include <map>
+
+#include "core/common/messages.h"
+#include "core/common/shown_text.h"
+#include "core/convert/job_paths.h"
+
+namespace vexlo {
+
+std::wstring DestinationInFolder(const std::wstring& folder, const std::wstring& source,
+                                 HostStyle style) {
+    const auto slash = source.rfind(style.separator);
+    const std::wstring name = slash == std::wstring::npos ? source : source.substr(slash + 1);
+    return folder + style.separator + TsPathBeside(name, style);
+}
+
+std::vector<Job> JobsFor(const std::vector<std::wstring>& sources, const std::wstring& folder,
+                         HostStyle style) {
+    std::vector<Job> jobs;
+    jobs.reserve(sources.size());
+    for (const std::wstring& source : sources) {
+        jobs.push_back({source, folder.empty() ? TsPathBeside(source, style)
+                                               : DestinationInFolder(folder, source, style)});
+    }
+    return jobs;
+}
+
+std::optional<SameDestination> FindSameDestination(const std::vector<Job>& jobs) {
+    std::map<std::wstring, const Job*> seen;
+    for (const Job& job : jobs) {
+        const auto [it, fresh] = seen.emplace(job.destination, &job);
+        if (!fresh) return SameDestination{*it->second, job};
+    }
+    return std::nullopt;
+}
+
+std::wstring SameDestinationText(const SameDestination& same) {
+    return messages::SameDestination(DisplayName(same.first.source),
+                                     DisplayName(same.second.source),
+                                     DisplayName(same.second.destination));
+}
+
+bool HoldsFinishedFile(FileSystem& files, const std::wstring& destination) {
+    // The name itself, a link too: what is there is not replaced without a word.
+    const FileHead head = files.ReadHead(destination, 0);
+    return head.exists && head.size > 0;
+}
+
+Tally TallyOf(const std::vector<JobRecord>& records) {
+    Tally tally;
+    for (const JobRecord& record : records) {
+        switch (record.state) {
+            case JobRecord::State::Skipped:
+                ++tally.skipped;
+                continue;
+            case JobRecord::State::Waiting:
+            case JobRecord::State::NotStarted:
+                tally.notStarted.push_back(record.job);
+                break;
+            case JobRecord::State::Done:
+                if (record.outcome.kind != RunOutcome::Kind::Converted) {
+                    tally.failures.emplace_back(record.job, record.outcome);
+                }
+                break;
+        }
+        ++tally.total;
+    }
+    return tally;
+}
+
+std::vector<std::wstring> SummaryLines(
+    const Tally& tally, const std::function<std::wstring(const RunOutcome&)>& reason) {
+    if (tally.total + tally.skipped <= 1) return {};
+    const std::size_t converted = tally.total - tally.failures.size() - tally.notStarted.size();
+    std::vector<std::wstring> lines{
+        messages::FilesConverted(converted, tally.total, tally.skipped)};
+    for (const auto& [job, outcome] : tally.failures) {
+        lines.push_back(messages::NotConverted(DisplayName(job.source), reason(outcome)));
+    }
+    for (const Job& job : tally.notStarted) {
+        lines.push_back(messages::NotStarted(DisplayName(job.source)));
+    }
+    return lines;
+}
+
+namespace {
+
+// The first line of `text` with something on it, without the spaces around it.
+std::wstring FirstLine(const std::wstring& text) {
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = text.find_first_of(L"\r\n", begin);
+        if (end == std::wstring::npos) end = text.size();
+        const std::wstring line = text.substr(begin, end - begin);
+        const auto first = line.find_first_not_of(L" \t");
+        if (first != std::wstring::npos) {
+            return line.substr(first, line.find_last_not_of(L" \t") - first + 1);
+        }
+        begin = end + 1;
+    }
+    return {};
+}
+
+std::wstring LastLine(const std::wstring& text) {
+    std::wstring last;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = text.find_first_of(L"\r\n", begin);
+        if (end == std::wstring::npos) end = text.size();
+        if (std::wstring line = FirstLine(text.substr(begin, end - begin)); !line.empty()) {
+            last = std::move(line);
+        }
+        begin = end + 1;
+    }
+    return last;
+}
+
+}  // namespace
+
+std::wstring ReasonLine(const RunOutcome& outcome) {
+    if (outcome.kind == RunOutcome::Kind::Failed) {
+        if (std::wstring said = LastLine(outcome.converterTail); !said.empty()) {
+            return EscapeControls(said);
+        }
+    }
+    // "Error during conversion" heads the messages of a failure; what follows says why.
+    const std::wstring& message = outcome.message;
+    const std::wstring_view heading = L"Error during conversion";
+    if (const auto at = message.find(heading); at != std::wstring::npos) {
+        std::wstring rest = FirstLine(message.substr(at + heading.size()));
+        if (!rest.empty()) return rest;
+    }
+    return FirstLine(message);
+}
+
+std::vector<std::wstring> FileLines(const std::vector<JobRecord>& records) {
+    std::vector<std::wstring> lines;
+    for (const JobRecord& record : records) {
+        const std::wstring name = DisplayName(record.job.source);
+        switch (record.state) {
+            case JobRecord::State::Skipped:
+                lines.push_back(messages::Skipped(name, DisplayName(record.job.destination)));
+                break;
+            case JobRecord::State::Waiting:
+            case JobRecord::State::NotStarted:
+                lines.push_back(messages::NotStarted(name));
+                break;
+            case JobRecord::State::Done:
+                switch (record.outcome.kind) {
+                    case RunOutcome::Kind::Converted:
+                        lines.push_back(messages::QueueFileConverted(name));
+                        break;
+                    case RunOutcome::Kind::Refused:
+                        lines.push_back(
+                            messages::QueueFileRefused(name, ReasonLine(record.outcome)));
+                        break;
+                    case RunOutcome::Kind::Stopped:
+                        lines.push_back(messages::QueueFileStopped(name));
+                        break;
+                    case RunOutcome::Kind::Failed:
+                    case RunOutcome::Kind::CouldNotStart:
+                    case RunOutcome::Kind::LogUnreadable:
+                        lines.push_back(
+                            messages::QueueFileFailed(name, ReasonLine(record.outcome)));
+                        break;
+                }
+                break;
+        }
+    }
+    return lines;
+}
+
+}  // namespace vexlo

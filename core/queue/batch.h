@@ -1,0 +1,85 @@
+// Many files converted as one request: the command line's batch and the windows' queue.
+// What both share: the jobs with their destinations, the refusal of two sources that would
+// give one destination, the test for a finished file already there, what became of each
+// file, and the summary's texts.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/common/outcome.h"
+#include "platform/files.h"
+#include "platform/host_style.h"
+
+namespace vexlo {
+
+struct Job {
+    std::wstring source;
+    std::wstring destination;
+};
+
+// `folder`/NAME.ts for a source .../NAME.ext.
+std::wstring DestinationInFolder(const std::wstring& folder, const std::wstring& source,
+                                 HostStyle style);
+
+// A job for each source: NAME.ts beside it, or in `folder` when one is given.
+std::vector<Job> JobsFor(const std::vector<std::wstring>& sources, const std::wstring& folder,
+                         HostStyle style);
+
+// Two jobs that would write one destination: the first two found, in the order given.
+struct SameDestination {
+    Job first;
+    Job second;
+};
+std::optional<SameDestination> FindSameDestination(const std::vector<Job>& jobs);
+// The refusal's text: "A and B would both become D; nothing converted."
+std::wstring SameDestinationText(const SameDestination& same);
+
+// A destination that holds a conversion already: something with something in it. An
+// empty file was only made, never written (a conversion stopped before ffmpeg opened it).
+bool HoldsFinishedFile(FileSystem& files, const std::wstring& destination);
+
+// What became of one file.
+struct JobRecord {
+    enum class State {
+        Waiting,     // its turn has not come
+        Done,        // it had its turn: `outcome` says how it ended
+        Skipped,     // its destination was there already and is kept
+        NotStarted,  // the rest was dropped (STOP, Ctrl-C, the window closed)
+    };
+    Job job;
+    State state = State::Waiting;
+    RunOutcome outcome;
+};
+
+// What a batch came to: the files asked for and not skipped, those skipped, and those not
+// converted, in the order given: failed, refused or stopped, and never started.
+struct Tally {
+    std::size_t total = 0;
+    std::size_t skipped = 0;
+    std::vector<std::pair<Job, RunOutcome>> failures;
+    std::vector<Job> notStarted;
+    bool interrupted = false;
+};
+
+Tally TallyOf(const std::vector<JobRecord>& records);
+
+// The summary after more than one file: "N of M files converted" (", K skipped") ".", then
+// "Not converted: NAME (reason)" for each failure and "Not started: NAME" for each file not
+// started. `reason` makes a failure's message one line for where it is shown. Empty for a
+// batch of one file.
+std::vector<std::wstring> SummaryLines(
+    const Tally& tally, const std::function<std::wstring(const RunOutcome&)>& reason);
+
+// The first line of what says why a file failed: ffmpeg's last line when it left any (its
+// final message names the fault), else the outcome's message.
+std::wstring ReasonLine(const RunOutcome& outcome);
+
+// Each file of a queue with what became of it, for the window's pane.
+std::vector<std::wstring> FileLines(const std::vector<JobRecord>& records);
+
+}  // namespace vexlo

@@ -1,0 +1,88 @@
+// The windows' queue: several files converted one after another through the dialog's
+// logic, each as CONVERT converts one (the same script, log, checks and messages). It
+// stands between a window and CVexloDlg: the window forwards its events here, and with
+// one file (or none) queued each goes on to the dialog unchanged.
+//
+// A queue starts when several files are dropped, chosen or given to open. The source box
+// then names them (messages::QueueSourceText) and the destination box holds a folder for
+// every NAME.ts, or nothing for NAME.ts beside each source; changing the source box ends
+// the queue. CONVERT refuses two sources that would give one destination, asks once about
+// destinations that exist, and converts each file in turn; STOP stops the file in hand
+// and asks whether to go on; the summary goes into the pane at the end.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/dialog/vexlo_dlg.h"
+#include "core/queue/batch.h"
+
+namespace vexlo {
+
+// The queue's own timer: the next file starts on its tick, once the run before has ended
+// and the dialog has finished with it.
+inline constexpr unsigned TIMER_QUEUE_NEXT = 4;
+inline constexpr unsigned kQueueNextMs = 10;
+
+// The window's title while a queue runs: "42% - File 3 of 10: clip.mp4 - Vexlo 1.0.0.1".
+std::wstring QueueCaption(const QueuePosition& position, int percent);
+
+class FileQueue {
+public:
+    FileQueue(CVexloDlg& dlg, DialogWindow& window, Services services);
+    FileQueue(const FileQueue&) = delete;
+    FileQueue& operator=(const FileQueue&) = delete;
+
+    // The window's events, in place of CVexloDlg's.
+    void OnBnClickedConvert();
+    void OnBnClickedBrowseSource() { m_dlg.OnBnClickedBrowseSource(); }
+    void OnBnClickedBrowseDest();
+    void OnTimer(unsigned id);
+    bool OnClose();
+    // Each run's end, as CVexloDlg::SetRunEndedCallback would tell it.
+    void SetRunEndedCallback(std::function<void(const RunOutcome&)> callback) {
+        m_onRunEnded = std::move(callback);
+    }
+
+    // Several files to convert in turn; one file goes to the source box as today.
+    void Take(const std::vector<std::wstring>& sources);
+
+    // Files are queued and the source box still names them.
+    bool IsQueued() const;
+    // From CONVERT on a queue until its summary.
+    bool IsRunning() const { return m_running; }
+    const std::vector<JobRecord>& Records() const { return m_records; }
+
+private:
+    void Start();
+    void StartNext();
+    void OnFileEnded(const RunOutcome& outcome);
+    void AfterStop();
+    void End();
+    std::size_t Remaining() const;
+    void ScheduleNext() { m_window.SetTimer(TIMER_QUEUE_NEXT, kQueueNextMs); }
+
+    CVexloDlg& m_dlg;
+    DialogWindow& m_window;
+    Services m_services;
+    std::vector<std::wstring> m_sources;
+    std::wstring m_sourceText;  // what the source box shows for the queue
+    std::vector<JobRecord> m_records;
+    std::size_t m_current = 0;  // the record in hand while running
+    std::size_t m_next = 0;     // the first record whose turn has not come
+    // The destinations the user said may be replaced, and whether those are skipped instead.
+    std::set<std::wstring> m_existing;
+    bool m_running = false;
+    bool m_replaceAll = false;
+    // The file in hand has ended, and how (set by the dialog's run-ended callback).
+    bool m_fileEnded = false;
+    // The run's end is handled where it was caused: STOP, closing the window.
+    bool m_holdNext = false;
+    std::function<void(const RunOutcome&)> m_onRunEnded;
+};
+
+}  // namespace vexlo

@@ -1,0 +1,418 @@
+// The windows' queue over the dialog's logic, with the fake window, memory files and a
+// converter whose end each test decides.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/common/messages.h"
+#include "core/queue/batch.h"
+#include "core/queue/file_queue.h"
+#include "support/dialog_fixture.h"
+#include "support/named_case.h"
+
+namespace vexlo {
+namespace {
+
+class QueueFixture : public test::WindowFixture {
+public:
+    QueueFixture() : queue(dlg, window, {kPosixStyle, NativeCodec(), files, launcher}) {
+        window.SetItemText(IDC_EDIT_SOURCE, L"");
+        window.SetItemText(IDC_EDIT_DEST, L"");
+        for (const wchar_t* source : {kA, kB, kC}) files.Append(source, "video");
+    }
+
+    static constexpr const wchar_t* kA = L"/videos/a.mp4";
+    static constexpr const wchar_t* kB = L"/videos/b.mp4";
+    static constexpr const wchar_t* kC = L"/videos/c.avi";
+
+    // The window's timers, as a window forwards them: through the queue.
+    void QueueTick() {
+        const auto id = timers.WaitNext();
+        ASSERT_TRUE(id.has_value());
+        queue.OnTimer(*id);
+    }
+    void TickWhile(const std::function<bool()>& going) {
+        for (int guard = 0; guard < 100000 && going(); ++guard) QueueTick();
+        ASSERT_FALSE(going());
+    }
+    // Three files queued, CONVERT clicked once the input watch has enabled it.
+    void StartQueue() {
+        queue.Take({kA, kB, kC});
+        TickWhile([&] { return !window.IsEnabled(IDOK); });
+        ClickConvert();
+    }
+    // A click that the button takes: those right after it changed its meaning are not.
+    void ClickConvert() {
+        TickWhile([&] { return dlg.IgnoresClicks(); });
+        queue.OnBnClickedConvert();
+    }
+    // The file in hand ends with `code`, ffmpeg having written `said` to its log; the
+    // queue then goes on to its next file or its end.
+    void FileEnds(int code, const std::string& said = "") {
+        ASSERT_TRUE(dlg.IsRunInProgress());
+        files.Append(dlg.LogPath(), said);
+        if (code == 0) {  // ffmpeg truncates what was there
+            (void)files.Remove(dlg.OutputPath());
+            files.Append(dlg.OutputPath(), "ts");
+        }
+        launcher.state->exit = ConverterExit{ConverterExit::Kind::Exited, code};
+        TickWhile([&] { return dlg.IsRunInProgress(); });
+        TickWhile([&] { return queue.IsRunning() && !dlg.IsRunInProgress(); });
+    }
+    std::vector<JobRecord::State> States() const {
+        std::vector<JobRecord::State> states;
+        for (const JobRecord& record : queue.Records()) states.push_back(record.state);
+        return states;
+    }
+    // The pane's text after the queue's list of files.
+    std::wstring PaneEnd(std::size_t lines) const {
+        const std::wstring pane = window.PaneText();
+        std::size_t at = pane.size();
+        for (std::size_t i = 0; i <= lines && at != std::wstring::npos && at > 0; ++i) {
+            at = pane.rfind(L"\r\n", at - 1);
+        }
+        return at == std::wstring::npos ? pane : pane.substr(at + 2);
+    }
+
+    FileQueue queue;
+};
+
+using State = JobRecord::State;
+
+TEST_F(QueueFixture, ThreeFilesConvertOneAfterAnotherToTheirSummary) {
+    int attention = 0;
+    std::vector<RunOutcome::Kind> ended;
+    queue.SetRunEndedCallback([&](const RunOutcome& outcome) { ended.push_back(outcome.kind); });
+    StartQueue();
+    EXPECT_EQ(window.GetItemText(IDC_EDIT_SOURCE), L"3 files: a.mp4, b.mp4, c.avi");
+    ASSERT_TRUE(dlg.IsRunInProgress());
+    EXPECT_EQ(dlg.OutputPath(), L"/videos/a.ts");
+    EXPECT_EQ(window.GetItemText(IDOK), L"STOP");
+    FileEnds(0, "  Duration: 00:00:04.00, start: 0\nframe=1 time=00:00:04.00 bitrate=1\n");
+    EXPECT_EQ(dlg.OutputPath(), L"/videos/b.ts");
+    // The pane says whose lines follow: the first file's were cleared with its success.
+    EXPECT_EQ(window.PaneText(), L"Conversion OK\r\nFile 2 of 3: b.mp4\r\n");
+    FileEnds(
+        1, "[mov] moov atom not found\n/videos/b.mp4: Invalid data found when processing input\n");
+    EXPECT_EQ(dlg.OutputPath(), L"/videos/c.ts");
+    attention = window.queueEnds;
+    FileEnds(0);
+
+    EXPECT_EQ(attention, 0);
+    EXPECT_EQ(window.queueEnds, 1);
+    EXPECT_FALSE(queue.IsRunning());
+    EXPECT_EQ(launcher.launched.size(), 3u);
+    EXPECT_EQ(States(), (std::vector{State::Done, State::Done, State::Done}));
+    EXPECT_EQ(ended, (std::vector{RunOutcome::Kind::Converted, RunOutcome::Kind::Failed,
+                                  RunOutcome::Kind::Converted}));
+    ASSERT_EQ(window.positions.size(), 4u);
+    EXPECT_EQ(window.positions[1]->number, 2u);
+    EXPECT_EQ(window.positions[1]->count, 3u);
+    EXPECT_EQ(messages::QueuePosition(2, 3, window.positions[1]->name), L"File 2 of 3: b.mp4");
+    EXPECT_FALSE(window.positions[3].has_value());
+    EXPECT_EQ(PaneEnd(4),
+              L"2 of 3 files converted.\r\n"
+              L"Converted: /videos/a.mp4\r\n"
+              L"Failed: /videos/b.mp4 (/videos/b.mp4: Invalid data found when processing input)\r\n"
+              L"Converted: /videos/c.avi\r\n");
+    // The queue stays, to be converted again.
+    EXPECT_TRUE(queue.IsQueued());
+}
+
+TEST_F(QueueFixture, TheDestinationFolderTakesEveryFile) {
+    queue.Take({kA, kB});
+    window.QueueChooserAnswer(L"/export");
+    queue.OnBnClickedBrowseDest();
+    ASSERT_EQ(window.ChooserRequests().size(), 1u);
+    EXPECT_TRUE(window.ChooserRequests()[0].folder);
+    EXPECT_EQ(window.ChooserRequests()[0].initialDirectory, L"/videos");
+    EXPECT_EQ(window.GetItemText(IDC_EDIT_DEST), L"/export");
+    TickWhile([&] { return !window.IsEnabled(IDOK); });
+    ClickConvert();
+    EXPECT_EQ(dlg.OutputPath(), L"/export/a.ts");
+    FileEnds(0);
+    EXPECT_EQ(dlg.OutputPath(), L"/export/b.ts");
+}
+
+TEST_F(QueueFixture, TwoSourcesGivingOneDestinationAreRefusedBeforeAnythingStarts) {
+    files.Append(L"/music/a.avi", "video");
+    queue.Take({kA, kB, L"/music/a.avi"});
+    window.SetItemText(IDC_EDIT_DEST, L"/export");
+    TickWhile([&] { return !window.IsEnabled(IDOK); });
+    ClickConvert();
+    EXPECT_TRUE(launcher.launched.empty());
+    EXPECT_FALSE(queue.IsRunning());
+    EXPECT_FALSE(dlg.IsRunInProgress());
+    EXPECT_NE(window.PaneText().find(L"/videos/a.mp4 and /music/a.avi would both become "
+                                     L"/export/a.ts; nothing converted.\r\n"),
+              std::wstring::npos);
+}
+
+struct ExistingCase {
+    const char* name;
+    ExistingAnswer answer;
+    std::size_t launched;
+    std::vector<State> states;
+    std::string bAfter;
+};
+VEXLO_PRINT_CASE_AS_NAME(ExistingCase)
+
+class ExistingDestinations : public QueueFixture,
+                             public ::testing::WithParamInterface<ExistingCase> {
+public:
+    void TestBody() override {}
+};
+
+TEST_P(ExistingDestinations, AreAskedAboutOnceForTheWholeQueue) {
+    const ExistingCase& c = GetParam();
+    files.Append(L"/videos/b.ts", "earlier");
+    files.Append(L"/videos/c.ts", "earlier");
+    window.existingAnswer = c.answer;
+    StartQueue();
+    ASSERT_EQ(window.existingQuestions.size(), 1u);
+    EXPECT_EQ(window.existingQuestions[0],
+              (std::vector<std::wstring>{L"/videos/b.ts", L"/videos/c.ts"}));
+    while (dlg.IsRunInProgress()) FileEnds(0);
+    EXPECT_TRUE(window.replaceQuestions.empty());
+    EXPECT_EQ(launcher.launched.size(), c.launched);
+    EXPECT_EQ(States(), c.states);
+    EXPECT_EQ(files.Contents(L"/videos/b.ts"), c.bAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queue, ExistingDestinations,
+    ::testing::Values(ExistingCase{"ReplaceAll",
+                                   ExistingAnswer::ReplaceAll,
+                                   3,
+                                   {State::Done, State::Done, State::Done},
+                                   "ts"},
+                      ExistingCase{"SkipExisting",
+                                   ExistingAnswer::SkipExisting,
+                                   1,
+                                   {State::Done, State::Skipped, State::Skipped},
+                                   "earlier"},
+                      ExistingCase{"Cancel", ExistingAnswer::Cancel, 0, {}, "earlier"}),
+    [](const auto& named) { return std::string(named.param.name); });
+
+TEST_F(QueueFixture, SkippedFilesAreSaidInTheSummary) {
+    files.Append(L"/videos/b.ts", "earlier");
+    window.existingAnswer = ExistingAnswer::SkipExisting;
+    StartQueue();
+    FileEnds(0);
+    FileEnds(0);
+    EXPECT_EQ(PaneEnd(4),
+              L"2 of 2 files converted, 1 skipped.\r\n"
+              L"Converted: /videos/a.mp4\r\n"
+              L"Skipped: /videos/b.mp4 (/videos/b.ts exists)\r\n"
+              L"Converted: /videos/c.avi\r\n");
+}
+
+TEST_F(QueueFixture, StopAsksAndGoesOnWithTheRest) {
+    window.goOnAnswer = GoOnAnswer::GoOn;
+    StartQueue();
+    FileEnds(0);
+    ASSERT_EQ(dlg.OutputPath(), L"/videos/b.ts");
+    ClickConvert();  // STOP
+    EXPECT_TRUE(launcher.state->stopped);
+    EXPECT_EQ(window.goOnQuestions, std::vector<std::size_t>{1});
+    TickWhile([&] { return !dlg.IsRunInProgress(); });
+    EXPECT_EQ(dlg.OutputPath(), L"/videos/c.ts");
+    FileEnds(0);
+    EXPECT_EQ(launcher.launched.size(), 3u);
+    EXPECT_EQ(queue.Records()[1].outcome.kind, RunOutcome::Kind::Stopped);
+    EXPECT_EQ(PaneEnd(4),
+              L"2 of 3 files converted.\r\n"
+              L"Converted: /videos/a.mp4\r\n"
+              L"Stopped: /videos/b.mp4\r\n"
+              L"Converted: /videos/c.avi\r\n");
+}
+
+TEST_F(QueueFixture, StopAsksAndDropsTheRest) {
+    window.goOnAnswer = GoOnAnswer::DropRest;
+    StartQueue();
+    ClickConvert();  // STOP on the first file
+    EXPECT_EQ(window.goOnQuestions, std::vector<std::size_t>{2});
+    EXPECT_FALSE(queue.IsRunning());
+    for (int i = 0; i < 20; ++i) QueueTick();
+    EXPECT_EQ(launcher.launched.size(), 1u);
+    EXPECT_EQ(States(), (std::vector{State::Done, State::NotStarted, State::NotStarted}));
+    EXPECT_EQ(window.queueEnds, 1);
+    EXPECT_EQ(PaneEnd(4),
+              L"0 of 3 files converted.\r\n"
+              L"Stopped: /videos/a.mp4\r\n"
+              L"Not started: /videos/b.mp4\r\n"
+              L"Not started: /videos/c.avi\r\n");
+}
+
+// A click on STOP in the moment the button became STOP is not a stop, and asks nothing.
+TEST_F(QueueFixture, AClickAsTheNextFileStartsIsIgnored) {
+    StartQueue();
+    FileEnds(0);
+    ASSERT_TRUE(dlg.IgnoresClicks());
+    queue.OnBnClickedConvert();
+    EXPECT_TRUE(dlg.IsRunInProgress());
+    EXPECT_TRUE(window.goOnQuestions.empty());
+}
+
+TEST_F(QueueFixture, ASourceGoneBeforeItsTurnIsReportedAndTheRestConverts) {
+    StartQueue();
+    ASSERT_TRUE(files.Remove(kB));
+    FileEnds(0);
+    EXPECT_EQ(dlg.OutputPath(), L"/videos/c.ts");
+    EXPECT_NE(window.PaneText().find(messages::SourceGone(kB)), std::wstring::npos);
+    FileEnds(0);
+    EXPECT_EQ(launcher.launched.size(), 2u);
+    EXPECT_EQ(queue.Records()[1].outcome.kind, RunOutcome::Kind::Refused);
+    EXPECT_NE(window.PaneText().find(
+                  L"Refused: /videos/b.mp4 (The source is no longer there : /videos/b.mp4 !)"),
+              std::wstring::npos);
+}
+
+// A file the dialog refuses (a name ffmpeg would read as a numbered sequence) is one
+// file's refusal; the queue goes on.
+TEST_F(QueueFixture, AFileTheDialogRefusesDoesNotEndTheQueue) {
+    files.Append(L"/videos/img%d.mp4", "video");
+    queue.Take({kA, L"/videos/img%d.mp4", kC});
+    TickWhile([&] { return !window.IsEnabled(IDOK); });
+    ClickConvert();
+    FileEnds(0);
+    EXPECT_EQ(dlg.OutputPath(), L"/videos/c.ts");
+    FileEnds(0);
+    EXPECT_EQ(launcher.launched.size(), 2u);
+    EXPECT_EQ(queue.Records()[1].outcome.kind, RunOutcome::Kind::Refused);
+}
+
+// A destination that appeared after the question is asked about as one file's is; a no
+// keeps it and skips the file.
+TEST_F(QueueFixture, ADestinationThatAppearsLaterIsAskedAboutAlone) {
+    StartQueue();
+    files.Append(L"/videos/b.ts", "made meanwhile");
+    window.replaceAnswer = false;
+    FileEnds(0);
+    EXPECT_EQ(window.replaceQuestions, std::vector<std::wstring>{L"/videos/b.ts"});
+    EXPECT_EQ(dlg.OutputPath(), L"/videos/c.ts");
+    FileEnds(0);
+    EXPECT_EQ(States(), (std::vector{State::Done, State::Skipped, State::Done}));
+    EXPECT_EQ(files.Contents(L"/videos/b.ts"), "made meanwhile");
+}
+
+struct CloseCase {
+    const char* name;
+    CloseAnswer answer;
+    bool closes;
+    bool stopped;
+};
+VEXLO_PRINT_CASE_AS_NAME(CloseCase)
+
+class ClosingDuringAQueue : public QueueFixture, public ::testing::WithParamInterface<CloseCase> {
+public:
+    void TestBody() override {}
+};
+
+// "Let it finish" lets the file in hand finish; the rest are not started.
+TEST_P(ClosingDuringAQueue, AsksAsForOneFileAndStartsNoOtherFile) {
+    const CloseCase& c = GetParam();
+    window.closeAnswer = c.answer;
+    StartQueue();
+    EXPECT_EQ(queue.OnClose(), c.closes);
+    EXPECT_EQ(window.closeQuestions, 1);
+    EXPECT_EQ(launcher.state->stopped, c.stopped);
+    EXPECT_TRUE(window.goOnQuestions.empty());
+    if (dlg.IsRunInProgress()) {
+        files.Append(dlg.OutputPath(), "ts");
+        launcher.state->exit = ConverterExit{ConverterExit::Kind::Exited, 0};
+    }
+    for (int i = 0; i < 50; ++i) QueueTick();
+    EXPECT_EQ(launcher.launched.size(), c.closes ? 1u : 2u);
+    EXPECT_EQ(queue.IsRunning(), !c.closes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queue, ClosingDuringAQueue,
+    ::testing::Values(CloseCase{"Stop", CloseAnswer::StopConversion, true, true},
+                      CloseCase{"LetItFinish", CloseAnswer::LetItFinish, true, false},
+                      CloseCase{"KeepOpen", CloseAnswer::KeepWindowOpen, false, false}),
+    [](const auto& named) { return std::string(named.param.name); });
+
+// One file dropped, chosen or given to open goes where it goes today; several queue.
+TEST_F(QueueFixture, OneFileIsTodaysPathSeveralAreAQueue) {
+    dlg.OnDropFiles(IDC_EDIT_SOURCE, {kA});
+    EXPECT_EQ(window.GetItemText(IDC_EDIT_SOURCE), kA);
+    EXPECT_FALSE(queue.IsQueued());
+    dlg.OpenWith(std::vector<std::wstring>{kB});
+    EXPECT_EQ(window.GetItemText(IDC_EDIT_SOURCE), kB);
+    EXPECT_EQ(window.GetItemText(IDC_EDIT_DEST), L"/videos/b.ts");
+
+    window.filesChooserAnswers.push_back({kC});
+    queue.OnBnClickedBrowseSource();
+    EXPECT_TRUE(window.ChooserRequests().back().multiple);
+    EXPECT_EQ(window.GetItemText(IDC_EDIT_SOURCE), kC);
+    EXPECT_FALSE(queue.IsQueued());
+    // One file converts as CONVERT always did: the boxes' texts, no queue.
+    TickWhile([&] { return !window.IsEnabled(IDOK); });
+    ClickConvert();
+    EXPECT_EQ(dlg.OutputPath(), L"/videos/b.ts");
+    EXPECT_FALSE(queue.IsRunning());
+    EXPECT_TRUE(window.positions.empty());
+    ClickConvert();  // STOP
+    EXPECT_TRUE(window.goOnQuestions.empty());
+
+    window.filesChooserAnswers.push_back({kA, kC});
+    queue.OnBnClickedBrowseSource();
+    EXPECT_TRUE(queue.IsQueued());
+    EXPECT_EQ(window.GetItemText(IDC_EDIT_DEST), L"");
+    dlg.OnDropFiles(IDC_EDIT_DEST, {kA, kB});
+    EXPECT_EQ(window.GetItemText(IDC_EDIT_SOURCE), L"2 files: a.mp4, b.mp4");
+    // Typing into the source box ends the queue.
+    window.SetItemText(IDC_EDIT_SOURCE, kA);
+    EXPECT_FALSE(queue.IsQueued());
+}
+
+TEST(BatchModel, JobsGoBesideTheirSourcesOrIntoTheFolder) {
+    const std::vector<std::wstring> sources{L"/v/a.mp4", L"/w/b", L"c.x.avi", L"/v/.hidden"};
+    const auto beside = JobsFor(sources, L"", kPosixStyle);
+    const auto into = JobsFor(sources, L"/out", kPosixStyle);
+    const std::vector<std::wstring> besideWanted{L"/v/a.ts", L"/w/b.ts", L"c.x.ts",
+                                                 L"/v/.hidden.ts"};
+    const std::vector<std::wstring> intoWanted{L"/out/a.ts", L"/out/b.ts", L"/out/c.x.ts",
+                                               L"/out/.hidden.ts"};
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        EXPECT_EQ(beside[i].source, sources[i]);
+        EXPECT_EQ(beside[i].destination, besideWanted[i]);
+        EXPECT_EQ(into[i].destination, intoWanted[i]);
+    }
+    EXPECT_EQ(JobsFor({L"C:\\v\\a.mp4"}, L"D:\\out", kWindowsStyle)[0].destination,
+              L"D:\\out\\a.ts");
+    EXPECT_FALSE(FindSameDestination(beside).has_value());
+    const auto same =
+        FindSameDestination(JobsFor({L"/v/a.mp4", L"/w/b", L"/w/a.avi"}, L"/out", kPosixStyle));
+    ASSERT_TRUE(same.has_value());
+    EXPECT_EQ(SameDestinationText(*same),
+              L"/v/a.mp4 and /w/a.avi would both become /out/a.ts; nothing converted.");
+}
+
+TEST(BatchModel, TheSummaryCountsAndNamesWhatWasNotConverted) {
+    RunOutcome failed = RunOutcome::Failed({ConverterExit::Kind::Exited, 1});
+    const std::vector<JobRecord> records{
+        {{L"/v/a", L"/v/a.ts"}, State::Done, RunOutcome::Converted()},
+        {{L"/v/b", L"/v/b.ts"}, State::Done, failed},
+        {{L"/v/c", L"/v/c.ts"}, State::Skipped, {}},
+        {{L"/v/d", L"/v/d.ts"}, State::NotStarted, {}},
+    };
+    const Tally tally = TallyOf(records);
+    EXPECT_EQ(tally.total, 3u);
+    EXPECT_EQ(tally.skipped, 1u);
+    EXPECT_EQ(SummaryLines(tally, [](const RunOutcome& o) { return ReasonLine(o); }),
+              (std::vector<std::wstring>{L"1 of 3 files converted, 1 skipped.",
+                                         L"Not converted: /v/b (ffmpeg ended with status 1 !)",
+                                         L"Not started: /v/d"}));
+    EXPECT_TRUE(SummaryLines(TallyOf({records[0]}), ReasonLine).empty());
+    // ffmpeg's last line says why better than its status does; a name in it is shown safely.
+    failed.converterTail = L"frame=1\n/v/b\x1b[2J: Invalid data\n\n";
+    EXPECT_EQ(ReasonLine(failed), L"/v/b\\x1b[2J: Invalid data");
+    EXPECT_EQ(ReasonLine(RunOutcome::Refused(messages::kSameFile)),
+              L"Source and destination are the same file !");
+}
+
+}  // namespace
+}  // namespace vexlo
