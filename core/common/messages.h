@@ -87,6 +87,10 @@ inline constexpr const wchar_t* kExistingYesNoCancel =
 std::wstring QueueSourceText(const std::vector<std::wstring>& names);
 inline constexpr const wchar_t* kChooseDestinationFolder = L"Destination folder";
 
+// The reason a destination is not taken when, between its check and its lock, another
+// user's file or link took its name (said the same by every platform's lock).
+inline constexpr const wchar_t* kPlantedInPlace = L"another user's file or link is in its place";
+
 std::wstring CannotWriteScript(const std::wstring& reason);
 // `lacking`: the characters of the name that the converter script's code page lacks.
 std::wstring CannotPassPath(const std::wstring& path, const std::vector<char32_t>& lacking = {});

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/common/messages.h"
 #include "platform/posix/native_name.h"
 #include "platform/run_lock.h"
 
@@ -122,8 +123,7 @@ LockResult LockDestinationFile(const std::wstring& destination) {
             case Naming::Same:
                 return taken;
             case Naming::Planted:
-                return {LockResult::Status::Failed, nullptr,
-                        L"another user's file or link is in its place"};
+                return {LockResult::Status::Failed, nullptr, messages::kPlantedInPlace};
             case Naming::Moved:
                 break;  // a lock on a file that no longer has the name locks nothing
         }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "core/common/messages.h"
 #include "platform/run_lock.h"
 #include "platform/win32/win32_owner.h"
 #include "platform/win32/win32_text.h"
@@ -74,7 +75,6 @@ private:
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // Another user's link in the destination's place (bit 29: an application's own error).
 constexpr DWORD kPlantedLink = 0x20000001;
-constexpr const wchar_t* kPlanted = L"another user's file or link is in its place";
 
 // Opens what `path` leads to, to learn who owns it and which file it is; makes it, empty,
 // when there is nothing under the name yet. Made only as a new file, never through a link
@@ -189,7 +189,8 @@ LockResult LockDestinationFile(const std::wstring& destination) {
         const OwnedHandle opened(OpenOrMake(destination, error));
         if (!opened.valid()) {
             if (error == ERROR_FILE_EXISTS || error == ERROR_FILE_NOT_FOUND) continue;
-            if (error == kPlantedLink) return {LockResult::Status::Failed, nullptr, kPlanted};
+            if (error == kPlantedLink)
+                return {LockResult::Status::Failed, nullptr, messages::kPlantedInPlace};
             // ffmpeg says that it cannot write there.
             if (error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME) {
                 return {LockResult::Status::NoDirectory, nullptr, {}};
@@ -213,7 +214,7 @@ LockResult LockDestinationFile(const std::wstring& destination) {
             case Naming::Same:
                 return taken;
             case Naming::Planted:
-                return {LockResult::Status::Failed, nullptr, kPlanted};
+                return {LockResult::Status::Failed, nullptr, messages::kPlantedInPlace};
             case Naming::Moved:
                 break;  // a lock on a file that no longer has the name locks nothing
         }
