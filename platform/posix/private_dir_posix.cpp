@@ -32,6 +32,8 @@ std::string TemporaryBase() {
 // In each private directory, locked by its program for as long as the program lives: the
 // kernel lets go of the lock when the program ends, however it ends.
 constexpr const char* kAliveName = ".vexlo-alive";
+// Its name while it is made, until it is locked.
+constexpr const char* kAliveMaking = ".vexlo-alive.new";
 // mkdtemp's random characters.
 constexpr std::size_t kRandomLength = 6;
 
@@ -44,6 +46,8 @@ bool TryLock(int fd) {
 }
 
 // Removes the plain files in the open directory, neither following links nor descending.
+// The lock file goes last: a program killed while it empties the directory leaves one
+// that the next run still tells is dead.
 void EmptyDirectory(int dirFd) {
     const int listed = ::dup(dirFd);
     if (listed < 0) return;
@@ -54,25 +58,34 @@ void EmptyDirectory(int dirFd) {
     }
     while (const dirent* entry = ::readdir(dir)) {
         const std::string entryName = entry->d_name;
-        if (entryName == "." || entryName == "..") continue;
+        if (entryName == "." || entryName == ".." || entryName == kAliveName ||
+            entryName == kAliveMaking) {
+            continue;
+        }
         // Without AT_REMOVEDIR a directory stays, and a link goes, not its target.
         (void)::unlinkat(dirFd, entryName.c_str(), 0);
     }
     ::closedir(dir);
+    for (const char* lockName : {kAliveMaking, kAliveName}) (void)::unlinkat(dirFd, lockName, 0);
 }
 
 // The private directory `name` in `base` when its program has gone: the user's own, its
 // lock free (its program has ended, however) and its work-directory lock free too (no
-// converter of it runs on). A directory without the lock may be one that is being made:
-// it stays.
+// converter of it runs on). A directory without the lock file (its program was killed in
+// the instant between making the directory and the file) cannot be told from one being
+// made: it stays.
 void RemoveIfDead(int baseFd, const std::string& name) {
-    const int dirFd = ::openat(baseFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int dirFd =
+        ::openat(baseFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dirFd < 0) return;
     struct stat st {};
-    const int aliveFd =
-        ::fstat(dirFd, &st) == 0 && st.st_uid == ::geteuid()
-            ? ::openat(dirFd, kAliveName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
-            : -1;
+    int aliveFd = -1;
+    if (::fstat(dirFd, &st) == 0 && st.st_uid == ::geteuid()) {
+        for (const char* lockName : {kAliveName, kAliveMaking}) {
+            aliveFd = ::openat(dirFd, lockName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (aliveFd >= 0) break;
+        }
+    }
     if (aliveFd >= 0 && TryLock(aliveFd) && TryLock(dirFd)) {
         EmptyDirectory(dirFd);
         (void)::unlinkat(baseFd, name.c_str(), AT_REMOVEDIR);
@@ -114,10 +127,11 @@ private:
 std::shared_ptr<void> HoldAlive(const std::string& directory) {
     const int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dirFd < 0) return nullptr;
-    const std::string making = std::string(kAliveName) + ".new";
-    const int fd = ::openat(dirFd, making.c_str(),
-                            O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    const bool held = fd >= 0 && TryLock(fd) && ::renameat(dirFd, making.c_str(), dirFd, kAliveName) == 0;
+    const std::string making = kAliveMaking;
+    const int fd =
+        ::openat(dirFd, making.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const bool held =
+        fd >= 0 && TryLock(fd) && ::renameat(dirFd, making.c_str(), dirFd, kAliveName) == 0;
     ::close(dirFd);
     if (!held) {
         if (fd >= 0) ::close(fd);
@@ -140,16 +154,21 @@ PrivateDirectoryResult MakePrivateDirectory(const std::wstring& prefix) {
         return {{}, why + L" (set TMPDIR to a folder of your own)", nullptr};
     }
     RemoveDeadDirectories(base, *name);
-    std::string pattern = base + "/" + *name + "XXXXXX";
-    // mkdtemp makes the directory with mode 0700 and fails on any name that exists.
-    if (!::mkdtemp(pattern.data())) return {{}, posix::ErrorText(errno), nullptr};
-    std::shared_ptr<void> alive = HoldAlive(pattern);
-    if (!alive) {
-        const int error = errno != 0 ? errno : EIO;
+    // Another run that finds the new directory before its lock file is locked takes it for
+    // a dead one and removes it: then a new one is made.
+    int error = EIO;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::string pattern = base + "/" + *name + "XXXXXX";
+        // mkdtemp makes the directory with mode 0700 and fails on any name that exists.
+        if (!::mkdtemp(pattern.data())) return {{}, posix::ErrorText(errno), nullptr};
+        errno = 0;
+        if (std::shared_ptr<void> alive = HoldAlive(pattern)) {
+            return {posix::DecodeName(pattern), {}, std::move(alive)};
+        }
+        error = errno != 0 ? errno : EIO;
         (void)RemovePrivateDirectory(posix::DecodeName(pattern));
-        return {{}, posix::ErrorText(error), nullptr};
     }
-    return {posix::DecodeName(pattern), {}, std::move(alive)};
+    return {{}, posix::ErrorText(error), nullptr};
 }
 
 bool RemovePrivateDirectory(const std::wstring& path) {

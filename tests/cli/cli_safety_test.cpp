@@ -1,8 +1,11 @@
 // The command line under attack: signals of every kind, two runs into one directory,
 // outputs that are not this run's to remove, batches that would collide, huge logs.
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <algorithm>
 
 #include "cli/cli_support.h"
 #include "support/named_case.h"
@@ -321,6 +324,41 @@ TEST(CommandLineSafety, APrivateDirectoryLeftByAKilledRunGoesWithTheNextRun) {
     EXPECT_EQ(liveRan.status, 0) << liveRan.err;
     EXPECT_EQ(ReadFile(dir / "live.ts"), "ts");
     EXPECT_TRUE(privateDirectories().empty());
+}
+
+// What the next run removes of the private directories in its temporary folder: only those
+// whose program has gone, also one killed while it was making or emptying its directory.
+TEST(CommandLineSafety, OnlyDeadPrivateDirectoriesAreRemoved) {
+    TempDir dir, tmp;
+    test::WriteFile(dir / "clip.mp4", "video");
+    test::InstallStandIn(dir, "");
+    const auto make = [&](const std::string& name, const std::vector<std::string>& files) {
+        std::filesystem::create_directory(tmp / name);
+        for (const std::string& file : files) test::WriteFile(tmp / name / file, "");
+    };
+    make("vexlo-dead01", {".vexlo-alive", "log.txt", "vexloCmd.bat"});
+    make("vexlo-dead02", {".vexlo-alive.new"});
+    make("vexlo-dead03", {".vexlo-alive"});  // killed while emptying it
+    make("vexlo-held01", {".vexlo-alive", "log.txt"});
+    make("vexlo-nolock", {"log.txt"});  // killed as it was made, or not this program's
+    make("vexlo-other-name", {".vexlo-alive"});
+    make("else-a1b2c3", {".vexlo-alive"});
+    const int held = ::open((tmp / "vexlo-held01" / ".vexlo-alive").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    TempDir io;
+    const Ran ran = Finish(
+        Start({"convert", "clip.mp4", "out.ts"}, io, dir.path(), nullptr, tmp.path().c_str()), io);
+    ::close(held);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.path())) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"else-a1b2c3", "vexlo-held01", "vexlo-nolock",
+                                              "vexlo-other-name"}));
+    EXPECT_TRUE(std::filesystem::exists(tmp / "vexlo-held01" / "log.txt"));
 }
 
 // Stopping deletes only what this run made.
