@@ -21,8 +21,10 @@ void CVexloDlg::Finish(const ConverterExit& exit) {
     RunOutcome outcome = OutcomeOf(exit);
     if (outcome.kind == RunOutcome::Kind::Converted) {
         if (const std::wstring error = PlacePartialOutput(); !error.empty()) {
-            outcome = {RunOutcome::Kind::Failed, exit,
-                       messages::CannotPlaceOutput(m_strOutputPath, error), {}};
+            outcome = {RunOutcome::Kind::Failed,
+                       exit,
+                       messages::CannotPlaceOutput(m_strOutputPath, error),
+                       {}};
         }
     }
     if (outcome.kind != RunOutcome::Kind::Converted) {
@@ -95,22 +97,21 @@ std::wstring CVexloDlg::PlacePartialOutput() {
     if (m_strPartialPath.empty()) return {};
     // Into the file a link of the user's leads to, which keeps the link; while the lock
     // is still held, so that no other run writes the destination meanwhile.
-    const std::wstring error = m_services.files.MoveOver(
-        m_strPartialPath, m_partialIdentity, m_services.files.FinalName(m_strOutputPath));
+    std::wstring error = m_services.files.MoveOver(m_strPartialPath, m_partialIdentity,
+                                                   m_services.files.FinalName(m_strOutputPath));
     if (error.empty()) m_strPartialPath.clear();
     return error;
 }
 
 bool CVexloDlg::RemoveOwnOutput() {
     if (!m_strPartialPath.empty()) {
-        // ffmpeg never wrote the destination: what the lock made of it goes below.
+        // ffmpeg never wrote the destination: what the lock made of it goes below. Only
+        // the very file the run made goes (its folder may have been swapped meanwhile).
         const auto partial = m_services.files.Stat(m_strPartialPath);
-        const bool held = partial && partial->regular && partial->size > 0;
-        bool removed = false;
-        if (const FileHead head = m_services.files.ReadHead(m_strPartialPath, 0);
-            head.exists && head.regular) {
-            removed = m_services.files.Remove(m_strPartialPath);
-        }
+        const bool ours = partial && partial->regular && partial->identity == m_partialIdentity &&
+                          m_services.files.ReadHead(m_strPartialPath, 0).regular;
+        const bool held = ours && partial->size > 0;
+        const bool removed = ours && m_services.files.Remove(m_strPartialPath);
         (void)RemoveDestinationItMade();
         return held && removed;
     }

@@ -131,7 +131,7 @@ public:
             target.resize(static_cast<std::size_t>(n));
             if (target.front() != '/') {
                 const std::size_t slash = name.rfind('/');
-                if (slash != std::string::npos) target = name.substr(0, slash + 1) + target;
+                if (slash != std::string::npos) target.insert(0, name, 0, slash + 1);
             }
             name = target;
         }
