@@ -117,6 +117,27 @@ public:
     // name is taken by a file; Failed with the system's reason when a folder cannot be made.
     virtual FolderOutcome MakeFolders(const std::wstring& path) = 0;
 
+    // Where the name leads: through the links that the name itself is (a link to a link
+    // included), the name of the file they lead to, or would make; the folders on the way
+    // are kept as they are spelled. The name itself where the system has no such links.
+    virtual std::wstring FinalName(const std::wstring& path) { return path; }
+
+    // Creates a new, empty file for an output, as a program would make it (readable by
+    // others as the user's settings allow). A name that already exists, also as a link, is
+    // never opened: that fails with CannotCreate.
+    virtual WriteOutcome MakeOutputFile(const std::wstring& path) { return WriteNewFile(path, {}); }
+
+    // Puts the file named `from` in the place of `to` in one step, only while `from` still
+    // names the file `expected` (a plain file, not a link). The system's words for a
+    // failure; empty when it was done.
+    virtual std::wstring MoveOver(const std::wstring& from, const FileIdentity& expected,
+                                  const std::wstring& to) {
+        (void)from;
+        (void)expected;
+        (void)to;
+        return L"not supported";
+    }
+
     // Why another user could rename or replace what `directory` holds, through it or a
     // folder above it (one of theirs, or one that others may write without the sticky
     // bit), or empty when only the user and the system can. A run's files are kept only

@@ -16,6 +16,13 @@ bool IsInteractive(std::FILE* stream);
 // Writes the text and flushes: a console gets it as Unicode, a pipe or a file as bytes
 // (UTF-8 on Windows, the names' own encoding on Linux).
 void WriteText(std::FILE* stream, std::wstring_view text);
+// Writes the bytes as they are and flushes (the JSON events, in UTF-8 already).
+void WriteBytes(std::FILE* stream, std::string_view bytes);
+
+// The system's words for the first write to standard output that failed (a full disk),
+// empty while every one went through. A closed pipe is not counted: it stops the program
+// as an interrupt does. The conversions are not stopped for it: their files are whole.
+std::wstring StandardOutputError();
 
 // One argument of main as text. On Windows the program's entry hands them over in WTF-8,
 // so that every name the system allows comes through.

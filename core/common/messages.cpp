@@ -167,6 +167,15 @@ std::wstring OutputRemoved(const std::wstring& path) {
     return L"\r\nThe unfinished output " + DisplayName(path) + L" was removed.";
 }
 
+std::wstring CannotCreateOutput(const std::wstring& path, const std::wstring& reason) {
+    return L"\r\nCannot create " + DisplayName(path) + L" (" + reason + L") !";
+}
+
+std::wstring CannotPlaceOutput(const std::wstring& path, const std::wstring& reason) {
+    return L"\r\nError during conversion\r\nThe output could not become " + DisplayName(path) +
+           L" (" + reason + L") !";
+}
+
 std::wstring ReplaceQuestion(const std::wstring& path) {
     return DisplayName(path) + L" already exists.\nDo you want to replace it?";
 }

@@ -110,6 +110,8 @@ std::wstring DestinationBusy(const std::wstring& destination);
 std::wstring CannotLock(const std::wstring& directory, const std::wstring& reason);
 std::wstring ShortOfDuration(const std::wstring& reached, const std::wstring& duration);
 std::wstring OutputRemoved(const std::wstring& path);
+std::wstring CannotCreateOutput(const std::wstring& path, const std::wstring& reason);
+std::wstring CannotPlaceOutput(const std::wstring& path, const std::wstring& reason);
 std::wstring ReplaceQuestion(const std::wstring& path);
 
 }  // namespace vexlo::messages

@@ -55,6 +55,12 @@ JobPaths FormJobPaths(const std::wstring& sourceText, const std::wstring& destin
     return job;
 }
 
+std::wstring PartialOutputPath(const std::wstring& destination, HostStyle style) {
+    const auto last = destination.rfind(style.separator);
+    const std::size_t nameStart = last == std::wstring::npos ? 0 : last + 1;
+    return destination.substr(0, nameStart) + L"." + destination.substr(nameStart) + kPartialSuffix;
+}
+
 void PlaceRunFilesIn(JobPaths& job, const std::wstring& directory, HostStyle style) {
     const std::wstring sep(1, style.separator);
     job.workDirectory = directory;

@@ -51,6 +51,13 @@ inline constexpr const wchar_t* kLogName = L"log.txt";
 JobPaths FormJobPaths(const std::wstring& sourceText, const std::wstring& destinationText,
                       const std::wstring& startDir, HostStyle style);
 
+// What a run that keeps its output unfinished until it converted (the command line's) has
+// ffmpeg write: a hidden name beside the destination, marked as this program's, put in the
+// destination's place only once the conversion has ended well. A run stopped, failed or
+// killed outright never leaves a cut-short file under the destination's name.
+inline constexpr const wchar_t* kPartialSuffix = L".vexlo-part";
+std::wstring PartialOutputPath(const std::wstring& destination, HostStyle style);
+
 // The converter script and the converter log in `directory` instead of the work
 // directory: the command line keeps them in a private directory of its run.
 void PlaceRunFilesIn(JobPaths& job, const std::wstring& directory, HostStyle style);

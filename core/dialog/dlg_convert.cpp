@@ -58,6 +58,13 @@ void CVexloDlg::ConvertFile(const std::wstring& sourceText, const std::wstring& 
     m_strScriptPath = job.scriptPath;
     m_strOutputPath = job.destination;
     m_strSourcePath = job.source;
+    // A device or a pipe is written as it is: nothing could take its place.
+    m_strPartialPath.clear();
+    if (const auto existing = m_services.files.Stat(job.destination);
+        m_partialOutput && (!existing || existing->regular)) {
+        m_strPartialPath =
+            PartialOutputPath(m_services.files.FinalName(job.destination), m_services.style);
+    }
 
     if (!rate) return Refuse(messages::kNoBitRate);
 
@@ -65,8 +72,8 @@ void CVexloDlg::ConvertFile(const std::wstring& sourceText, const std::wstring& 
     if (!ffmpeg.skipped.empty()) AppendLog(messages::ConverterSkipped(ffmpeg.skipped), true);
     if (!ffmpeg.path) return Refuse(messages::ConverterNotFound(ffmpeg.searched));
 
-    for (const std::wstring* path :
-         {&*ffmpeg.path, &job.source, &job.destination, &job.logPath, &job.scriptPath}) {
+    for (const std::wstring* path : {&*ffmpeg.path, &job.source, &job.destination, &job.logPath,
+                                     &job.scriptPath, &WrittenPath()}) {
         if (!m_services.codec.ToEightBit(*path)) {
             return Refuse(
                 messages::CannotPassPath(*path, LackingCharacters(*path, m_services.codec)));
@@ -76,7 +83,7 @@ void CVexloDlg::ConvertFile(const std::wstring& sourceText, const std::wstring& 
     if (auto refusal = CheckPlaces(job)) return Refuse(refusal->message);
 
     const auto script = BuildScriptText(
-        {*rate, *ffmpeg.path, job.source, job.destination, job.logPath}, m_services.style);
+        {*rate, *ffmpeg.path, job.source, WrittenPath(), job.logPath}, m_services.style);
     if (const auto* cannot = std::get_if<ScriptRefusal>(&script)) {
         return Refuse(messages::CannotPassPath(cannot->path));
     }
@@ -180,6 +187,38 @@ std::optional<RunOutcome> CVexloDlg::PrepareRunFiles(const std::wstring& workDir
                 messages::CannotLock(m_strOutputPath, destination.error));
     }
     m_destinationLock = std::move(destination.lock);
+    if (destination.status == LockResult::Status::Locked && !m_strPartialPath.empty()) {
+        if (auto refusal = MakePartialOutput()) {
+            RemoveRunFiles();
+            (void)RemoveOwnOutput();
+            return refusal;
+        }
+    }
+    return std::nullopt;
+}
+
+// Under the destination's lock: no other run writes this partial output meanwhile.
+std::optional<RunOutcome> CVexloDlg::MakePartialOutput() {
+    const std::wstring partial = m_strPartialPath;
+    // Made only once the checks have passed: nothing of the user's is removed before.
+    m_strPartialPath.clear();
+    if (m_services.files.SameFile(m_strSourcePath, partial)) {
+        return RunOutcome::Refused(messages::kSameFile);
+    }
+    // What a run killed outright left: the user's own plain file, under this program's
+    // name. Anything else there is not this program's to remove.
+    if (const FileHead left = m_services.files.ReadHead(partial, 0); left.exists) {
+        if (!left.regular || !left.ownedByUser || left.othersMayWrite) {
+            return RunOutcome::Refused(messages::NotUsersAlone(partial));
+        }
+        (void)m_services.files.Remove(partial);
+    }
+    const WriteOutcome made = m_services.files.MakeOutputFile(partial);
+    if (made.result != WriteResult::Written) {
+        return RunOutcome::CouldNotStart(messages::CannotCreateOutput(partial, made.reason));
+    }
+    m_strPartialPath = partial;
+    m_partialIdentity = made.identity;
     return std::nullopt;
 }
 

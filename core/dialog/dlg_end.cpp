@@ -19,10 +19,18 @@ void CVexloDlg::Finish(const ConverterExit& exit) {
     m_logFile.Close();
     RemoveRunFiles();
     RunOutcome outcome = OutcomeOf(exit);
+    if (outcome.kind == RunOutcome::Kind::Converted) {
+        if (const std::wstring error = PlacePartialOutput(); !error.empty()) {
+            outcome = {RunOutcome::Kind::Failed,
+                       exit,
+                       messages::CannotPlaceOutput(m_strOutputPath, error),
+                       {}};
+        }
+    }
     if (outcome.kind != RunOutcome::Kind::Converted) {
         for (const auto& line : m_tail) outcome.converterTail += line + L"\n";
         // A partial output would pass for a whole one.
-        if (RemoveOwnOutput()) outcome.message += messages::OutputRemoved(m_strOutputPath);
+        if (RemoveOwnOutput()) outcome.message += messages::OutputRemoved(WrittenPath());
     }
     // On failure ffmpeg's messages stay in the pane: they say what went wrong.
     if (outcome.kind == RunOutcome::Kind::Converted) ClearLogPane();
@@ -34,7 +42,7 @@ void CVexloDlg::Finish(const ConverterExit& exit) {
 
 RunOutcome CVexloDlg::OutcomeOf(const ConverterExit& exit) {
     if (!exit.Succeeded()) return RunOutcome::Failed(exit);
-    const auto output = m_services.files.Stat(m_strOutputPath);
+    const auto output = m_services.files.Stat(WrittenPath());
     if (!output || (output->regular && output->size == 0)) {
         return {RunOutcome::Kind::Failed, exit, messages::kNoOutput, {}};
     }
@@ -79,13 +87,38 @@ void CVexloDlg::StopRun() {
     RemoveRunFiles();
     RunOutcome outcome = RunOutcome::Stopped();
     if (signalled) outcome.exit = *signalled;
-    if (RemoveOwnOutput()) outcome.message += messages::OutputRemoved(m_strOutputPath);
+    if (RemoveOwnOutput()) outcome.message += messages::OutputRemoved(WrittenPath());
     AppendLog(outcome.message, true);
     m_window.SetTimer(TIMER_WATCH, kWatchMs);
     EndRun(std::move(outcome));
 }
 
+std::wstring CVexloDlg::PlacePartialOutput() {
+    if (m_strPartialPath.empty()) return {};
+    // Into the file a link of the user's leads to, which keeps the link; while the lock
+    // is still held, so that no other run writes the destination meanwhile.
+    std::wstring error = m_services.files.MoveOver(m_strPartialPath, m_partialIdentity,
+                                                   m_services.files.FinalName(m_strOutputPath));
+    if (error.empty()) m_strPartialPath.clear();
+    return error;
+}
+
 bool CVexloDlg::RemoveOwnOutput() {
+    if (!m_strPartialPath.empty()) {
+        // ffmpeg never wrote the destination: what the lock made of it goes below. Only
+        // the very file the run made goes (its folder may have been swapped meanwhile).
+        const auto partial = m_services.files.Stat(m_strPartialPath);
+        const bool ours = partial && partial->regular && partial->identity == m_partialIdentity &&
+                          m_services.files.ReadHead(m_strPartialPath, 0).regular;
+        const bool held = ours && partial->size > 0;
+        const bool removed = ours && m_services.files.Remove(m_strPartialPath);
+        (void)RemoveDestinationItMade();
+        return held && removed;
+    }
+    return RemoveDestinationItMade();
+}
+
+bool CVexloDlg::RemoveDestinationItMade() {
     const auto now = m_services.files.Stat(m_strOutputPath);
     if (!now || !now->regular) return false;
     if (m_outputBefore) {
@@ -136,6 +169,7 @@ void CVexloDlg::EndRun(RunOutcome outcome) {
         lock->reset();
     }
     m_outputBefore.reset();
+    m_strPartialPath.clear();
     m_window.SetItemText(IDOK, messages::kConvertCaption);
     m_tail.clear();
     m_tailLineOpen = false;

@@ -18,6 +18,7 @@ CVexloDlg::CVexloDlg(DialogWindow& window, Services services, DialogOptions opti
       m_logFile(services.files),
       m_strPrivateWorkDir(std::move(options.privateWorkDir)),
       m_interactive(options.interactive),
+      m_partialOutput(options.partialOutput),
       m_window(window),
       m_services(services),
       m_paneLine(kPaneLineLimit, messages::kLineCut) {}

@@ -51,6 +51,11 @@ struct DialogOptions {
     // existing destination, and clicks that come while the button changes its meaning
     // are ignored.
     bool interactive = false;
+    // ffmpeg writes a hidden partial file beside the destination, which takes the
+    // destination's place only once converted (the command line, which a batch system may
+    // kill outright): the destination never holds a cut-short output. A window's converter
+    // writes the destination itself, as its script says.
+    bool partialOutput = false;
 };
 
 class CVexloDlg {
@@ -168,7 +173,18 @@ private:
     // there before and that ffmpeg had not opened yet, a device or a pipe stay. True when
     // what went held something ffmpeg wrote, which the user is told.
     bool RemoveOwnOutput();
+    bool RemoveDestinationItMade();
     void KeepTail(const std::wstring& line, bool ended);
+    // What ffmpeg writes: the partial output, or else the destination.
+    const std::wstring& WrittenPath() const {
+        return m_strPartialPath.empty() ? m_strOutputPath : m_strPartialPath;
+    }
+    // Makes the run's new, empty partial output, after a leftover of the user's own from a
+    // run killed outright has gone.
+    std::optional<RunOutcome> MakePartialOutput();
+    // A converted run's partial output takes the destination's place: the system's words
+    // for a failure, empty when done (or when there is none).
+    std::wstring PlacePartialOutput();
     void Finish(const ConverterExit& exit);
     void EndRun(RunOutcome outcome);
     void ClearLogPane();
@@ -187,6 +203,10 @@ private:
     std::wstring m_strPrivateWorkDir;
     bool m_interactive = false;
     bool m_clicksIgnored = false;
+    bool m_partialOutput = false;
+    // The hidden file ffmpeg writes in place of the destination, when it writes one.
+    std::wstring m_strPartialPath;
+    FileIdentity m_partialIdentity;
 
     DialogWindow& m_window;
     Services m_services;

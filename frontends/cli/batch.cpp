@@ -122,7 +122,7 @@ public:
         : batch_(batch),
           slot_(slot),
           window_(timers_, batch, slot, verbose),
-          dlg_(window_, NativeServices(), DialogOptions(CurrentDirectory(), directory_.Path())) {
+          dlg_(window_, NativeServices(), Options(directory_.Path())) {
         dlg_.OnInitDialog();
         window_.SetCurSel(IDC_BITRATE, selection);
     }
@@ -138,6 +138,15 @@ public:
     }
 
 private:
+    // The converter's files in the worker's private directory; the destination appears
+    // only once converted, so that a run killed outright leaves nothing that a later
+    // --skip-existing would take for a finished file.
+    static DialogOptions Options(const std::wstring& privateDirectory) {
+        DialogOptions options(CurrentDirectory(), privateDirectory);
+        options.partialOutput = true;
+        return options;
+    }
+
     RunOutcome Convert(const Job& job) {
         if (!directory_.Made()) {
             return RunOutcome::CouldNotStart(

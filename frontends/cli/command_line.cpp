@@ -140,7 +140,7 @@ std::string HelpFooter(const char* name, bool opensWindow) {
     footer +=
         "\nExit status:\n"
         "  0    every file converted\n"
-        "  1    a file failed or was refused\n"
+        "  1    a file failed or was refused, or the output could not be written\n"
         "  2    usage error\n"
         "  130  interrupted (Ctrl-C, SIGTERM, SIGHUP): the converters stopped, their files "
         "removed\n";
@@ -234,7 +234,14 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
     }
     const int selection = SelectionForRate(rate).value_or(0);
     // One file at a time is a batch of one converter.
-    return ConvertBatch(jobs, {selection, verbose, jobCount, json, skipExisting});
+    int status = ConvertBatch(jobs, {selection, verbose, jobCount, json, skipExisting});
+    // As coreutils do: the lines a caller relies on did not all arrive, which the status
+    // of a run that went well would hide.
+    if (const std::wstring error = StandardOutputError(); !error.empty()) {
+        WriteText(stderr, FromArgument(name) + L": write error: " + error + L"\n");
+        if (status == kExitConverted) status = kExitFailed;
+    }
+    return status;
 }
 
 }  // namespace vexlo

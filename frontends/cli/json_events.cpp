@@ -82,10 +82,7 @@ public:
     }
 
 private:
-    static void Write(const std::string& line) {
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fflush(stdout);
-    }
+    static void Write(const std::string& line) { WriteBytes(stdout, line); }
 
     std::size_t converted_ = 0;
 };

@@ -117,6 +117,55 @@ public:
         return removed;
     }
 
+    std::wstring FinalName(const std::wstring& path) override {
+        std::string name = NativeName(path);
+        if (name.empty()) return path;
+        // As many links as the system follows itself before it gives up.
+        for (int hops = 0; hops < 40; ++hops) {
+            struct stat st {};
+            if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+            std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1,
+                               '\0');
+            const ssize_t n = ::readlink(name.c_str(), target.data(), target.size());
+            if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) break;
+            target.resize(static_cast<std::size_t>(n));
+            if (target.front() != '/') {
+                const std::size_t slash = name.rfind('/');
+                if (slash != std::string::npos) target.insert(0, name, 0, slash + 1);
+            }
+            name = target;
+        }
+        return posix::DecodeName(name);
+    }
+
+    WriteOutcome MakeOutputFile(const std::wstring& path) override {
+        const std::string name = NativeName(path);
+        const int fd =
+            name.empty()
+                ? -1
+                : ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            return {WriteResult::CannotCreate, ErrorText(name.empty() ? EINVAL : errno), {}};
+        }
+        struct stat st {};
+        FileIdentity identity;
+        if (::fstat(fd, &st) == 0) identity = IdentityOf(st);
+        ::close(fd);
+        return {WriteResult::Written, {}, identity};
+    }
+
+    std::wstring MoveOver(const std::wstring& from, const FileIdentity& expected,
+                          const std::wstring& to) override {
+        const std::string source = NativeName(from), target = NativeName(to);
+        if (source.empty() || target.empty()) return ErrorText(EINVAL);
+        struct stat st {};
+        if (::lstat(source.c_str(), &st) != 0) return ErrorText(errno);
+        if (!S_ISREG(st.st_mode) || IdentityOf(st) != expected) {
+            return L"another file is in its place";
+        }
+        return ::rename(source.c_str(), target.c_str()) == 0 ? std::wstring() : ErrorText(errno);
+    }
+
     bool SameFile(const std::wstring& a, const std::wstring& b) override {
         struct stat sa {
         }, sb{};

@@ -1,11 +1,15 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/posix/native_name.h"
 #include "platform/private_dir.h"
@@ -25,23 +29,146 @@ std::string TemporaryBase() {
     return "/tmp";
 }
 
+// In each private directory, locked by its program for as long as the program lives: the
+// kernel lets go of the lock when the program ends, however it ends.
+constexpr const char* kAliveName = ".vexlo-alive";
+// Its name while it is made, until it is locked.
+constexpr const char* kAliveMaking = ".vexlo-alive.new";
+// mkdtemp's random characters.
+constexpr std::size_t kRandomLength = 6;
+
+bool TryLock(int fd) {
+    int r;
+    do {
+        r = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (r < 0 && errno == EINTR);
+    return r == 0;
+}
+
+// Removes the plain files in the open directory, neither following links nor descending.
+// The lock file goes last: a program killed while it empties the directory leaves one
+// that the next run still tells is dead.
+void EmptyDirectory(int dirFd) {
+    const int listed = ::dup(dirFd);
+    if (listed < 0) return;
+    DIR* dir = ::fdopendir(listed);
+    if (!dir) {
+        ::close(listed);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string entryName = entry->d_name;
+        if (entryName == "." || entryName == ".." || entryName == kAliveName ||
+            entryName == kAliveMaking) {
+            continue;
+        }
+        // Without AT_REMOVEDIR a directory stays, and a link goes, not its target.
+        (void)::unlinkat(dirFd, entryName.c_str(), 0);
+    }
+    ::closedir(dir);
+    for (const char* lockName : {kAliveMaking, kAliveName}) (void)::unlinkat(dirFd, lockName, 0);
+}
+
+// The private directory `name` in `base` when its program has gone: the user's own, its
+// lock free (its program has ended, however) and its work-directory lock free too (no
+// converter of it runs on). A directory without the lock file (its program was killed in
+// the instant between making the directory and the file) cannot be told from one being
+// made: it stays.
+void RemoveIfDead(int baseFd, const std::string& name) {
+    const int dirFd =
+        ::openat(baseFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirFd < 0) return;
+    struct stat st {};
+    int aliveFd = -1;
+    if (::fstat(dirFd, &st) == 0 && st.st_uid == ::geteuid()) {
+        for (const char* lockName : {kAliveName, kAliveMaking}) {
+            aliveFd = ::openat(dirFd, lockName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (aliveFd >= 0) break;
+        }
+    }
+    if (aliveFd >= 0 && TryLock(aliveFd) && TryLock(dirFd)) {
+        EmptyDirectory(dirFd);
+        (void)::unlinkat(baseFd, name.c_str(), AT_REMOVEDIR);
+    }
+    if (aliveFd >= 0) ::close(aliveFd);
+    ::close(dirFd);
+}
+
+void RemoveDeadDirectories(const std::string& base, const std::string& prefix) {
+    const int baseFd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (baseFd < 0) return;
+    std::vector<std::string> candidates;
+    if (DIR* dir = ::fdopendir(::dup(baseFd))) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.size() == prefix.size() + kRandomLength && name.starts_with(prefix)) {
+                candidates.push_back(name);
+            }
+        }
+        ::closedir(dir);
+    }
+    for (const std::string& name : candidates) RemoveIfDead(baseFd, name);
+    ::close(baseFd);
+}
+
+class AliveLock {
+public:
+    explicit AliveLock(int fd) : fd_(fd) {}
+    ~AliveLock() { ::close(fd_); }
+    AliveLock(const AliveLock&) = delete;
+    AliveLock& operator=(const AliveLock&) = delete;
+
+private:
+    int fd_;
+};
+
+// Locks the new directory's alive file, made under another name and renamed once locked,
+// so that no other run ever finds it unlocked while this program lives.
+std::shared_ptr<void> HoldAlive(const std::string& directory) {
+    const int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirFd < 0) return nullptr;
+    const std::string making = kAliveMaking;
+    const int fd =
+        ::openat(dirFd, making.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const bool held =
+        fd >= 0 && TryLock(fd) && ::renameat(dirFd, making.c_str(), dirFd, kAliveName) == 0;
+    ::close(dirFd);
+    if (!held) {
+        if (fd >= 0) ::close(fd);
+        return nullptr;
+    }
+    return std::make_shared<AliveLock>(fd);
+}
+
 }  // namespace
 
 PrivateDirectoryResult MakePrivateDirectory(const std::wstring& prefix) {
     const auto name = posix::EncodeName(prefix);
     if (!name || name->find('/') != std::string::npos) {
-        return {{}, posix::ErrorText(EINVAL)};
+        return {{}, posix::ErrorText(EINVAL), nullptr};
     }
     const std::string base = TemporaryBase();
     // Another user who may rename what the base holds could put a directory of theirs in
     // the place of this one, and a link in it for the converter log.
     if (const std::wstring why = posix::WhyOthersMayRename(base); !why.empty()) {
-        return {{}, why + L" (set TMPDIR to a folder of your own)"};
+        return {{}, why + L" (set TMPDIR to a folder of your own)", nullptr};
     }
-    std::string pattern = base + "/" + *name + "XXXXXX";
-    // mkdtemp makes the directory with mode 0700 and fails on any name that exists.
-    if (!::mkdtemp(pattern.data())) return {{}, posix::ErrorText(errno)};
-    return {posix::DecodeName(pattern), {}};
+    RemoveDeadDirectories(base, *name);
+    // Another run that finds the new directory before its lock file is locked takes it for
+    // a dead one and removes it: then a new one is made.
+    int error = EIO;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::string pattern = base + "/" + *name + "XXXXXX";
+        // mkdtemp makes the directory with mode 0700 and fails on any name that exists.
+        if (!::mkdtemp(pattern.data())) return {{}, posix::ErrorText(errno), nullptr};
+        errno = 0;
+        if (std::shared_ptr<void> alive = HoldAlive(pattern)) {
+            return {posix::DecodeName(pattern), {}, std::move(alive)};
+        }
+        error = errno != 0 ? errno : EIO;
+        (void)RemovePrivateDirectory(posix::DecodeName(pattern));
+    }
+    return {{}, posix::ErrorText(error), nullptr};
 }
 
 bool RemovePrivateDirectory(const std::wstring& path) {
@@ -49,17 +176,8 @@ bool RemovePrivateDirectory(const std::wstring& path) {
     if (name.empty()) return false;
     const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
-        if (DIR* dir = ::fdopendir(fd)) {
-            while (const dirent* entry = ::readdir(dir)) {
-                const std::string entryName = entry->d_name;
-                if (entryName == "." || entryName == "..") continue;
-                // Without AT_REMOVEDIR a directory stays, and a link goes, not its target.
-                (void)::unlinkat(::dirfd(dir), entryName.c_str(), 0);
-            }
-            ::closedir(dir);
-        } else {
-            ::close(fd);
-        }
+        EmptyDirectory(fd);
+        ::close(fd);
     }
     return ::rmdir(name.c_str()) == 0 || errno == ENOENT;
 }

@@ -6,10 +6,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <initializer_list>
+#include <mutex>
 #include <string_view>
 
 #include "platform/native.h"
 #include "platform/posix/live_converters.h"
+#include "platform/posix/native_name.h"
 #include "platform/terminal.h"
 
 namespace vexlo {
@@ -33,14 +35,31 @@ void OnInterrupt(int) {
     errno = saved;
 }
 
+std::mutex g_outputMutex;
+int g_outputError = 0;
+
 }  // namespace
 
 bool IsInteractive(std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }
 
 void WriteText(std::FILE* stream, std::wstring_view text) {
-    const std::string bytes = NativeCodec().ToEightBit(text).value_or("?");
-    std::fwrite(bytes.data(), 1, bytes.size(), stream);
-    std::fflush(stream);
+    WriteBytes(stream, NativeCodec().ToEightBit(text).value_or("?"));
+}
+
+void WriteBytes(std::FILE* stream, std::string_view bytes) {
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+    if (std::fflush(stream) == 0 && written) return;
+    const int error = errno;
+    // Said once, at the end: the stream is set clear so that the next line is tried again.
+    std::clearerr(stream);
+    if (stream != stdout || error == EPIPE) return;
+    const std::lock_guard lock(g_outputMutex);
+    if (g_outputError == 0) g_outputError = error != 0 ? error : EIO;
+}
+
+std::wstring StandardOutputError() {
+    const std::lock_guard lock(g_outputMutex);
+    return g_outputError == 0 ? std::wstring() : posix::ErrorText(g_outputError);
 }
 
 std::wstring ArgumentText(std::string_view argument) {

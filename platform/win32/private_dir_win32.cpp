@@ -45,12 +45,12 @@ std::wstring RandomSuffix() {
 PrivateDirectoryResult MakePrivateDirectory(const std::wstring& prefix) {
     wchar_t base[MAX_PATH + 1];
     const DWORD n = GetTempPathW(MAX_PATH + 1, base);
-    if (n == 0 || n > MAX_PATH) return {{}, win32::ErrorText(GetLastError())};
+    if (n == 0 || n > MAX_PATH) return {{}, win32::ErrorText(GetLastError()), nullptr};
     const std::wstring sddl = UserOnlyDescriptor();
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (sddl.empty() || !ConvertStringSecurityDescriptorToSecurityDescriptorW(
                             sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
-        return {{}, win32::ErrorText(GetLastError())};
+        return {{}, win32::ErrorText(GetLastError()), nullptr};
     }
     SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
     PrivateDirectoryResult result;

@@ -1,6 +1,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
+#include <mutex>
 
 #include "platform/terminal.h"
 #include "platform/win32/win32_text.h"
@@ -10,6 +12,8 @@ namespace {
 
 std::atomic<bool> g_interrupted{false};
 HANDLE g_handled = nullptr;  // set once the program has stopped its work
+std::mutex g_outputMutex;
+DWORD g_outputError = 0;
 
 HANDLE HandleOf(std::FILE* stream) {
     if (stream == stdout) return GetStdHandle(STD_OUTPUT_HANDLE);
@@ -50,9 +54,23 @@ void WriteText(std::FILE* stream, std::wstring_view text) {
         }
         return;
     }
-    const std::string bytes = win32::ToUtf8(text);
-    std::fwrite(bytes.data(), 1, bytes.size(), stream);
-    std::fflush(stream);
+    WriteBytes(stream, win32::ToUtf8(text));
+}
+
+void WriteBytes(std::FILE* stream, std::string_view bytes) {
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+    if (std::fflush(stream) == 0 && written) return;
+    // The C library's words for it are not the system's: the handle's last error is.
+    const DWORD error = GetLastError();
+    std::clearerr(stream);
+    if (stream != stdout || error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA) return;
+    const std::lock_guard lock(g_outputMutex);
+    if (g_outputError == 0) g_outputError = error != 0 ? error : ERROR_WRITE_FAULT;
+}
+
+std::wstring StandardOutputError() {
+    const std::lock_guard lock(g_outputMutex);
+    return g_outputError == 0 ? std::wstring() : win32::ErrorText(g_outputError);
 }
 
 std::wstring ArgumentText(std::string_view argument) { return win32::FromWtf8(argument); }

@@ -68,8 +68,14 @@ protected:
     }
 
     // A stand-in converter; its last argument is the output, its standard error the log.
+    // $out is the file the stand-in writes (the hidden partial file beside the
+    // destination), $dest the destination it stands for, which marker files are named after.
     void InstallStandIn(const std::string& body) {
-        WriteFile(dir / "ffmpeg", "#!/bin/sh\nfor a; do out=${a#file:}; done\n" + body, true);
+        WriteFile(dir / "ffmpeg",
+                  "#!/bin/sh\nfor a; do out=${a#file:}; done\n"
+                  "dest=${out%.vexlo-part}; dest=${dest%/*}/${dest##*/.}\n" +
+                      body,
+                  true);
     }
 
     TempDir dir, io, tmp;
@@ -141,7 +147,7 @@ TEST_F(Batch, JsonEventsParseAndTellEachFilesProgressAndOutcome) {
 // the failure says which signal ended it.
 TEST_F(Batch, JsonSaysWhichSignalStoppedTheConvertersShell) {
     InstallStandIn(
-        "echo $PPID > \"$out.shell\"\nprintf '  Duration: 00:01:00.00, start\\n' >&2\n"
+        "echo $PPID > \"$dest.shell\"\nprintf '  Duration: 00:01:00.00, start\\n' >&2\n"
         "sleep 60\n");
     WriteFile(dir / "a.mp4", "video");
     const pid_t pid = Start({"convert", "--json", "a.mp4", "a.ts"});
@@ -366,7 +372,7 @@ TEST_F(Batch, JsonTellsApartNamesThatAreNotUtf8) {
 // Each converter waits until both have started: only two at once let both finish.
 TEST_F(Batch, JobsRunConversionsAtOnceWithLabelledLines) {
     InstallStandIn(
-        ": > \"$out.started\"\n"
+        ": > \"$dest.started\"\n"
         "for i in $(seq 1 200); do [ $(ls out/*.started | wc -l) -ge 2 ] && break; sleep 0.05; "
         "done\n"
         "[ $(ls out/*.started | wc -l) -ge 2 ] || exit 3\n"
@@ -460,7 +466,7 @@ TEST_F(Batch, TheUsersFilesOfTheConvertersNamesAreLeftAlone) {
 // and starts no further file.
 TEST_F(Batch, InterruptStopsEveryConverterAndCleansUpEachRun) {
     InstallStandIn(
-        "echo $$ > \"$out.pid\"\nprintf 'partial' > \"$out\"\n"
+        "echo $$ > \"$dest.pid\"\nprintf 'partial' > \"$out\"\n"
         "printf '  Duration: 00:01:00.00, start\\n' >&2\nsleep 60\n");
     for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) WriteFile(dir / name, "video");
     fs::create_directory(dir / "out");
@@ -517,7 +523,7 @@ TEST_F(Batch, AFailedFilesMessagesAreItsOwn) {
 // remaining file would be work and noise for nothing.
 TEST_F(Batch, AfterAnInterruptNoFurtherFileIsStarted) {
     InstallStandIn(
-        "echo $$ > \"$out.pid\"\nprintf '  Duration: 00:01:00.00, start\\n' >&2\nsleep 60\n");
+        "echo $$ > \"$dest.pid\"\nprintf '  Duration: 00:01:00.00, start\\n' >&2\nsleep 60\n");
     for (const char* name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4"}) WriteFile(dir / name, "video");
     fs::create_directory(dir / "out");
     const pid_t pid = Start({"convert", "--json", "--jobs", "2", "--out-dir", "out", "a.mp4",

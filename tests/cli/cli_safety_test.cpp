@@ -1,8 +1,11 @@
 // The command line under attack: signals of every kind, two runs into one directory,
 // outputs that are not this run's to remove, batches that would collide, huge logs.
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <algorithm>
 
 #include "cli/cli_support.h"
 #include "support/named_case.h"
@@ -59,7 +62,8 @@ TEST_P(EndingSignals, StopTheConverterAndRemoveItsFiles) {
     test::WriteFile(dir / "ffmpeg", kLongConverter, true);
     const pid_t pid = Start({"convert", "clip.mp4", "out.ts"}, io, dir.path());
     ASSERT_TRUE(WaitForPid(dir / "pid"));
-    ASSERT_TRUE(WaitForText(dir / "out.ts", "partial"));
+    // ffmpeg writes a hidden partial file, which becomes out.ts only once converted.
+    ASSERT_TRUE(WaitForText(dir / ".out.ts.vexlo-part", "partial"));
     ::kill(pid, GetParam().signal);
     const Ran ran = Finish(pid, io);
     EXPECT_EQ(ran.status, 130) << ran.out << ran.err;
@@ -67,6 +71,7 @@ TEST_P(EndingSignals, StopTheConverterAndRemoveItsFiles) {
     EXPECT_FALSE(std::filesystem::exists(dir / "log.txt"));
     EXPECT_FALSE(std::filesystem::exists(dir / "vexloCmd.bat"));
     EXPECT_FALSE(std::filesystem::exists(dir / "out.ts"));
+    EXPECT_FALSE(std::filesystem::exists(dir / ".out.ts.vexlo-part"));
     EXPECT_NE(ran.err.find(" was removed."), std::string::npos) << ran.err;
 }
 
@@ -172,7 +177,7 @@ TEST(CommandLineSafety, TermThenKillSoonAfterLeavesNoConverterOutputOrPrivateDir
         const pid_t pid =
             Start({"convert", "clip.mp4", "out.ts"}, io, dir.path(), nullptr, tmp.path().c_str());
         ASSERT_TRUE(WaitForPid(dir / "pid"));
-        ASSERT_TRUE(WaitForText(dir / "out.ts", "partial"));
+        ASSERT_TRUE(WaitForText(dir / ".out.ts.vexlo-part", "partial"));
         std::this_thread::sleep_for(std::chrono::milliseconds(37 * round));
         ::kill(pid, SIGTERM);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -183,6 +188,7 @@ TEST(CommandLineSafety, TermThenKillSoonAfterLeavesNoConverterOutputOrPrivateDir
         if (!gone) ::kill(converter, SIGKILL);
         EXPECT_TRUE(gone) << "round " << round;
         EXPECT_FALSE(std::filesystem::exists(dir / "out.ts")) << "round " << round;
+        EXPECT_FALSE(std::filesystem::exists(dir / ".out.ts.vexlo-part")) << "round " << round;
         EXPECT_TRUE(std::filesystem::is_empty(tmp.path())) << "round " << round;
     }
 }
@@ -191,11 +197,13 @@ TEST(CommandLineSafety, TermThenKillSoonAfterLeavesNoConverterOutputOrPrivateDir
 // line still takes its converter with it: the converter and what it started, however busy.
 TEST(CommandLineSafety, KilledOutrightItLeavesNoConverterRunning) {
     for (int round = 0; round < 3; ++round) {
-        TempDir dir, io;
+        // The private directory it cannot remove stays in the test's own temporary folder.
+        TempDir dir, io, tmp;
         test::WriteFile(dir / "clip.mp4", "video");
         test::WriteFile(dir / "ffmpeg",
                         "#!/bin/sh\nsleep 60 &\necho $! > sleeper\necho $$ > pid\nwait\n", true);
-        const pid_t pid = Start({"convert", "clip.mp4", "out.ts"}, io, dir.path());
+        const pid_t pid =
+            Start({"convert", "clip.mp4", "out.ts"}, io, dir.path(), nullptr, tmp.path().c_str());
         ASSERT_TRUE(WaitForPid(dir / "pid"));
         std::this_thread::sleep_for(std::chrono::milliseconds(40 * round));
         ::kill(pid, SIGKILL);
@@ -207,6 +215,150 @@ TEST(CommandLineSafety, KilledOutrightItLeavesNoConverterRunning) {
             EXPECT_TRUE(gone) << name << " round " << round;
         }
     }
+}
+
+// A batch system ends a job by killing its whole process group outright: nothing of the
+// command line runs after that. The destination then never holds a cut-short output that a
+// later --skip-existing would take for a finished one; the run that goes on with the batch
+// converts the file and clears what the killed one left.
+TEST(CommandLineSafety, KilledWithItsGroupItLeavesNoOutputThatPassesForAFinishedOne) {
+    TempDir dir, io;
+    std::filesystem::create_directory(dir / "out");
+    test::WriteFile(dir / "clip.mp4", "video");
+    test::WriteFile(dir / "ffmpeg",
+                    "#!/bin/sh\nfor a in \"$@\"; do out=$a; done\nif [ -e hang ]; then\n"
+                    "  printf partial > \"${out#file:}\"\n  echo $$ > pid\n  sleep 60\nfi\n"
+                    "printf ts > \"${out#file:}\"\n",
+                    true);
+    test::WriteFile(dir / "hang", "");
+    const std::vector<std::string> args{"convert", "--skip-existing", "--out-dir", "out",
+                                        "clip.mp4"};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        if (::chdir(dir.path().c_str()) != 0) ::_exit(99);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        std::vector<char*> argv{const_cast<char*>(VEXLO_PROGRAM)};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(VEXLO_PROGRAM, argv.data());
+        ::_exit(98);
+    }
+    ASSERT_TRUE(WaitForPid(dir / "pid"));
+    ::kill(-pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const pid_t converter = std::stoi(ReadFile(dir / "pid"));
+    const bool gone = ProcessGone(converter);
+    if (!gone) ::kill(converter, SIGKILL);
+    ASSERT_TRUE(gone);
+    // Whatever is left is either empty or recognisably unfinished: hidden, and named so.
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "out")) {
+        const std::string name = entry.path().filename().string();
+        if (ReadFile(entry.path()).empty()) continue;
+        EXPECT_TRUE(name.starts_with(".") && name.ends_with(".vexlo-part")) << name;
+    }
+
+    std::filesystem::remove(dir / "hang");
+    const Ran resumed = RunVexlo(args, dir.path());
+    EXPECT_EQ(resumed.status, 0) << resumed.out << resumed.err;
+    EXPECT_EQ(ReadFile(dir / "out" / "clip.ts"), "ts");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "out")) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"clip.ts"});
+}
+
+// Killed outright, the command line cannot remove its private directory: the next run
+// removes the ones it can tell are dead (the user's own, no program holding them), and
+// never one of a run still going on.
+TEST(CommandLineSafety, APrivateDirectoryLeftByAKilledRunGoesWithTheNextRun) {
+    TempDir dir, io, tmp;
+    test::WriteFile(dir / "clip.mp4", "video");
+    test::WriteFile(dir / "ffmpeg",
+                    "#!/bin/sh\nfor a in \"$@\"; do out=$a; done\n"
+                    "name=${out##*/.}; name=${name%.vexlo-part}\n"
+                    "if [ \"$name\" != quick.ts ]; then\n"
+                    "  here=$(dirname \"$0\")\n  echo $$ > \"$here/pid-$name\"\n"
+                    "  i=0; while [ ! -e \"$here/go\" ] && [ $i -lt 1000 ]; do sleep 0.02; "
+                    "i=$((i+1)); done\nfi\n"
+                    "printf ts > \"${out#file:}\"\n",
+                    true);
+    const auto privateDirectories = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(tmp.path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    };
+    const pid_t killed =
+        Start({"convert", "clip.mp4", "killed.ts"}, io, dir.path(), nullptr, tmp.path().c_str());
+    ASSERT_TRUE(WaitForPid(dir / "pid-killed.ts"));
+    ::kill(killed, SIGKILL);
+    Finish(killed, io);
+    ASSERT_TRUE(ProcessGone(std::stoi(ReadFile(dir / "pid-killed.ts"))));
+    const std::vector<std::string> killedOnes = privateDirectories();
+    ASSERT_EQ(killedOnes.size(), 1U);
+
+    // The next run removes the killed run's directory.
+    TempDir liveIo;
+    const pid_t live =
+        Start({"convert", "clip.mp4", "live.ts"}, liveIo, dir.path(), nullptr, tmp.path().c_str());
+    ASSERT_TRUE(WaitForPid(dir / "pid-live.ts"));
+    const std::vector<std::string> liveOnes = privateDirectories();
+    ASSERT_EQ(liveOnes.size(), 1U);
+    EXPECT_NE(liveOnes, killedOnes);
+
+    // A run alongside leaves the live run's directory alone, and that run converts.
+    TempDir quickIo;
+    const Ran quick = Finish(Start({"convert", "clip.mp4", "quick.ts"}, quickIo, dir.path(),
+                                   nullptr, tmp.path().c_str()),
+                             quickIo);
+    EXPECT_EQ(quick.status, 0) << quick.err;
+    EXPECT_EQ(privateDirectories(), liveOnes);
+    test::WriteFile(dir / "go", "");
+    const Ran liveRan = Finish(live, liveIo);
+    EXPECT_EQ(liveRan.status, 0) << liveRan.err;
+    EXPECT_EQ(ReadFile(dir / "live.ts"), "ts");
+    EXPECT_TRUE(privateDirectories().empty());
+}
+
+// What the next run removes of the private directories in its temporary folder: only those
+// whose program has gone, also one killed while it was making or emptying its directory.
+TEST(CommandLineSafety, OnlyDeadPrivateDirectoriesAreRemoved) {
+    TempDir dir, tmp;
+    test::WriteFile(dir / "clip.mp4", "video");
+    test::InstallStandIn(dir, "");
+    const auto make = [&](const std::string& name, const std::vector<std::string>& files) {
+        std::filesystem::create_directory(tmp / name);
+        for (const std::string& file : files) test::WriteFile(tmp / name / file, "");
+    };
+    make("vexlo-dead01", {".vexlo-alive", "log.txt", "vexloCmd.bat"});
+    make("vexlo-dead02", {".vexlo-alive.new"});
+    make("vexlo-dead03", {".vexlo-alive"});  // killed while emptying it
+    make("vexlo-held01", {".vexlo-alive", "log.txt"});
+    make("vexlo-nolock", {"log.txt"});  // killed as it was made, or not this program's
+    make("vexlo-other-name", {".vexlo-alive"});
+    make("else-a1b2c3", {".vexlo-alive"});
+    const int held = ::open((tmp / "vexlo-held01" / ".vexlo-alive").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    TempDir io;
+    const Ran ran = Finish(
+        Start({"convert", "clip.mp4", "out.ts"}, io, dir.path(), nullptr, tmp.path().c_str()), io);
+    ::close(held);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.path())) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"else-a1b2c3", "vexlo-held01", "vexlo-nolock",
+                                              "vexlo-other-name"}));
+    EXPECT_TRUE(std::filesystem::exists(tmp / "vexlo-held01" / "log.txt"));
 }
 
 // Stopping deletes only what this run made.
@@ -239,11 +391,14 @@ TEST(CommandLineSafety, TwoRunsIntoOneDirectoryNeverShareIt) {
     test::WriteFile(dir / "a.mp4", "video");
     test::WriteFile(dir / "b.mp4", "video");
     // Each stand-in holds on until both have started, so that the two runs overlap.
-    test::WriteFile(dir / "ffmpeg",
-                    "#!/bin/sh\nfor a in \"$@\"; do out=$a; done\n: > \"${out#file:}.started\"\n"
-                    "while [ ! -e a.ts.started ] || [ ! -e b.ts.started ]; do sleep 0.02; done\n"
-                    "printf ts > \"${out#file:}\"\n",
-                    true);
+    test::WriteFile(
+        dir / "ffmpeg",
+        "#!/bin/sh\nfor a in \"$@\"; do out=$a; done\nname=${out##*/.}\n"
+        ": > \"${name%.vexlo-part}.started\"\n"
+        "i=0; while { [ ! -e a.ts.started ] || [ ! -e b.ts.started ]; } && [ $i -lt 1000 ]; "
+        "do sleep 0.02; i=$((i+1)); done\n"
+        "printf ts > \"${out#file:}\"\n",
+        true);
     for (int trial = 0; trial < 5; ++trial) {
         for (const char* name : {"a.ts", "b.ts", "a.ts.started", "b.ts.started"}) {
             std::filesystem::remove(dir / name);
@@ -319,9 +474,10 @@ TEST(CommandLineSafety, AFileBeingWrittenIsNoOtherRunsDestination) {
     EXPECT_EQ(after.status, 0) << after.err;
 }
 
-// A destination that is a link of the user's: ffmpeg writes where it leads. A failure
-// removes what it wrote there and keeps the link; a link that leads nowhere yet is taken
-// like the file it will make.
+// A destination that is a link of the user's: the output goes where it leads, and the link
+// stays. ffmpeg writes a partial file beside the file the link leads to: a failure removes
+// that and leaves the earlier output as it was; a link that leads nowhere yet is taken like
+// the file it will make.
 TEST(CommandLineSafety, ADestinationThatIsALinkKeepsTheLinkAndIsTakenToo) {
     TempDir dir, io;
     test::WriteFile(dir / "clip.mp4", "video");
@@ -332,7 +488,7 @@ TEST(CommandLineSafety, ADestinationThatIsALinkKeepsTheLinkAndIsTakenToo) {
         dir / "ffmpeg",
         "#!/bin/sh\nhere=$(dirname \"$0\")\nfor a in \"$@\"; do out=$a; done\n"
         "printf partial > \"${out#file:}\"\n"
-        "if [ \"${out##*/}\" = link.ts ]; then exit 1; fi\n"
+        "if [ \"${out##*/}\" = .real.ts.vexlo-part ]; then exit 1; fi\n"
         "if (set -C; echo $$ > \"$here/pid\") 2>/dev/null; then\n"
         "  i=0; while [ ! -e \"$here/go\" ] && [ $i -lt 1000 ]; do sleep 0.02; i=$((i+1)); done\n"
         "fi\n",
@@ -341,7 +497,8 @@ TEST(CommandLineSafety, ADestinationThatIsALinkKeepsTheLinkAndIsTakenToo) {
     EXPECT_EQ(failed.status, 1) << failed.err;
     EXPECT_NE(failed.err.find(" was removed."), std::string::npos) << failed.err;
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.ts"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "real.ts"));
+    EXPECT_EQ(ReadFile(dir / "real.ts"), "an earlier output");
+    EXPECT_FALSE(std::filesystem::exists(dir / ".real.ts.vexlo-part"));
 
     const pid_t first = Start({"convert", "clip.mp4", "dangling.ts"}, io, dir.path());
     for (int i = 0; i < 500 && ReadFile(dir / "pid").empty(); ++i) {

@@ -9,6 +9,7 @@
 
 #include "cli/cli_support.h"
 #include "support/named_case.h"
+#include "support/native_run.h"
 #include "support/process_gone.h"
 #include "support/temp_dir.h"
 
@@ -287,6 +288,59 @@ TEST(CommandLine, InterruptStopsTheConverterAndRemovesItsFiles) {
     EXPECT_TRUE(std::filesystem::exists(dir / "clip.mp4"));
     EXPECT_TRUE(std::filesystem::exists(dir / "out.ts.keep"));
 }
+
+// Standard output on a full disk (/dev/full): the conversion goes on, as `cp -v` copies
+// on, and its file is kept; the failed write is said on standard error once, and the exit
+// status is not the one of a run that went well.
+struct FullOutputCase {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+};
+VEXLO_PRINT_CASE_AS_NAME(FullOutputCase)
+
+class FullOutput : public ::testing::TestWithParam<FullOutputCase> {};
+
+TEST_P(FullOutput, IsSaidAndMakesTheStatusAFailure) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "out");
+    test::WriteFile(dir / "a.mp4", "video");
+    test::WriteFile(dir / "b.mp4", "video");
+    test::InstallStandIn(dir,
+                         "printf '  Duration: 00:00:02.00, start\\n' >&2\n"
+                         "printf 'frame=1 time=00:00:01.00 speed=1x\\n' >&2\n");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(dir.path().c_str()) != 0) ::_exit(99);
+        const int full = ::open("/dev/full", O_WRONLY);
+        const int err = ::open((dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (full < 0 || err < 0) ::_exit(97);
+        ::dup2(full, 1);
+        ::dup2(err, 2);
+        std::vector<char*> argv{const_cast<char*>(VEXLO_PROGRAM)};
+        for (const auto& a : GetParam().args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(VEXLO_PROGRAM, argv.data());
+        ::_exit(98);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const std::string err = ReadFile(dir / "stderr");
+    ASSERT_TRUE(WIFEXITED(status)) << err;
+    EXPECT_EQ(WEXITSTATUS(status), GetParam().status) << err;
+    const std::string said = "write error: No space left on device\n";
+    EXPECT_NE(err.find(said), std::string::npos) << err;
+    EXPECT_EQ(err.find(said), err.rfind(said)) << err;
+    EXPECT_EQ(ReadFile(dir / "out" / "a.ts"), "ts");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, FullOutput,
+    ::testing::Values(FullOutputCase{"OneFile", {"convert", "a.mp4", "out/a.ts"}, 1},
+                      FullOutputCase{"Batch", {"convert", "--out-dir", "out", "a.mp4", "b.mp4"}, 1},
+                      FullOutputCase{
+                          "Json", {"convert", "--json", "--out-dir", "out", "a.mp4"}, 1}),
+    ::testing::PrintToStringParamName());
 
 // Output of a command run in `cwd` with both streams read together.
 std::string Output(const std::string& command, const std::filesystem::path& cwd) {

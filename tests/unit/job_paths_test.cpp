@@ -115,5 +115,23 @@ TEST(TsPathBeside, ReplacesTheFileNamesExtensionOnly) {
     }
 }
 
+// The partial output: hidden beside the destination, in its very folder (a rename never
+// crosses file systems), named so that no one takes it for a finished file.
+TEST(PartialOutputPath, IsAHiddenNameInTheDestinationsFolder) {
+    const struct {
+        std::wstring destination, partial;
+        HostStyle style;
+    } cases[] = {
+        {L"/videos/out.ts", L"/videos/.out.ts.vexlo-part", kPosixStyle},
+        {L"/out.ts", L"/.out.ts.vexlo-part", kPosixStyle},
+        {L"/v.d/.hidden.ts", L"/v.d/..hidden.ts.vexlo-part", kPosixStyle},
+        {L"C:\\Videos\\clip.ts", L"C:\\Videos\\.clip.ts.vexlo-part", kWindowsStyle},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PartialOutputPath(c.destination, c.style), c.partial)
+            << std::string(c.destination.begin(), c.destination.end());
+    }
+}
+
 }  // namespace
 }  // namespace vexlo

@@ -126,7 +126,10 @@ TEST_F(Cli, ConvertsWithPlainLinesIntoAFile) {
     const auto args = Args(dir.path());
     ASSERT_EQ(args.size(), 14u);
     EXPECT_EQ(args[3], "bitrate=4000:vbv-maxrate=4000:vbv-bufsize=166");
-    EXPECT_EQ(args[13], (dir.path() / "out.ts").string());
+    // ffmpeg writes a hidden partial file, which takes the destination's place once converted.
+    EXPECT_EQ(args[13], (dir.path() / ".out.ts.vexlo-part").string());
+    EXPECT_TRUE(fs::exists(dir.path() / "out.ts"));
+    EXPECT_FALSE(fs::exists(dir.path() / ".out.ts.vexlo-part"));
     EXPECT_FALSE(fs::exists(dir.path() / "log.txt"));
     EXPECT_FALSE(fs::exists(dir.path() / "vexloCmd.bat"));
 }
@@ -152,7 +155,7 @@ TEST_F(Cli, ForwardSlashesSeparateAsBackslashesDo) {
     const auto args = Args(dir.path());
     ASSERT_EQ(args.size(), 14u);
     EXPECT_EQ(args[1], (dir.path() / "clip.mp4").string());
-    EXPECT_EQ(args[13], (dir.path() / "sub" / "fwd.ts").string());
+    EXPECT_EQ(args[13], (dir.path() / "sub" / ".fwd.ts.vexlo-part").string());
     EXPECT_TRUE(fs::exists(dir.path() / "sub" / "fwd.ts"));
 }
 
@@ -169,7 +172,8 @@ TEST_F(Cli, AccentedNamesReachTheConverterAndOthersAreRefused) {
     ASSERT_EQ(args.size(), 14u);
     EXPECT_EQ(args[0], "-i");
     EXPECT_EQ(args[1], Utf8(L"Andr\u00e9 M\u00fcller.mp4"));
-    EXPECT_EQ(args[13], Utf8((videos / L"\u00e9t\u00e9.ts").wstring()));
+    EXPECT_EQ(args[13], Utf8((videos / L".\u00e9t\u00e9.ts.vexlo-part").wstring()));
+    EXPECT_TRUE(fs::exists(videos / L"\u00e9t\u00e9.ts"));
     EXPECT_NE(ran.out.find(Utf8(L"Andr\u00e9 M\u00fcller.mp4 -> ")), std::string::npos) << ran.out;
 
     std::ofstream(videos / L"\u4e2d\u6587.mp4") << "video";
