@@ -254,7 +254,8 @@ TEST_F(Cli, InterruptStopsTheConverterAndRemovesItsFiles) {
 }
 
 // A destination is one file under all its names: a hard link to a file being converted is
-// refused as that conversion's, and the file keeps that conversion's output.
+// refused as that conversion's. The conversion's output then takes the destination's name
+// (a new file), and the link keeps the file the link was made to, untouched by the refused run.
 TEST_F(Cli, AHardLinkToADestinationBeingConvertedIsRefused) {
     std::ofstream(dir.path() / "hold-on") << "";
     const Started first = Start(L"convert clip.mp4 out.ts", dir.path());
@@ -269,7 +270,8 @@ TEST_F(Cli, AHardLinkToADestinationBeingConvertedIsRefused) {
     EXPECT_EQ(second.status, 1u) << second.out << second.err;
     EXPECT_NE(second.err.find("Another conversion is writing"), std::string::npos) << second.err;
     EXPECT_EQ(ran.status, 0u) << ran.out << ran.err;
-    EXPECT_EQ(Slurp(dir.path() / "link.ts"), "ts");
+    EXPECT_EQ(Slurp(dir.path() / "out.ts"), "ts");
+    EXPECT_EQ(Slurp(dir.path() / "link.ts"), "");
 }
 
 // Another user's file is never a destination, also under the user's own hard link to it:
