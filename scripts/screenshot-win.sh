@@ -26,13 +26,15 @@ wineboot -i >/dev/null 2>&1 || true
 wine explorer /desktop=Vexlo,800x560 Vexlo.exe &
 # On the same desktop as the window, which a program elsewhere would not see.
 cp "$build/tests/win32/vexlo_screenshot_driver.exe" driver.exe
-wine explorer /desktop=Vexlo,800x560 driver.exe 'C:\Videos\clip.mp4' clip.ts geometry.txt
-for _ in $(seq 300); do [ -s geometry.txt ] && break; sleep 0.1; done
+# The desktop stays while the window is there: the driver runs beside it, and the picture
+# is taken once it has written the window's place.
+wine explorer /desktop=Vexlo,800x560 driver.exe 'C:\Videos\clip.mp4' clip.ts geometry.txt &
+for _ in $(seq 1200); do [ -s geometry.txt ] && break; sleep 0.1; done
 geometry=$(tr -d '\r\n' < geometry.txt)
 import -window root "$work/screen.png"
 convert "$work/screen.png" -crop "$geometry" +repage "$out"
-INNER
 wineserver -k 2>/dev/null || true
+INNER
 
 # A queue under way: the stand-in holds the second file halfway while its .hold is there.
 for n in 1 2 3; do printf 'video' > "$work/spot-0$n.mp4"; done
@@ -44,11 +46,12 @@ build=$1 work=$2 out=$3
 cd "$work"
 wine explorer /desktop=Vexlo,800x560 Vexlo.exe 'C:\Videos\spot-01.mp4' 'C:\Videos\spot-02.mp4' \
     'C:\Videos\spot-03.mp4' &
-wine explorer /desktop=Vexlo,800x560 driver.exe --queue geometry.txt
-for _ in $(seq 300); do [ -s geometry.txt ] && break; sleep 0.1; done
+wine explorer /desktop=Vexlo,800x560 driver.exe --queue geometry.txt &
+for _ in $(seq 1200); do [ -s geometry.txt ] && break; sleep 0.1; done
 geometry=$(tr -d '\r\n' < geometry.txt)
 import -window root "$work/screen.png"
 convert "$work/screen.png" -crop "$geometry" +repage "$out"
 rm -f spot-02.mp4.hold
+wineserver -k 2>/dev/null || true
 INNER
 echo "docs/screenshot-windows.png docs/screenshot-queue-windows.png"
