@@ -289,25 +289,4 @@ CloseAnswer Win32Dialog::AskCloseDuringRun() {
     return CloseAnswer::KeepWindowOpen;
 }
 
-// Enter keeps to what STOP asked for: nothing more is converted.
-GoOnAnswer Win32Dialog::AskGoOnAfterStop(std::size_t remaining) {
-    const std::wstring question =
-        messages::GoOnQuestion(remaining) + L"\n\n" + messages::kGoOnYesNo;
-    return MessageBoxW(m_hWnd, question.c_str(), DialogCaption().c_str(),
-                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES
-               ? GoOnAnswer::GoOn
-               : GoOnAnswer::DropRest;
-}
-
-// Enter replaces nothing: it skips the files whose destination exists.
-ExistingAnswer Win32Dialog::AskReplaceExisting(const std::vector<std::wstring>& destinations) {
-    const std::wstring question =
-        messages::ExistingQuestion(destinations) + L"\n\n" + messages::kExistingYesNoCancel;
-    const int answer = MessageBoxW(m_hWnd, question.c_str(), DialogCaption().c_str(),
-                                   MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
-    if (answer == IDYES) return ExistingAnswer::ReplaceAll;
-    if (answer == IDNO) return ExistingAnswer::SkipExisting;
-    return ExistingAnswer::Cancel;
-}
-
 }  // namespace vexlo

@@ -115,6 +115,13 @@ protected:
     }
 };
 
+// The common controls have a task dialog (wine's always, Windows' with the manifest's
+// version 6): the questions' buttons then say what they do.
+bool HasTaskDialog() {
+    const HMODULE controls = GetModuleHandleW(L"comctl32.dll");
+    return controls != nullptr && GetProcAddress(controls, "TaskDialogIndirect") != nullptr;
+}
+
 RunOutcome::Kind KindOf(const JobRecord& record) { return record.outcome.kind; }
 
 // Three files dropped at once, the second of which ffmpeg cannot convert: each in turn,
@@ -187,7 +194,7 @@ TEST_F(Win32QueueTest, AQueueOfThreeWithABrokenOneRunsToItsSummary) {
 }
 
 // STOP on the second of three: the file in hand stops, and the window asks whether the
-// rest goes on (Yes) or is dropped (No).
+// rest goes on or is dropped (the buttons' ids are Yes and No).
 struct StopCase {
     const char* name;
     int button;
@@ -230,7 +237,13 @@ TEST_P(Win32QueueStop, StopInTheMiddleAsksWhetherTheRestGoesOn) {
     });
     EXPECT_EQ(questions, 1);
     EXPECT_TRUE(Holds(asked, messages::GoOnQuestion(1))) << Narrow(asked);
-    EXPECT_TRUE(Holds(asked, messages::kGoOnYesNo)) << Narrow(asked);
+    // The buttons say what they do; a message box explains its Yes and No instead.
+    if (HasTaskDialog()) {
+        EXPECT_TRUE(Holds(asked, messages::kGoOn) && Holds(asked, messages::kDropRest))
+            << Narrow(asked);
+    } else {
+        EXPECT_TRUE(Holds(asked, messages::kGoOnYesNo)) << Narrow(asked);
+    }
     const std::vector<JobRecord>& records = dialog.Queue().Records();
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(KindOf(records[0]), RunOutcome::Kind::Converted);
@@ -258,8 +271,8 @@ INSTANTIATE_TEST_SUITE_P(
                                JobRecord::State::NotStarted}),
     [](const auto& p) { return std::string(p.param.name); });
 
-// Destinations that exist are asked about once for the whole queue: Yes replaces them all,
-// No skips their files, Cancel converts nothing.
+// Destinations that exist are asked about once for the whole queue: "Replace all" (Yes)
+// replaces them all, "Skip existing" (No) skips their files, Cancel converts nothing.
 TEST_F(Win32QueueTest, ExistingDestinationsAreAskedAboutOnce) {
     struct Case {
         int button;
@@ -289,7 +302,13 @@ TEST_F(Win32QueueTest, ExistingDestinationsAreAskedAboutOnce) {
         EXPECT_TRUE(
             Holds(seen.text, messages::ExistingQuestion({dir.Wide("a.ts"), dir.Wide("b.ts")})))
             << Narrow(seen.text);
-        EXPECT_TRUE(Holds(seen.text, messages::kExistingYesNoCancel)) << Narrow(seen.text);
+        if (HasTaskDialog()) {
+            EXPECT_TRUE(Holds(seen.text, messages::kReplaceAll) &&
+                        Holds(seen.text, messages::kSkipExisting))
+                << Narrow(seen.text);
+        } else {
+            EXPECT_TRUE(Holds(seen.text, messages::kExistingYesNoCancel)) << Narrow(seen.text);
+        }
         EXPECT_EQ(ReadFile(dir / "a.ts"), c.firstHolds);
         EXPECT_EQ(std::filesystem::exists(dir / "c.ts"), c.runs);
         if (c.runs) {
