@@ -353,6 +353,28 @@ TEST_F(Win32QueueTest, SeveralFilesChosenAreQueuedIntoTheFolderChosen) {
     EXPECT_TRUE(Holds(pane, messages::FilesConverted(2, 2, 0))) << Narrow(pane);
 }
 
+// From the keyboard alone: Space on the source's "..." chooses several files, Space on
+// CONVERT runs them to the summary.
+TEST_F(Win32QueueTest, AQueueIsMadeAndRunFromTheKeyboard) {
+    Win32Dialog dialog(Native(), dir.wide(), FakeChooser());
+    manyAnswers = {Files({"a.mp4", "b.mp4"})};
+    std::wstring pane;
+    RunModal(dialog, [&](HWND h) {
+        Press(h, GetDlgItem(h, IDC_BROWSE_SOURCE), VK_SPACE);
+        ASSERT_EQ(dialog.GetItemText(IDC_EDIT_SOURCE),
+                  messages::QueueSourceText({L"a.mp4", L"b.mp4"}));
+        ASSERT_TRUE(Pump(
+            h, [&] { return IsWindowEnabled(GetDlgItem(h, IDOK)) != 0; }, 5000));
+        Press(h, GetDlgItem(h, IDOK), VK_SPACE);
+        EXPECT_TRUE(Pump(
+            h, [&] { return dialog.Queue().IsRunning(); }, 5000));
+        ASSERT_TRUE(Pump(
+            h, [&] { return !dialog.Queue().IsRunning(); }, 2 * kRunWaitMs));
+        pane = dialog.GetItemText(IDC_LOG);
+    });
+    EXPECT_TRUE(Holds(pane, messages::FilesConverted(2, 2, 0))) << Narrow(pane);
+}
+
 // Several files dropped on the destination box are a queue too; a file that is gone when
 // its turn comes is said, and the others still convert.
 TEST_F(Win32QueueTest, AFileGoneBeforeItsTurnIsSaidAndTheRestConverts) {
