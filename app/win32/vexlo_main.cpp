@@ -1,7 +1,8 @@
-// Vexlo.exe: records the start-up directory, takes the file it was started on (a file
-// manager's "Open with", a file dropped on the program's icon), prepares the log pane's rich-edit
-// control and the progress bar, runs the main dialog modally and ends when it closes. A conversion
-// still running then goes on in its own console, and its files stay.
+// Vexlo.exe: records the start-up directory, takes the files it was started on (a file
+// manager's "Open with", files dropped on the program's icon; several are queued), prepares
+// the log pane's rich-edit control and the progress bar, runs the main dialog modally and
+// ends when it closes. A conversion still running then goes on in its own console, and its
+// files stay.
 #include <objbase.h>
 
 #include "frontends/win32/win32_dialog.h"
@@ -25,7 +26,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     {
         vexlo::Win32Dialog dialog(vexlo::NativeServices(), startDir);
         dialog.OpenOnShow(
-            vexlo::FileToOpen(vexlo::ProgramArguments(GetCommandLineW()), vexlo::NativeFiles()));
+            vexlo::FilesToOpen(vexlo::ProgramArguments(GetCommandLineW()), vexlo::NativeFiles()));
         dialog.DoModal();
     }
     if (SUCCEEDED(com)) CoUninitialize();

@@ -1,5 +1,7 @@
 // The system's file chooser for the two "..." buttons: the newer-style dialog where the
-// system has it, the classic one otherwise.
+// system has it, the classic one otherwise. The source chooser may take several files; a
+// queue's destination chooser picks a folder.
+#include <shlobj.h>
 #include <shobjidl.h>
 
 #include <algorithm>
@@ -27,11 +29,22 @@ private:
     T* p_ = nullptr;
 };
 
-// The chosen path, or empty; `available` says whether the newer chooser could be made.
-std::wstring RunItemChooser(HWND owner, const ChooserRequest& request, bool& available) {
+std::wstring PathOf(IShellItem* item) {
+    wchar_t* path = nullptr;
+    if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &path)) || !path) return {};
+    std::wstring result = path;
+    CoTaskMemFree(path);
+    return result;
+}
+
+// The chosen paths, or none; `available` says whether the newer chooser could be made.
+std::vector<std::wstring> RunItemChooser(HWND owner, const ChooserRequest& request,
+                                         bool& available) {
     available = false;
+    const bool save = request.save && !request.folder;
+    const bool multiple = request.multiple && !save && !request.folder;
     ComPtr<IFileDialog> chooser;
-    const CLSID& kind = request.save ? CLSID_FileSaveDialog : CLSID_FileOpenDialog;
+    const CLSID& kind = save ? CLSID_FileSaveDialog : CLSID_FileOpenDialog;
     if (FAILED(CoCreateInstance(kind, nullptr, CLSCTX_INPROC_SERVER, IID_IFileDialog,
                                 reinterpret_cast<void**>(chooser.put())))) {
         return {};
@@ -40,15 +53,19 @@ std::wstring RunItemChooser(HWND owner, const ChooserRequest& request, bool& ava
     FILEOPENDIALOGOPTIONS options = 0;
     chooser->GetOptions(&options);
     options |= FOS_FORCEFILESYSTEM | FOS_NOCHANGEDIR;
-    if (request.save && request.confirmOverwrite) {
+    if (save && request.confirmOverwrite) {
         options |= FOS_OVERWRITEPROMPT;
     } else {
         options &= ~static_cast<FILEOPENDIALOGOPTIONS>(FOS_OVERWRITEPROMPT);
     }
+    if (multiple) options |= FOS_ALLOWMULTISELECT;
+    if (request.folder) options |= FOS_PICKFOLDERS;
     chooser->SetOptions(options);
     chooser->SetTitle(request.title.c_str());
-    const COMDLG_FILTERSPEC filter{request.filterName.c_str(), request.filterPattern.c_str()};
-    chooser->SetFileTypes(1, &filter);
+    if (!request.folder) {
+        const COMDLG_FILTERSPEC filter{request.filterName.c_str(), request.filterPattern.c_str()};
+        chooser->SetFileTypes(1, &filter);
+    }
     if (!request.initialDirectory.empty()) {
         ComPtr<IShellItem> folder;
         if (SUCCEEDED(SHCreateItemFromParsingName(request.initialDirectory.c_str(), nullptr,
@@ -59,19 +76,54 @@ std::wstring RunItemChooser(HWND owner, const ChooserRequest& request, bool& ava
     }
     if (!request.initialName.empty()) chooser->SetFileName(request.initialName.c_str());
     if (FAILED(chooser->Show(owner))) return {};
+    std::vector<std::wstring> chosen;
+    if (multiple) {
+        ComPtr<IFileOpenDialog> opener;
+        ComPtr<IShellItemArray> items;
+        DWORD count = 0;
+        if (FAILED(chooser->QueryInterface(IID_IFileOpenDialog,
+                                           reinterpret_cast<void**>(opener.put()))) ||
+            FAILED(opener->GetResults(items.put())) || FAILED(items->GetCount(&count))) {
+            return {};
+        }
+        for (DWORD i = 0; i < count; ++i) {
+            ComPtr<IShellItem> item;
+            if (FAILED(items->GetItemAt(i, item.put()))) continue;
+            if (std::wstring path = PathOf(item.get()); !path.empty()) {
+                chosen.push_back(std::move(path));
+            }
+        }
+        return chosen;
+    }
     ComPtr<IShellItem> item;
     if (FAILED(chooser->GetResult(item.put()))) return {};
-    wchar_t* path = nullptr;
-    if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &path)) || !path) return {};
-    std::wstring result = path;
-    CoTaskMemFree(path);
-    return result;
+    if (std::wstring path = PathOf(item.get()); !path.empty()) chosen.push_back(std::move(path));
+    return chosen;
 }
 
-std::wstring RunClassicChooser(HWND owner, const ChooserRequest& request) {
+// Where the system has no newer chooser, its folder browser.
+std::vector<std::wstring> RunClassicFolderChooser(HWND owner, const ChooserRequest& request) {
+    BROWSEINFOW browse{};
+    browse.hwndOwner = owner;
+    browse.lpszTitle = request.title.c_str();
+    browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    const PIDLIST_ABSOLUTE folder = SHBrowseForFolderW(&browse);
+    if (folder == nullptr) return {};
+    std::vector<wchar_t> path(32768, L'\0');
+    const bool named = SHGetPathFromIDListEx(folder, path.data(), static_cast<DWORD>(path.size()),
+                                             GPFIDL_DEFAULT) != FALSE;
+    CoTaskMemFree(folder);
+    if (!named || path[0] == L'\0') return {};
+    return {std::wstring(path.data())};
+}
+
+std::vector<std::wstring> RunClassicChooser(HWND owner, const ChooserRequest& request) {
+    if (request.folder) return RunClassicFolderChooser(owner, request);
+    const bool multiple = request.multiple && !request.save;
     // The filter: pairs of texts, each ending in a null, the list in one more.
     std::wstring filter = request.filterName + L'\0' + request.filterPattern + L'\0' + L'\0';
-    std::vector<wchar_t> path(32768, L'\0');
+    // Room for many names at once: the chooser fails, naming nothing, when they do not fit.
+    std::vector<wchar_t> path(multiple ? 1 << 20 : 32768, L'\0');
     request.initialName.copy(path.data(), std::min(request.initialName.size(), path.size() - 1));
     OPENFILENAMEW names{};
     names.lStructSize = sizeof names;
@@ -82,18 +134,41 @@ std::wstring RunClassicChooser(HWND owner, const ChooserRequest& request) {
     names.lpstrTitle = request.title.c_str();
     if (!request.initialDirectory.empty()) names.lpstrInitialDir = request.initialDirectory.c_str();
     names.Flags = OFN_HIDEREADONLY | OFN_EXPLORER | OFN_NOCHANGEDIR |
-                  (request.confirmOverwrite ? OFN_OVERWRITEPROMPT : 0);
+                  (request.confirmOverwrite ? OFN_OVERWRITEPROMPT : 0) |
+                  (multiple ? OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST : 0);
     const BOOL chosen = request.save ? GetSaveFileNameW(&names) : GetOpenFileNameW(&names);
-    return chosen ? std::wstring(path.data()) : std::wstring();
+    if (!chosen) return {};
+    if (!multiple) return {std::wstring(path.data())};
+    return SplitChosenFiles(path.data(), path.size());
 }
 
 }  // namespace
 
-std::wstring RunSystemFileChooser(HWND owner, const ChooserRequest& request) {
+std::vector<std::wstring> SplitChosenFiles(const wchar_t* buffer, std::size_t size) {
+    std::vector<std::wstring> parts;
+    std::size_t at = 0;
+    while (at < size && buffer[at] != L'\0') {
+        std::size_t end = at;
+        while (end < size && buffer[end] != L'\0') ++end;
+        // A part that runs off the buffer's end is not a whole name.
+        if (end == size) return {};
+        parts.emplace_back(buffer + at, end - at);
+        at = end + 1;
+    }
+    if (parts.size() <= 1) return parts;
+    // The folder, then the names in it; a root folder ends in its own separator.
+    std::wstring folder = parts.front();
+    if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
+    std::vector<std::wstring> files;
+    for (std::size_t i = 1; i < parts.size(); ++i) files.push_back(folder + parts[i]);
+    return files;
+}
+
+std::vector<std::wstring> RunSystemFileChooser(HWND owner, const ChooserRequest& request) {
     bool available = false;
-    std::wstring path = RunItemChooser(owner, request, available);
-    if (!available) path = RunClassicChooser(owner, request);
-    return path;
+    std::vector<std::wstring> chosen = RunItemChooser(owner, request, available);
+    if (!available) chosen = RunClassicChooser(owner, request);
+    return chosen;
 }
 
 }  // namespace vexlo

@@ -1,6 +1,6 @@
-// How the Windows dialog fits the desktop: the file it is started on, files dropped on
-// it, the progress in its title and on its taskbar button, attention when a run ends
-// behind another window, and the log pane's menu.
+// How the Windows dialog fits the desktop: the files it is started on, files dropped on
+// it, the progress (and where a queue stands) in its title and on its taskbar button,
+// attention when a run or a queue ends behind another window, and the log pane's menu.
 #include "frontends/win32/win32_api.h"
 // After the system's types:
 #include <shobjidl.h>
@@ -22,32 +22,45 @@ std::vector<std::wstring> ProgramArguments(const wchar_t* commandLine) {
     return arguments;
 }
 
-// As `vexlo FILE` on Linux; a GUI program has no console to print a usage error on, so
-// anything else opens the window as it is.
-std::wstring FileToOpen(const std::vector<std::wstring>& arguments, FileSystem& files) {
-    if (arguments.size() != 1 || arguments.front().empty()) return {};
-    return files.ReadHead(arguments.front(), 0).exists ? arguments.front() : std::wstring();
+// As `vexlo FILE...` on Linux; a GUI program has no console to print a usage error on, so
+// one argument that names no file opens the window as it is. Several are what "Open with"
+// passes for a multi-selection: the queue says of each file gone by its turn that it is.
+std::vector<std::wstring> FilesToOpen(const std::vector<std::wstring>& arguments,
+                                      FileSystem& files) {
+    if (arguments.size() == 1) {
+        if (arguments.front().empty() || !files.ReadHead(arguments.front(), 0).exists) return {};
+        return arguments;
+    }
+    std::vector<std::wstring> named;
+    for (const std::wstring& argument : arguments) {
+        if (!argument.empty()) named.push_back(argument);
+    }
+    return named;
 }
 
 // The drop comes to the dialog: the edit boxes do not take files themselves, and the
 // log pane registers no drop target of its own without OLE. The point says which
-// control the file was dropped on.
+// control the file was dropped on; several files are a queue wherever they land.
 void Win32Dialog::OnDropFiles(HDROP drop) {
     POINT point{};
     const bool inClient = DragQueryPoint(drop, &point) != FALSE;
-    std::wstring path;
-    if (const UINT length = DragQueryFileW(drop, 0, nullptr, 0); length > 0) {
-        path.resize(length + 1);
-        path.resize(DragQueryFileW(drop, 0, path.data(), length + 1));
+    std::vector<std::wstring> paths;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+        if (length == 0) continue;
+        std::wstring path(length + 1, L'\0');
+        path.resize(DragQueryFileW(drop, i, path.data(), length + 1));
+        if (!path.empty()) paths.push_back(std::move(path));
     }
     DragFinish(drop);
-    if (path.empty()) return;
+    if (paths.empty()) return;
     const HWND target =
         inClient ? ChildWindowFromPointEx(m_hWnd, point, CWP_SKIPINVISIBLE) : nullptr;
     const int id = target && target != m_hWnd && GetDlgCtrlID(target) == IDC_EDIT_DEST
                        ? IDC_EDIT_DEST
                        : IDC_EDIT_SOURCE;
-    m_dlg.OnDropFile(id, path);
+    m_dlg.OnDropFiles(id, paths);
 }
 
 void Win32Dialog::OnTaskbarButtonCreated() {
@@ -70,7 +83,8 @@ void Win32Dialog::ShowProgressOutside(const Progress& progress) {
     const int percent = progress.Percent();
     ShowProgressToScreenReaders(percent);
     if (!m_hWnd || !m_dlg.IsRunInProgress()) return;
-    SetWindowTextW(m_hWnd, RunCaption(percent).c_str());
+    SetWindowTextW(m_hWnd,
+                   (m_position ? QueueCaption(*m_position, percent) : RunCaption(percent)).c_str());
     if (m_taskbar != nullptr) {
         m_taskbar->SetProgressState(m_hWnd, TBPF_NORMAL);
         m_taskbar->SetProgressValue(m_hWnd, static_cast<ULONGLONG>(progress.Steps()),
@@ -88,7 +102,22 @@ void Win32Dialog::OnRunEnded(const RunOutcome& outcome) {
     AnnounceOutcome(outcome.message);
     SetWindowTextW(m_hWnd, DialogCaption().c_str());
     if (m_taskbar != nullptr) m_taskbar->SetProgressState(m_hWnd, TBPF_NOPROGRESS);
-    if (GetForegroundWindow() != m_hWnd && m_attention) m_attention(m_hWnd);
+    // In a queue only its end asks for attention, not each file's.
+    if (!m_queue.IsRunning() && GetForegroundWindow() != m_hWnd && m_attention) {
+        m_attention(m_hWnd);
+    }
+}
+
+// Shown in the title from the file's start, before ffmpeg has said anything, as the
+// Qt window does.
+void Win32Dialog::ShowQueuePosition(const std::optional<QueuePosition>& position) {
+    m_position = position;
+    if (!m_hWnd) return;
+    SetWindowTextW(m_hWnd, (position ? QueueCaption(*position, 0) : DialogCaption()).c_str());
+}
+
+void Win32Dialog::QueueEnded() {
+    if (m_hWnd && GetForegroundWindow() != m_hWnd && m_attention) m_attention(m_hWnd);
 }
 
 // The rich-edit control shows no menu of its own; this one matches the Qt window's.

@@ -43,13 +43,15 @@ void CentreInWorkArea(HWND window) {
 
 Win32Dialog::Win32Dialog(Services services, std::wstring startDir, FileChooser chooser)
     : m_chooser(std::move(chooser)),
-      m_dlg(*this, services, DialogOptions::ForWindow(std::move(startDir))) {
+      m_dlg(*this, services, DialogOptions::ForWindow(std::move(startDir))),
+      m_queue(m_dlg, *this, services) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     m_hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME));
     m_hSmallIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME),
                                                  IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                                                  GetSystemMetrics(SM_CYSMICON), 0));
-    m_dlg.SetRunEndedCallback([this](const RunOutcome& outcome) { OnRunEnded(outcome); });
+    // The queue hears of each run's end first, and hands it on.
+    m_queue.SetRunEndedCallback([this](const RunOutcome& outcome) { OnRunEnded(outcome); });
 }
 
 Win32Dialog::~Win32Dialog() {
@@ -85,14 +87,14 @@ INT_PTR Win32Dialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     switch (message) {
         case WM_TIMER:
-            m_dlg.OnTimer(static_cast<unsigned>(wParam));
+            m_queue.OnTimer(static_cast<unsigned>(wParam));
             return TRUE;
         case WM_COMMAND:
             OnCommand(LOWORD(wParam), HIWORD(wParam));
             return TRUE;
         case WM_CLOSE:
             // The close button and Escape in the log pane: the same cancel as QUIT.
-            if (m_dlg.OnClose()) EndDialog(m_hWnd, IDCANCEL);
+            if (m_queue.OnClose()) EndDialog(m_hWnd, IDCANCEL);
             return TRUE;
         case WM_DROPFILES:
             OnDropFiles(reinterpret_cast<HDROP>(wParam));
@@ -106,7 +108,8 @@ INT_PTR Win32Dialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             m_dlg.OnConverterExited();
             return TRUE;
         case WM_DESTROY:
-            for (unsigned id : {TIMER_WATCH, TIMER_WAIT_LOG, TIMER_READ_LOG, TIMER_CLICK_GUARD}) {
+            for (unsigned id : {TIMER_WATCH, TIMER_WAIT_LOG, TIMER_READ_LOG, TIMER_CLICK_GUARD,
+                                TIMER_QUEUE_NEXT}) {
                 ::KillTimer(m_hWnd, id);
             }
             StopExitWatch();
@@ -132,7 +135,7 @@ BOOL Win32Dialog::OnInitDialog() {
     DragAcceptFiles(m_hWnd, TRUE);
     NameControls();
     m_dlg.OnInitDialog();
-    if (!m_strOpenWith.empty()) m_dlg.OpenWith(m_strOpenWith);
+    if (!m_openWith.empty()) m_dlg.OpenWith(m_openWith);
     // TRUE: the focus goes to the first enabled tab stop, QUIT while CONVERT is disabled.
     return TRUE;
 }
@@ -143,18 +146,18 @@ void Win32Dialog::OnCommand(int id, int code) {
     switch (id) {
         case IDOK:
             // CONVERT never ends the dialog.
-            m_dlg.OnBnClickedConvert();
+            m_queue.OnBnClickedConvert();
             break;
         case IDCANCEL:
             // QUIT, Enter on the default button, Escape. Like the Qt window, during a run
             // the logic asks whether to stop the conversion or let it finish.
-            if (m_dlg.OnClose()) EndDialog(m_hWnd, IDCANCEL);
+            if (m_queue.OnClose()) EndDialog(m_hWnd, IDCANCEL);
             break;
         case IDC_BROWSE_SOURCE:
-            m_dlg.OnBnClickedBrowseSource();
+            m_queue.OnBnClickedBrowseSource();
             break;
         case IDC_BROWSE_DEST:
-            m_dlg.OnBnClickedBrowseDest();
+            m_queue.OnBnClickedBrowseDest();
             break;
         case kPaneMenuCopy:
         case kPaneMenuSelectAll:
@@ -258,7 +261,17 @@ void Win32Dialog::StopExitWatch() {
 }
 
 std::wstring Win32Dialog::RunFileChooser(const ChooserRequest& request) {
-    return m_chooser ? m_chooser(m_hWnd, request) : std::wstring();
+    ChooserRequest one = request;
+    one.multiple = false;
+    const std::vector<std::wstring> chosen = RunFilesChooser(one);
+    return chosen.empty() ? std::wstring() : chosen.front();
+}
+
+std::vector<std::wstring> Win32Dialog::RunFilesChooser(const ChooserRequest& request) {
+    if (!m_chooser) return {};
+    std::vector<std::wstring> chosen = m_chooser(m_hWnd, request);
+    if (!request.multiple && chosen.size() > 1) chosen.resize(1);
+    return chosen;
 }
 
 bool Win32Dialog::ConfirmReplace(const std::wstring& path) {

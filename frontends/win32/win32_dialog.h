@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/dialog/dialog_window.h"
 #include "core/dialog/vexlo_dlg.h"
+#include "core/queue/file_queue.h"
 #include "frontends/win32/win32_api.h"
 
 struct ITaskbarList3;
@@ -17,11 +19,16 @@ struct IAccPropServices;
 
 namespace vexlo {
 
-// Runs a file chooser owned by `owner`; the full path, or empty when cancelled.
-using FileChooser = std::function<std::wstring(HWND owner, const ChooserRequest& request)>;
+// Runs a file chooser owned by `owner`: the full path of each file (or folder) chosen,
+// none when cancelled. Only a request for `multiple` files may answer more than one.
+using FileChooser =
+    std::function<std::vector<std::wstring>(HWND owner, const ChooserRequest& request)>;
 
 // The system's file chooser: the newer style where the system has it, else the classic one.
-std::wstring RunSystemFileChooser(HWND owner, const ChooserRequest& request);
+std::vector<std::wstring> RunSystemFileChooser(HWND owner, const ChooserRequest& request);
+// What the classic chooser leaves in its buffer: one full path, or with several files the
+// folder and then each name, every part ending in a null and the whole in one more.
+std::vector<std::wstring> SplitChosenFiles(const wchar_t* buffer, std::size_t size);
 
 // Asks for the user's attention for `window`, which is not the active one.
 using AttentionRequest = std::function<void(HWND window)>;
@@ -44,14 +51,16 @@ public:
     Win32Dialog(const Win32Dialog&) = delete;
     Win32Dialog& operator=(const Win32Dialog&) = delete;
 
-    // A file to open once the window is there (Vexlo.exe FILE, "Open with").
-    void OpenOnShow(std::wstring path) { m_strOpenWith = std::move(path); }
+    // The files to open once the window is there (Vexlo.exe FILE..., "Open with"): one
+    // fills the boxes, several are queued.
+    void OpenOnShow(std::vector<std::wstring> files) { m_openWith = std::move(files); }
     // Runs the dialog modally and returns when it has closed (IDCANCEL), or -1 when it
     // could not be created.
     INT_PTR DoModal(HWND owner = nullptr);
     // The window while it exists; null before and after.
     HWND Handle() const { return m_hWnd; }
     CVexloDlg& Logic() { return m_dlg; }
+    FileQueue& Queue() { return m_queue; }
     // How a run that ends behind another window asks for attention (FlashUntilActive
     // unless a test replaces it).
     void SetAttentionRequest(AttentionRequest request) { m_attention = std::move(request); }
@@ -75,6 +84,11 @@ public:
     std::wstring RunFileChooser(const ChooserRequest& request) override;
     bool ConfirmReplace(const std::wstring& path) override;
     CloseAnswer AskCloseDuringRun() override;
+    std::vector<std::wstring> RunFilesChooser(const ChooserRequest& request) override;
+    void ShowQueuePosition(const std::optional<QueuePosition>& position) override;
+    GoOnAnswer AskGoOnAfterStop(std::size_t remaining) override;
+    ExistingAnswer AskReplaceExisting(const std::vector<std::wstring>& destinations) override;
+    void QueueEnded() override;
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -107,7 +121,9 @@ private:
     HICON m_hSmallIcon = nullptr;
     FileChooser m_chooser;
     AttentionRequest m_attention = FlashUntilActive;
-    std::wstring m_strOpenWith;
+    std::vector<std::wstring> m_openWith;
+    // Where a queue stands while it runs, for the title.
+    std::optional<QueuePosition> m_position;
     int m_lastSpokenPercent = -1;
     ITaskbarList3* m_taskbar = nullptr;
     IAccPropServices* m_accProps = nullptr;
@@ -117,11 +133,15 @@ private:
     HANDLE m_exitHandle = nullptr;
     HANDLE m_exitWait = nullptr;
     CVexloDlg m_dlg;
+    // After the dialog's logic, which it stands in front of.
+    FileQueue m_queue;
 };
 
-// The file that Vexlo.exe opens: its only argument, when that names an existing file;
-// empty otherwise. `arguments` come after the program's own name.
-std::wstring FileToOpen(const std::vector<std::wstring>& arguments, FileSystem& files);
+// The files that Vexlo.exe opens: its only argument, when that names an existing file;
+// with several arguments every one, each converted in turn (one gone by then is said in
+// the pane); none otherwise. `arguments` come after the program's own name.
+std::vector<std::wstring> FilesToOpen(const std::vector<std::wstring>& arguments,
+                                      FileSystem& files);
 // The program's arguments after its name, split by the system's rules.
 std::vector<std::wstring> ProgramArguments(const wchar_t* commandLine);
 

@@ -5,12 +5,15 @@
 #include "frontends/win32/win32_api.h"
 // Above the rest: the dialog's headers use the system's types.
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frontends/win32/win32_dialog.h"
@@ -106,6 +109,68 @@ inline INT_PTR RunModal(Win32Dialog& dialog, const std::function<void(HWND)>& st
     return result;
 }
 
+// A window of another thread, as another program's would be: the dialog's own focus
+// changes cannot take the foreground from it.
+class OtherWindow {
+public:
+    OtherWindow()
+        : thread_([this] {
+              threadId_ = GetCurrentThreadId();
+              window_ = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 100,
+                                        100, nullptr, nullptr, nullptr, nullptr);
+              SetEvent(ready_);
+              MSG message;
+              while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+              DestroyWindow(window_);
+          }) {
+        WaitForSingleObject(ready_, 10000);
+    }
+    ~OtherWindow() {
+        PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+        thread_.join();
+        CloseHandle(ready_);
+    }
+    HWND Handle() const { return window_; }
+
+private:
+    HANDLE ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HWND window_ = nullptr;
+    DWORD threadId_ = 0;
+    std::thread thread_;
+};
+
+// An HDROP as the shell hands one over: the files, and the point in the dialog's client
+// area (or in its frame, `client` false).
+inline HGLOBAL MakeDrop(const std::vector<std::wstring>& files, POINT point, bool client = true) {
+    std::wstring names;
+    for (const std::wstring& file : files) names += file + L'\0';
+    names += L'\0';
+    const std::size_t size = sizeof(DROPFILES) + names.size() * sizeof(wchar_t);
+    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->pt = point;
+    drop->fNC = client ? FALSE : TRUE;
+    drop->fWide = TRUE;
+    std::copy(names.begin(), names.end(), reinterpret_cast<wchar_t*>(drop + 1));
+    GlobalUnlock(memory);
+    return memory;
+}
+
+// The middle of a control, in the dialog's client coordinates.
+inline POINT MiddleOf(HWND dialog, int id) {
+    RECT frame{};
+    GetWindowRect(GetDlgItem(dialog, id), &frame);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&frame), 2);
+    return {(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2};
+}
+
+inline void Drop(HWND dialog, const std::vector<std::wstring>& files, POINT point,
+                 bool client = true) {
+    PostMessageW(dialog, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(files, point, client)), 0);
+    Settle(dialog);
+}
+
 class Win32DialogTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -132,13 +197,20 @@ protected:
             h, [&] { return IsWindowEnabled(GetDlgItem(h, IDOK)) != 0; }, 5000);
     }
 
+    // Answers each request with the next of `answers` (one path, none when empty); a
+    // request for several files takes the next of `manyAnswers` while there are any.
     FileChooser FakeChooser() {
         return [this](HWND owner, const ChooserRequest& request) {
             owners.push_back(owner);
             requests.push_back(request);
+            if (request.multiple && !manyAnswers.empty()) {
+                std::vector<std::wstring> chosen = manyAnswers.front();
+                manyAnswers.pop_front();
+                return chosen;
+            }
             std::wstring answer = answers.empty() ? L"" : answers.front();
             if (!answers.empty()) answers.pop_front();
-            return answer;
+            return answer.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{answer};
         };
     }
 
@@ -146,6 +218,7 @@ protected:
     std::vector<HWND> owners;
     std::vector<ChooserRequest> requests;
     std::deque<std::wstring> answers;
+    std::deque<std::vector<std::wstring>> manyAnswers;
 };
 
 }  // namespace vexlo::test

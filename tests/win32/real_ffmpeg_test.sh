@@ -3,7 +3,8 @@
 # @ffmpeg-installer/win32-x64, fetched by scripts/fetch-ffmpeg-win.sh), installed beside
 # the programs and found from another folder: a 5 s clip converts to h264 + mp2 in MPEG-TS
 # (checked with Linux ffprobe), a broken source ends with status 1 and ffmpeg's message,
-# and accented names convert.
+# and accented names convert; the window converts a queue of three clips given on its
+# command line, one of them broken, to its summary.
 # Usage: real_ffmpeg_test.sh BUILD_DIR DRIVER_EXE
 # (WINEPREFIX and the wine settings in the environment; DRIVER_EXE clicks through the window)
 set -euo pipefail
@@ -65,4 +66,26 @@ wine "$driver" clip.mp4 window.ts geometry.txt </dev/null \
     >driver.out 2>&1 || status=$?
 [ "$status" -eq 0 ] || fail "Vexlo.exe did not show Conversion OK (driver status $status)"
 stream_ok window.ts
+kill "$gui" 2>/dev/null || true
+wait "$gui" 2>/dev/null || true
+gui=
+
+# The window started on three files, as "Open with" starts it on a multi-selection: CONVERT
+# converts each in turn, and the summary names the broken one.
+mkdir Queue
+cp clip.mp4 Queue/one.mp4
+cp broken.mp4 Queue/broken.mp4
+cp clip.mp4 Queue/two.mp4
+cd Queue
+wine "$tools/Vexlo.exe" one.mp4 broken.mp4 two.mp4 </dev/null >/dev/null 2>&1 &
+gui=$!
+status=0
+wine "$driver" --run-queue pane.txt </dev/null >driver.out 2>&1 || status=$?
+[ "$status" -eq 0 ] || fail "the queue did not reach its summary: $(cat pane.txt 2>/dev/null)"
+grep -q "2 of 3 files converted." pane.txt || fail "summary: $(cat pane.txt)"
+grep -q "Failed: broken.mp4 (.*Invalid data found when processing input" pane.txt ||
+    fail "the broken clip's line: $(cat pane.txt)"
+stream_ok one.ts
+stream_ok two.ts
+[ ! -s broken.ts ] || fail "Queue/broken.ts has data"
 echo "real ffmpeg.exe: OK"

@@ -6,8 +6,8 @@
 #include <shlobj.h>
 
 #include <set>
-#include <thread>
 
+#include "core/common/messages.h"
 #include "core/dialog/dialog_template.h"
 #include "frontends/win32/resource.h"
 
@@ -16,21 +16,29 @@ namespace {
 
 using namespace test;  // NOLINT(google-build-using-namespace): the harness's helpers
 
-TEST(Win32OpenWith, OnlyOneArgumentNamingAnExistingFileIsOpened) {
+// One argument is opened when it names an existing file; several are all queued, and the
+// queue says of one that is not there when its turn comes.
+TEST(Win32OpenWith, OneExistingFileOrSeveralFilesAreOpened) {
     TempDir dir;
     WriteFile(dir / "clip one.avi", "video");
+    WriteFile(dir / "two.mp4", "video");
     const std::wstring clip = dir.Wide("clip one.avi");
+    const std::wstring two = dir.Wide("two.mp4");
+    const std::wstring missing = dir.Wide("missing.avi");
     struct Case {
         std::vector<std::wstring> arguments;
-        std::wstring opened;
+        std::vector<std::wstring> opened;
     };
-    for (const Case& c : std::vector<Case>{{{}, L""},
-                                           {{clip}, clip},
-                                           {{dir.Wide("missing.avi")}, L""},
-                                           {{clip, clip}, L""},
-                                           {{L""}, L""}}) {
-        SCOPED_TRACE(Narrow(c.arguments.empty() ? L"(none)" : c.arguments.front()));
-        EXPECT_EQ(FileToOpen(c.arguments, NativeFiles()), c.opened);
+    for (const Case& c : std::vector<Case>{{{}, {}},
+                                           {{clip}, {clip}},
+                                           {{missing}, {}},
+                                           {{L""}, {}},
+                                           {{clip, two}, {clip, two}},
+                                           {{clip, missing, two}, {clip, missing, two}},
+                                           {{clip, L"", two}, {clip, two}}}) {
+        SCOPED_TRACE(Narrow(c.arguments.empty() ? L"(none)" : c.arguments.front()) + " and " +
+                     std::to_string(c.arguments.size()));
+        EXPECT_EQ(FilesToOpen(c.arguments, NativeFiles()), c.opened);
     }
     // Split as the system splits a command line: quotes keep a space in a name.
     EXPECT_EQ(ProgramArguments(L"\"C:\\Program Files\\Vexlo\\Vexlo.exe\" \"D:\\my films\\a.avi\""),
@@ -40,7 +48,7 @@ TEST(Win32OpenWith, OnlyOneArgumentNamingAnExistingFileIsOpened) {
 
 TEST_F(Win32DialogTest, AFileToOpenFillsTheSourceAndADestinationBesideIt) {
     Win32Dialog dialog(Native(), dir.wide());
-    dialog.OpenOnShow(dir.Wide("clip.mp4"));
+    dialog.OpenOnShow({dir.Wide("clip.mp4")});
     RunModal(dialog, [&](HWND h) {
         EXPECT_EQ(dialog.GetItemText(IDC_EDIT_SOURCE), dir.Wide("clip.mp4"));
         EXPECT_EQ(dialog.GetItemText(IDC_EDIT_DEST), dir.Wide("clip.ts"));
@@ -57,78 +65,68 @@ std::wstring TextOfOther(HWND control) {
     return text;
 }
 
-// The whole program, started as a file manager starts it on a file.
-TEST_F(Win32DialogTest, VexloExeStartedOnAFileOpensItsWindowOnThatFile) {
-    std::wstring command = L"\"" + Widen(VEXLO_PROGRAM) + L"\" \"" + dir.Wide("clip.mp4") + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               dir.wide().c_str(), &startup, &process));
-    struct Search {
-        DWORD pid;
-        HWND found;
-    } search{process.dwProcessId, nullptr};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    DWORD ended = STILL_ACTIVE;
-    while (!search.found && std::chrono::steady_clock::now() < deadline &&
-           GetExitCodeProcess(process.hProcess, &ended) && ended == STILL_ACTIVE) {
-        EnumWindows(
-            [](HWND window, LPARAM data) -> BOOL {
-                auto* s = reinterpret_cast<Search*>(data);
-                DWORD pid = 0;
-                GetWindowThreadProcessId(window, &pid);
-                // Shown once its initialisation is over.
-                if (pid != s->pid || !IsWindowVisible(window) ||
-                    GetDlgItem(window, IDC_EDIT_DEST) == nullptr) {
-                    return TRUE;
-                }
-                s->found = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        Sleep(50);
+// The whole program, started as a file manager starts it on one file or on several ("Open
+// with" on a multi-selection): one fills the boxes, several are queued.
+TEST_F(Win32DialogTest, VexloExeStartedOnFilesOpensItsWindowOnThem) {
+    WriteFile(dir / "a.mp4", "video");
+    WriteFile(dir / "b.mp4", "video");
+    struct Case {
+        std::vector<std::wstring> files;
+        std::wstring source;
+        std::wstring destination;
+        std::wstring pane;  // a line the pane holds
+    };
+    for (const Case& c :
+         {Case{{dir.Wide("clip.mp4")}, dir.Wide("clip.mp4"), dir.Wide("clip.ts"), L""},
+          Case{{dir.Wide("a.mp4"), dir.Wide("b.mp4")},
+               messages::QueueSourceText({L"a.mp4", L"b.mp4"}),
+               L"",
+               messages::QueuedFiles(2) + L"\r\n" + dir.Wide("a.mp4") + L"\r\n" +
+                   dir.Wide("b.mp4")}}) {
+        SCOPED_TRACE(c.files.size());
+        std::wstring command = L"\"" + Widen(VEXLO_PROGRAM) + L"\"";
+        for (const std::wstring& file : c.files) command += L" \"" + file + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   dir.wide().c_str(), &startup, &process));
+        struct Search {
+            DWORD pid;
+            HWND found;
+        } search{process.dwProcessId, nullptr};
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        DWORD ended = STILL_ACTIVE;
+        while (!search.found && std::chrono::steady_clock::now() < deadline &&
+               GetExitCodeProcess(process.hProcess, &ended) && ended == STILL_ACTIVE) {
+            EnumWindows(
+                [](HWND window, LPARAM data) -> BOOL {
+                    auto* s = reinterpret_cast<Search*>(data);
+                    DWORD pid = 0;
+                    GetWindowThreadProcessId(window, &pid);
+                    // Shown once its initialisation is over.
+                    if (pid != s->pid || !IsWindowVisible(window) ||
+                        GetDlgItem(window, IDC_EDIT_DEST) == nullptr) {
+                        return TRUE;
+                    }
+                    s->found = window;
+                    return FALSE;
+                },
+                reinterpret_cast<LPARAM>(&search));
+            Sleep(50);
+        }
+        if (!search.found) TerminateProcess(process.hProcess, 1);
+        ASSERT_NE(search.found, nullptr) << "Vexlo.exe ended with " << ended;
+        // The boxes are filled in the window's initialisation, before it is first shown.
+        EXPECT_EQ(TextOfOther(GetDlgItem(search.found, IDC_EDIT_SOURCE)), c.source);
+        EXPECT_EQ(TextOfOther(GetDlgItem(search.found, IDC_EDIT_DEST)), c.destination);
+        const std::wstring pane = TextOfOther(GetDlgItem(search.found, IDC_LOG));
+        EXPECT_NE(pane.find(c.pane), std::wstring::npos) << Narrow(pane);
+        PostMessageW(search.found, WM_CLOSE, 0, 0);
+        EXPECT_EQ(WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
     }
-    if (!search.found) TerminateProcess(process.hProcess, 1);
-    ASSERT_NE(search.found, nullptr) << "Vexlo.exe ended with " << ended;
-    // The boxes are filled in the window's initialisation, before it is first shown.
-    EXPECT_EQ(TextOfOther(GetDlgItem(search.found, IDC_EDIT_SOURCE)), dir.Wide("clip.mp4"));
-    EXPECT_EQ(TextOfOther(GetDlgItem(search.found, IDC_EDIT_DEST)), dir.Wide("clip.ts"));
-    PostMessageW(search.found, WM_CLOSE, 0, 0);
-    EXPECT_EQ(WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-}
-
-// An HDROP as the shell hands one over: the files, and the point in the dialog's client
-// area (or in its frame, `client` false).
-HGLOBAL MakeDrop(const std::vector<std::wstring>& files, POINT point, bool client = true) {
-    std::wstring names;
-    for (const std::wstring& file : files) names += file + L'\0';
-    names += L'\0';
-    const std::size_t size = sizeof(DROPFILES) + names.size() * sizeof(wchar_t);
-    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
-    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
-    drop->pFiles = sizeof(DROPFILES);
-    drop->pt = point;
-    drop->fNC = client ? FALSE : TRUE;
-    drop->fWide = TRUE;
-    std::copy(names.begin(), names.end(), reinterpret_cast<wchar_t*>(drop + 1));
-    GlobalUnlock(memory);
-    return memory;
-}
-
-// The middle of a control, in the dialog's client coordinates.
-POINT MiddleOf(HWND dialog, int id) {
-    RECT frame{};
-    GetWindowRect(GetDlgItem(dialog, id), &frame);
-    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&frame), 2);
-    return {(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2};
-}
-
-void Drop(HWND dialog, const std::vector<std::wstring>& files, POINT point, bool client = true) {
-    PostMessageW(dialog, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(files, point, client)), 0);
-    Settle(dialog);
 }
 
 TEST_F(Win32DialogTest, AFileDroppedOnTheDestinationBoxIsTheDestinationAnywhereElseTheSource) {
@@ -140,8 +138,7 @@ TEST_F(Win32DialogTest, AFileDroppedOnTheDestinationBoxIsTheDestinationAnywhereE
         EXPECT_EQ(dialog.GetItemText(IDC_EDIT_DEST), L"D:\\export\\out.ts");
         EXPECT_EQ(dialog.GetItemText(IDC_EDIT_SOURCE), L"typed.avi");
 
-        // Onto the source box, the pane, the bit-rate list, the frame: the source. Of
-        // several files the first is taken.
+        // Onto the source box, the pane, the bit-rate list, the frame: the source.
         struct Case {
             POINT point;
             bool client;
@@ -152,7 +149,7 @@ TEST_F(Win32DialogTest, AFileDroppedOnTheDestinationBoxIsTheDestinationAnywhereE
                               Case{MiddleOf(h, IDC_BITRATE), true, L"D:\\v\\d.avi"},
                               Case{{3, 3}, false, L"D:\\v\\e"}}) {
             SCOPED_TRACE(Narrow(c.file));
-            Drop(h, {c.file, L"D:\\v\\second.avi"}, c.point, c.client);
+            Drop(h, {c.file}, c.point, c.client);
             EXPECT_EQ(dialog.GetItemText(IDC_EDIT_SOURCE), c.file);
             EXPECT_EQ(dialog.GetItemText(IDC_EDIT_DEST), L"D:\\export\\out.ts");
         }
@@ -191,36 +188,6 @@ TEST_F(Win32DialogTest, TheTitleCarriesThePercentageDuringARunOnly) {
             << Narrow(title);
     }
 }
-
-// A window of another thread, as another program's would be: the dialog's own focus
-// changes cannot take the foreground from it.
-class OtherWindow {
-public:
-    OtherWindow()
-        : thread_([this] {
-              threadId_ = GetCurrentThreadId();
-              window_ = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 100,
-                                        100, nullptr, nullptr, nullptr, nullptr);
-              SetEvent(ready_);
-              MSG message;
-              while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
-              DestroyWindow(window_);
-          }) {
-        WaitForSingleObject(ready_, 10000);
-    }
-    ~OtherWindow() {
-        PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
-        thread_.join();
-        CloseHandle(ready_);
-    }
-    HWND Handle() const { return window_; }
-
-private:
-    HANDLE ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HWND window_ = nullptr;
-    DWORD threadId_ = 0;
-    std::thread thread_;
-};
 
 // A run that ends while another window is in front asks for attention (the taskbar button
 // flashes); one that ends in front of the user does not.

@@ -249,7 +249,10 @@ TEST_F(Win32DialogTest, TheButtonsAskTheChooserAndFillTheirBox) {
     EXPECT_EQ(requests[0].filterName, L"destination");
     EXPECT_EQ(requests[0].filterPattern, L"*.ts");
     EXPECT_TRUE(requests[0].confirmOverwrite);
+    EXPECT_FALSE(requests[0].multiple);
     EXPECT_FALSE(requests[1].save);
+    // The source chooser takes several files at once (a queue); one is as it always was.
+    EXPECT_TRUE(requests[1].multiple);
     EXPECT_EQ(requests[1].title, L"Source");
     EXPECT_EQ(requests[1].filterPattern, L"*.*");
 }
