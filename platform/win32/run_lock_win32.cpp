@@ -6,6 +6,7 @@
 
 #include "core/common/messages.h"
 #include "platform/run_lock.h"
+#include "platform/win32/win32_handle.h"
 #include "platform/win32/win32_owner.h"
 #include "platform/win32/win32_text.h"
 
@@ -57,20 +58,7 @@ std::wstring IdentityText(HANDLE file) {
            Hex((static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
 }
 
-class OwnedHandle {
-public:
-    explicit OwnedHandle(HANDLE h) : h_(h) {}
-    ~OwnedHandle() {
-        if (valid()) CloseHandle(h_);
-    }
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
-    bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
-    HANDLE get() const { return h_; }
-
-private:
-    HANDLE h_;
-};
+using OwnedHandle = win32::Handle;
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // Another user's link in the destination's place (bit 29: an application's own error).
