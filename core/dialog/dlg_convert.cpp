@@ -187,6 +187,10 @@ std::optional<RunOutcome> CVexloDlg::PrepareRunFiles(const std::wstring& workDir
                 messages::CannotLock(m_strOutputPath, destination.error));
     }
     m_destinationLock = std::move(destination.lock);
+    m_outputMade.reset();
+    if (!m_outputBefore && destination.status == LockResult::Status::Locked) {
+        if (const auto made = m_services.files.Stat(m_strOutputPath)) m_outputMade = made->identity;
+    }
     if (destination.status == LockResult::Status::Locked && !m_strPartialPath.empty()) {
         if (auto refusal = MakePartialOutput()) {
             RemoveRunFiles();

@@ -129,6 +129,8 @@ bool CVexloDlg::RemoveDestinationItMade() {
             now->size == before.size) {
             return false;
         }
+    } else if (m_outputMade && now->identity != *m_outputMade) {
+        return false;
     } else if (now->size == 0) {
         // The empty file the run's lock made, and nothing of ffmpeg's: not worth a word.
         (void)m_services.files.RemoveWhereItLeads(m_strOutputPath);
@@ -169,6 +171,7 @@ void CVexloDlg::EndRun(RunOutcome outcome) {
         lock->reset();
     }
     m_outputBefore.reset();
+    m_outputMade.reset();
     m_strPartialPath.clear();
     m_window.SetItemText(IDOK, messages::kConvertCaption);
     m_tail.clear();
