@@ -166,7 +166,7 @@ void CVexloDlg::EndRun(RunOutcome outcome) {
     m_converter.reset();
     // No converter of this run runs any more (a closed window's converter that runs on
     // never comes here): the directory and the destination are free for the next run.
-    for (auto* lock : {&m_runLock, &m_destinationLock}) {
+    for (auto* lock : {&m_runLock, &m_destinationLock, &m_partialLock}) {
         if (*lock) (*lock)->Release();
         lock->reset();
     }

@@ -212,6 +212,7 @@ private:
     Services m_services;
     std::unique_ptr<RunLock> m_runLock;
     std::unique_ptr<RunLock> m_destinationLock;
+    std::unique_ptr<RunLock> m_partialLock;
     std::unique_ptr<ConverterRun> m_converter;
     FileIdentity m_scriptIdentity;
     FileIdentity m_logIdentity;
