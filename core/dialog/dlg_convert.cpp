@@ -99,8 +99,9 @@ void CVexloDlg::ConvertFile(const std::wstring& sourceText, const std::wstring& 
         return EndRun(std::move(*refusal));
     }
 
-    LaunchResult launched = m_services.launcher.Launch(m_strScriptPath, m_scriptIdentity,
-                                                       {m_runLock.get(), m_destinationLock.get()});
+    std::vector<RunLock*> locks{m_runLock.get(), m_destinationLock.get()};
+    if (m_partialLock) locks.push_back(m_partialLock.get());
+    LaunchResult launched = m_services.launcher.Launch(m_strScriptPath, m_scriptIdentity, locks);
     if (!launched.run) {
         RemoveRunFiles();
         (void)RemoveOwnOutput();
@@ -187,6 +188,10 @@ std::optional<RunOutcome> CVexloDlg::PrepareRunFiles(const std::wstring& workDir
                 messages::CannotLock(m_strOutputPath, destination.error));
     }
     m_destinationLock = std::move(destination.lock);
+    m_outputMade.reset();
+    if (!m_outputBefore && destination.status == LockResult::Status::Locked) {
+        if (const auto made = m_services.files.Stat(m_strOutputPath)) m_outputMade = made->identity;
+    }
     if (destination.status == LockResult::Status::Locked && !m_strPartialPath.empty()) {
         if (auto refusal = MakePartialOutput()) {
             RemoveRunFiles();
@@ -211,6 +216,11 @@ std::optional<RunOutcome> CVexloDlg::MakePartialOutput() {
         if (!left.regular || !left.ownedByUser || left.othersMayWrite) {
             return RunOutcome::Refused(messages::NotUsersAlone(partial));
         }
+        // Each run holds the lock of its partial output: one that is locked is being written
+        // by a run whose destination was removed or replaced meanwhile.
+        if (m_services.launcher.LockDestination(partial).status == LockResult::Status::Busy) {
+            return RunOutcome::Refused(messages::DestinationBusy(m_strOutputPath));
+        }
         (void)m_services.files.Remove(partial);
     }
     const WriteOutcome made = m_services.files.MakeOutputFile(partial);
@@ -219,6 +229,14 @@ std::optional<RunOutcome> CVexloDlg::MakePartialOutput() {
     }
     m_strPartialPath = partial;
     m_partialIdentity = made.identity;
+    LockResult lock = m_services.launcher.LockDestination(partial);
+    const auto locked = m_services.files.Stat(partial);
+    if (lock.status != LockResult::Status::Locked || !lock.lock || !locked ||
+        locked->identity != made.identity) {
+        return RunOutcome::CouldNotStart(messages::CannotLock(
+            partial, lock.error.empty() ? messages::kPlantedInPlace : lock.error));
+    }
+    m_partialLock = std::move(lock.lock);
     return std::nullopt;
 }
 

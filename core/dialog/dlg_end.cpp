@@ -129,6 +129,8 @@ bool CVexloDlg::RemoveDestinationItMade() {
             now->size == before.size) {
             return false;
         }
+    } else if (m_outputMade && now->identity != *m_outputMade) {
+        return false;
     } else if (now->size == 0) {
         // The empty file the run's lock made, and nothing of ffmpeg's: not worth a word.
         (void)m_services.files.RemoveWhereItLeads(m_strOutputPath);
@@ -164,11 +166,12 @@ void CVexloDlg::EndRun(RunOutcome outcome) {
     m_converter.reset();
     // No converter of this run runs any more (a closed window's converter that runs on
     // never comes here): the directory and the destination are free for the next run.
-    for (auto* lock : {&m_runLock, &m_destinationLock}) {
+    for (auto* lock : {&m_runLock, &m_destinationLock, &m_partialLock}) {
         if (*lock) (*lock)->Release();
         lock->reset();
     }
     m_outputBefore.reset();
+    m_outputMade.reset();
     m_strPartialPath.clear();
     m_window.SetItemText(IDOK, messages::kConvertCaption);
     m_tail.clear();

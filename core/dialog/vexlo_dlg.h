@@ -212,10 +212,14 @@ private:
     Services m_services;
     std::unique_ptr<RunLock> m_runLock;
     std::unique_ptr<RunLock> m_destinationLock;
+    std::unique_ptr<RunLock> m_partialLock;
     std::unique_ptr<ConverterRun> m_converter;
     FileIdentity m_scriptIdentity;
     FileIdentity m_logIdentity;
     std::optional<FileStamp> m_outputBefore;
+    // The destination the run's lock made, when there was none: only that very file is the
+    // run's to remove (the name may lead to another run's output by the end).
+    std::optional<FileIdentity> m_outputMade;
     LineLengthCap m_paneLine;
     // The duration, the media time and the speed ffmpeg last reported in this run.
     Progress m_progress;

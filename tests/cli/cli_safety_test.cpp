@@ -384,6 +384,58 @@ TEST(CommandLineSafety, AStopKeepsADestinationTheConverterHasNotOpened) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
+// A run that ends without converting removes only the destination its lock made: when that
+// was removed meanwhile and another run converted into the name, the other run's output stays.
+TEST(CommandLineSafety, ARunEndingUnconvertedLeavesAnotherRunsOutputUnderItsName) {
+    TempDir dir, io;
+    test::WriteFile(dir / "long.mp4", "video");
+    test::WriteFile(dir / "quick.mp4", "video");
+    test::WriteFile(dir / "ffmpeg",
+                    "#!/bin/sh\nfor a in \"$@\"; do out=$a; done\n"
+                    "case \"$*\" in *long.mp4*) printf partial > \"${out#file:}\"; "
+                    "echo $$ > pid; sleep 60;; esac\n"
+                    "printf ts > \"${out#file:}\"\n",
+                    true);
+    const pid_t first = Start({"convert", "long.mp4", "out.ts"}, io, dir.path());
+    ASSERT_TRUE(WaitForPid(dir / "pid"));
+    // The empty file the first run's lock made and the hidden one, removed as a user
+    // cleaning the folder may remove them.
+    ASSERT_TRUE(std::filesystem::remove(dir / "out.ts"));
+    ASSERT_TRUE(std::filesystem::remove(dir / ".out.ts.vexlo-part"));
+    const Ran second = RunVexlo({"convert", "quick.mp4", "out.ts"}, dir.path());
+    EXPECT_EQ(second.status, 0) << second.out << second.err;
+    ::kill(first, SIGTERM);
+    const Ran ran = Finish(first, io);
+    EXPECT_EQ(ran.status, 130) << ran.err;
+    EXPECT_EQ(ReadFile(dir / "out.ts"), "ts");
+}
+
+// The hidden file another run's ffmpeg is writing is no leftover of a killed run, also when
+// the destination's name no longer leads to the file that run locked: it stays, and the
+// second run into that destination is refused.
+TEST(CommandLineSafety, APartialOutputBeingWrittenIsNoOtherRunsLeftover) {
+    TempDir dir, io;
+    test::WriteFile(dir / "long.mp4", "video");
+    test::WriteFile(dir / "quick.mp4", "video");
+    test::WriteFile(dir / "ffmpeg",
+                    "#!/bin/sh\nfor a in \"$@\"; do out=$a; done\n"
+                    "case \"$*\" in *long.mp4*) printf partial > \"${out#file:}\"; "
+                    "echo $$ > pid; sleep 60;; esac\n"
+                    "printf ts > \"${out#file:}\"\n",
+                    true);
+    const pid_t first = Start({"convert", "long.mp4", "out.ts"}, io, dir.path());
+    ASSERT_TRUE(WaitForPid(dir / "pid"));
+    ASSERT_TRUE(std::filesystem::remove(dir / "out.ts"));
+    const Ran second = RunVexlo({"convert", "quick.mp4", "out.ts"}, dir.path());
+    EXPECT_EQ(second.status, 1) << second.out << second.err;
+    EXPECT_NE(second.err.find("Another conversion is writing"), std::string::npos) << second.err;
+    EXPECT_EQ(ReadFile(dir / ".out.ts.vexlo-part"), "partial");
+    ::kill(first, SIGTERM);
+    const Ran ran = Finish(first, io);
+    EXPECT_EQ(ran.status, 130) << ran.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / ".out.ts.vexlo-part"));
+}
+
 // Each command-line run keeps its converter script and log in a private directory of its
 // own: two runs started together into one directory never meet, and both convert.
 TEST(CommandLineSafety, TwoRunsIntoOneDirectoryNeverShareIt) {

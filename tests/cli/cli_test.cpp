@@ -39,6 +39,22 @@ TEST(CommandLine, ConvertsOneFileWithPlainLinesForAPipe) {
     EXPECT_FALSE(std::filesystem::exists(dir / "vexloCmd.bat"));
 }
 
+// ffmpeg writes a hidden file whose name is longer than the destination's: a destination
+// named near the system's limit still converts, and nothing of the run is left beside it.
+TEST(CommandLine, ADestinationNamedNearTheLimitConverts) {
+    TempDir dir;
+    MakeClip(dir / "clip.mp4");
+    const std::string name = std::string(250, 'x') + ".ts";
+    const Ran ran = RunVexlo({"convert", "clip.mp4", name}, dir.path());
+    EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
+    EXPECT_TRUE(IsTransportStream(dir / name));
+    std::size_t left = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        left += entry.path().filename() != "clip.mp4" && entry.path().filename() != name;
+    }
+    EXPECT_EQ(left, 0U);
+}
+
 TEST(CommandLine, ABatchGoesOnAfterAFailedFileAndSumsUp) {
     TempDir dir;
     MakeClip(dir / "a.mp4");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/common/utf8.h"
 #include "support/named_case.h"
 
 namespace vexlo {
@@ -130,6 +131,29 @@ TEST(PartialOutputPath, IsAHiddenNameInTheDestinationsFolder) {
     for (const auto& c : cases) {
         EXPECT_EQ(PartialOutputPath(c.destination, c.style), c.partial)
             << std::string(c.destination.begin(), c.destination.end());
+    }
+}
+
+// A destination whose name is near the system's limit (255 bytes on Linux, 255 UTF-16
+// units on Windows) still has a partial output the system can make: a shortened name, one
+// of its own for each destination, that a next run into the same destination finds again.
+TEST(PartialOutputPath, OfANameNearTheLimitFitsTheLimitAndIsTheDestinationsOwn) {
+    const std::wstring longName = std::wstring(245, L'x') + L".ts";
+    const std::wstring otherEnd = std::wstring(244, L'x') + L"y.ts";
+    const std::wstring wide = std::wstring(80, L'\u00e9') + std::wstring(80, L'\u4e2d') + L".ts";
+    for (const HostStyle style : {kPosixStyle, kWindowsStyle}) {
+        const std::wstring folder = style.separator == L'/' ? L"/videos/" : L"C:\\Videos\\";
+        for (const std::wstring& name : {longName, otherEnd, wide}) {
+            const std::wstring partial = PartialOutputPath(folder + name, style);
+            ASSERT_TRUE(partial.starts_with(folder + L".")) << partial.size();
+            const std::wstring partialName = partial.substr(folder.size());
+            EXPECT_EQ(partialName.find(style.separator), std::wstring::npos);
+            EXPECT_TRUE(partialName.ends_with(kPartialSuffix));
+            EXPECT_LE(NameBytes(partialName).size(), 255U) << NameBytes(partialName);
+            EXPECT_EQ(PartialOutputPath(folder + name, style), partial);
+        }
+        EXPECT_NE(PartialOutputPath(folder + longName, style),
+                  PartialOutputPath(folder + otherEnd, style));
     }
 }
 
