@@ -384,20 +384,30 @@ TEST(CommandLineSafety, AStopKeepsADestinationTheConverterHasNotOpened) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
+// Two runs into one destination: the first, of long.mp4, is under way (its stand-in has
+// written part of its output and works on); quick.mp4 converts at once.
+class TwoRunsIntoOne : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::WriteFile(dir / "long.mp4", "video");
+        test::WriteFile(dir / "quick.mp4", "video");
+        test::WriteFile(dir / "ffmpeg",
+                        "#!/bin/sh\nfor a in \"$@\"; do out=$a; done\n"
+                        "case \"$*\" in *long.mp4*) printf partial > \"${out#file:}\"; "
+                        "echo $$ > pid; sleep 60;; esac\n"
+                        "printf ts > \"${out#file:}\"\n",
+                        true);
+        first = Start({"convert", "long.mp4", "out.ts"}, io, dir.path());
+        ASSERT_TRUE(WaitForPid(dir / "pid"));
+    }
+
+    TempDir dir, io;
+    pid_t first = -1;
+};
+
 // A run that ends without converting removes only the destination its lock made: when that
 // was removed meanwhile and another run converted into the name, the other run's output stays.
-TEST(CommandLineSafety, ARunEndingUnconvertedLeavesAnotherRunsOutputUnderItsName) {
-    TempDir dir, io;
-    test::WriteFile(dir / "long.mp4", "video");
-    test::WriteFile(dir / "quick.mp4", "video");
-    test::WriteFile(dir / "ffmpeg",
-                    "#!/bin/sh\nfor a in \"$@\"; do out=$a; done\n"
-                    "case \"$*\" in *long.mp4*) printf partial > \"${out#file:}\"; "
-                    "echo $$ > pid; sleep 60;; esac\n"
-                    "printf ts > \"${out#file:}\"\n",
-                    true);
-    const pid_t first = Start({"convert", "long.mp4", "out.ts"}, io, dir.path());
-    ASSERT_TRUE(WaitForPid(dir / "pid"));
+TEST_F(TwoRunsIntoOne, ARunEndingUnconvertedLeavesAnotherRunsOutputUnderItsName) {
     // The empty file the first run's lock made and the hidden one, removed as a user
     // cleaning the folder may remove them.
     ASSERT_TRUE(std::filesystem::remove(dir / "out.ts"));
@@ -413,18 +423,7 @@ TEST(CommandLineSafety, ARunEndingUnconvertedLeavesAnotherRunsOutputUnderItsName
 // The hidden file another run's ffmpeg is writing is no leftover of a killed run, also when
 // the destination's name no longer leads to the file that run locked: it stays, and the
 // second run into that destination is refused.
-TEST(CommandLineSafety, APartialOutputBeingWrittenIsNoOtherRunsLeftover) {
-    TempDir dir, io;
-    test::WriteFile(dir / "long.mp4", "video");
-    test::WriteFile(dir / "quick.mp4", "video");
-    test::WriteFile(dir / "ffmpeg",
-                    "#!/bin/sh\nfor a in \"$@\"; do out=$a; done\n"
-                    "case \"$*\" in *long.mp4*) printf partial > \"${out#file:}\"; "
-                    "echo $$ > pid; sleep 60;; esac\n"
-                    "printf ts > \"${out#file:}\"\n",
-                    true);
-    const pid_t first = Start({"convert", "long.mp4", "out.ts"}, io, dir.path());
-    ASSERT_TRUE(WaitForPid(dir / "pid"));
+TEST_F(TwoRunsIntoOne, APartialOutputBeingWrittenIsNoOtherRunsLeftover) {
     ASSERT_TRUE(std::filesystem::remove(dir / "out.ts"));
     const Ran second = RunVexlo({"convert", "quick.mp4", "out.ts"}, dir.path());
     EXPECT_EQ(second.status, 1) << second.out << second.err;
