@@ -38,6 +38,14 @@ protected:
     Ran Finish(pid_t pid) { return test::Finish(pid, io); }
     Ran Run(const std::vector<std::string>& args) { return Finish(Start(args)); }
 
+    // `vexlo convert --json --jobs JOBS --out-dir out SOURCES...`, with `out` made first.
+    Ran RunJson(const std::string& jobs, const std::vector<std::string>& sources) {
+        fs::create_directory(dir / "out");
+        std::vector<std::string> args{"convert", "--json", "--jobs", jobs, "--out-dir", "out"};
+        args.insert(args.end(), sources.begin(), sources.end());
+        return Run(args);
+    }
+
     // Names of every file left under the directory and under the temporary directory.
     std::vector<std::string> Stray() const {
         std::vector<std::string> found;
@@ -108,9 +116,7 @@ TEST_F(Batch, JsonEventsParseAndTellEachFilesProgressAndOutcome) {
     MakeClip("a.mp4");
     WriteFile(dir / "broken.mp4", "this is not a video");
     MakeClip("c.mp4");
-    fs::create_directory(dir / "out");
-    const Ran ran = Run(
-        {"convert", "--json", "--jobs", "2", "--out-dir", "out", "a.mp4", "broken.mp4", "c.mp4"});
+    const Ran ran = RunJson("2", {"a.mp4", "broken.mp4", "c.mp4"});
     EXPECT_EQ(ran.status, 1) << ran.out << ran.err;
     std::vector<json> events;
     ASSERT_NO_THROW(events = Events(ran.out)) << ran.out;
@@ -179,9 +185,7 @@ TEST_F(Batch, JsonProgressOfTheSecondFileStartsFromNoTime) {
         "printf ts > \"$out\"\n");
     WriteFile(dir / "long.mp4", "video");
     WriteFile(dir / "short.mp4", "video");
-    fs::create_directory(dir / "out");
-    const Ran ran =
-        Run({"convert", "--json", "--jobs", "1", "--out-dir", "out", "long.mp4", "short.mp4"});
+    const Ran ran = RunJson("1", {"long.mp4", "short.mp4"});
     EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
     std::vector<json> events;
     ASSERT_NO_THROW(events = Events(ran.out)) << ran.out;
@@ -206,9 +210,7 @@ TEST_F(Batch, AFailureLeavesNothingInTheNextFilesEvents) {
         "printf ts > \"$out\"\n");
     WriteFile(dir / "bad.mp4", "video");
     WriteFile(dir / "good.mp4", "video");
-    fs::create_directory(dir / "out");
-    const Ran ran =
-        Run({"convert", "--json", "--jobs", "1", "--out-dir", "out", "bad.mp4", "good.mp4"});
+    const Ran ran = RunJson("1", {"bad.mp4", "good.mp4"});
     EXPECT_EQ(ran.status, 1) << ran.out << ran.err;
     std::vector<json> events;
     ASSERT_NO_THROW(events = Events(ran.out)) << ran.out;
@@ -343,9 +345,7 @@ TEST_F(Batch, JsonTellsApartNamesThatAreNotUtf8) {
     InstallStandIn(kQuotingStandIn);
     WriteFile(dir / "a\xff\xfe.mp4", "bad");
     WriteFile(dir / "a\xfe\xff.mp4", "video");
-    fs::create_directory(dir / "out");
-    const Ran ran = Run(
-        {"convert", "--json", "--jobs", "1", "--out-dir", "out", "a\xff\xfe.mp4", "a\xfe\xff.mp4"});
+    const Ran ran = RunJson("1", {"a\xff\xfe.mp4", "a\xfe\xff.mp4"});
     EXPECT_EQ(ran.status, 1) << ran.out << ran.err;
     std::vector<json> events;
     ASSERT_NO_THROW(events = Events(ran.out)) << ran.out;
@@ -506,9 +506,7 @@ TEST_F(Batch, AFailedFilesMessagesAreItsOwn) {
         "*) echo 'message of the second file' >&2; exit 1;; esac\n");
     WriteFile(dir / "first.mp4", "video");
     WriteFile(dir / "second.mp4", "video");
-    fs::create_directory(dir / "out");
-    const Ran ran =
-        Run({"convert", "--json", "--jobs", "1", "--out-dir", "out", "first.mp4", "second.mp4"});
+    const Ran ran = RunJson("1", {"first.mp4", "second.mp4"});
     EXPECT_EQ(ran.status, 1) << ran.out << ran.err;
     std::vector<json> events;
     ASSERT_NO_THROW(events = Events(ran.out)) << ran.out;
