@@ -29,7 +29,6 @@ struct ChooserRequest {
 };
 
 // What the user wants when the window is closed while a conversion runs.
-
 enum class CloseAnswer { StopConversion, LetItFinish, KeepWindowOpen };
 
 // A queue of files: after STOP, whether the files not yet converted still are.

@@ -161,8 +161,10 @@ void CVexloDlg::RemoveRunFiles() {
 
 void CVexloDlg::EndRun(RunOutcome outcome) {
     // STOP becomes CONVERT again; a refusal leaves the button as it was.
-    if (m_converter) IgnoreClicksAWhile();
-    if (m_converter) m_window.WatchConverterExit(-1, nullptr);
+    if (m_converter) {
+        IgnoreClicksAWhile();
+        m_window.WatchConverterExit(-1, nullptr);
+    }
     m_converter.reset();
     // No converter of this run runs any more (a closed window's converter that runs on
     // never comes here): the directory and the destination are free for the next run.

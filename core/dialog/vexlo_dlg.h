@@ -191,7 +191,7 @@ private:
     // The run's own files go; a file that cannot be removed stays and is not reported.
     void RemoveRunFiles();
 
-    // State shared by the behaviours, named as the rest of the program knows it.
+    // State shared by the behaviours.
     std::wstring m_strStartDir;
     std::wstring m_strLogPath;
     std::wstring m_strScriptPath;

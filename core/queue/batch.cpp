@@ -7,13 +7,17 @@
 #include "core/convert/job_paths.h"
 
 namespace vexlo {
+namespace {
 
+// `folder`/NAME.ts for a source .../NAME.ext.
 std::wstring DestinationInFolder(const std::wstring& folder, const std::wstring& source,
                                  HostStyle style) {
     const auto slash = source.rfind(style.separator);
     const std::wstring name = slash == std::wstring::npos ? source : source.substr(slash + 1);
     return folder + style.separator + TsPathBeside(name, style);
 }
+
+}  // namespace
 
 std::vector<Job> JobsFor(const std::vector<std::wstring>& sources, const std::wstring& folder,
                          HostStyle style) {

@@ -22,10 +22,6 @@ struct Job {
     std::wstring destination;
 };
 
-// `folder`/NAME.ts for a source .../NAME.ext.
-std::wstring DestinationInFolder(const std::wstring& folder, const std::wstring& source,
-                                 HostStyle style);
-
 // A job for each source: NAME.ts beside it, or in `folder` when one is given.
 std::vector<Job> JobsFor(const std::vector<std::wstring>& sources, const std::wstring& folder,
                          HostStyle style);

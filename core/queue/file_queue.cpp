@@ -109,9 +109,7 @@ bool FileQueue::OnClose() {
     // started.
     m_window.KillTimer(TIMER_QUEUE_NEXT);
     m_running = false;
-    for (JobRecord& record : m_records) {
-        if (record.state == JobRecord::State::Waiting) record.state = JobRecord::State::NotStarted;
-    }
+    DropWaiting();
     return true;
 }
 
@@ -210,12 +208,17 @@ void FileQueue::AfterStop() {
     End();
 }
 
-void FileQueue::End() {
-    m_window.KillTimer(TIMER_QUEUE_NEXT);
-    m_running = false;
+// The files whose turn has not come will not be started.
+void FileQueue::DropWaiting() {
     for (JobRecord& record : m_records) {
         if (record.state == JobRecord::State::Waiting) record.state = JobRecord::State::NotStarted;
     }
+}
+
+void FileQueue::End() {
+    m_window.KillTimer(TIMER_QUEUE_NEXT);
+    m_running = false;
+    DropWaiting();
     m_window.ShowQueuePosition(std::nullopt);
     const std::vector<std::wstring> counted = SummaryLines(
         TallyOf(m_records), [](const RunOutcome& outcome) { return ReasonLine(outcome); });

@@ -63,6 +63,7 @@ private:
     void OnFileEnded(const RunOutcome& outcome);
     void AfterStop();
     void End();
+    void DropWaiting();
     std::size_t Remaining() const;
     void ScheduleNext() { m_window.SetTimer(TIMER_QUEUE_NEXT, kQueueNextMs); }
 
@@ -74,11 +75,12 @@ private:
     std::vector<JobRecord> m_records;
     std::size_t m_current = 0;  // the record in hand while running
     std::size_t m_next = 0;     // the first record whose turn has not come
-    // The destinations the user said may be replaced, and whether those are skipped instead.
+    // The destinations that held a file when the user was asked, and whether the answer
+    // was to replace them (else they are skipped).
     std::set<std::wstring> m_existing;
     bool m_running = false;
     bool m_replaceAll = false;
-    // The file in hand has ended, and how (set by the dialog's run-ended callback).
+    // The file in hand has ended (set by the dialog's run-ended callback).
     bool m_fileEnded = false;
     // The run's end is handled where it was caused: STOP, closing the window.
     bool m_holdNext = false;
