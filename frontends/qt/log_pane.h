@@ -17,12 +17,18 @@
 #include <QPoint>
 #include <QString>
 #include <memory>
+#include <string_view>
 
 #include "core/pane/pane_text.h"
 
 class QMenu;
 
 namespace vexlo {
+
+// The pane's text as Qt holds it.
+inline QString Q(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 class LogPane : public QAbstractScrollArea {
 public:

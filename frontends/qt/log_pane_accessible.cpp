@@ -5,13 +5,6 @@
 #include "frontends/qt/log_pane.h"
 
 namespace vexlo {
-namespace {
-
-QString Q(std::u16string_view text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 LogPaneAccessible::LogPaneAccessible(LogPane* pane)
     : QAccessibleWidget(pane, QAccessible::EditableText) {}

@@ -410,23 +410,20 @@ public:
 
     LaunchResult Launch(const std::wstring& scriptPath, const FileIdentity& expected,
                         const std::vector<RunLock*>& locks) override {
+        const std::size_t slash = scriptPath.rfind(L'\\');
+        const std::wstring folder =
+            slash == std::wstring::npos ? std::wstring(L".") : scriptPath.substr(0, slash);
         // A " would end the quoted name early, a line break the command: the system allows
         // neither in a name, so only a path spelled wrong holds them.
         if (const std::size_t bad = scriptPath.find_first_of(
                 L"\"\r\n\t\x01\x02\x03\x04\x05\x06\x07\x08\x0b\x0c\x0e\x0f\x10\x11\x12\x13"
                 L"\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f");
             bad != std::wstring::npos) {
-            const std::size_t slash = scriptPath.rfind(L'\\');
-            const std::wstring folder =
-                slash == std::wstring::npos ? std::wstring(L".") : scriptPath.substr(0, slash);
             return {nullptr, L"the folder " + folder +
                                  L" holds a double quote or a control character in its name: "
                                  L"rename it without them"};
         }
         if (const std::wstring spelled = VariableSpelledUnderWine(scriptPath); !spelled.empty()) {
-            const std::size_t slash = scriptPath.rfind(L'\\');
-            const std::wstring folder =
-                slash == std::wstring::npos ? std::wstring(L".") : scriptPath.substr(0, slash);
             return {nullptr, L"under wine the folder " + folder +
                                  L" cannot be run: its name spells " + spelled +
                                  L", which wine's command interpreter expands; rename "
