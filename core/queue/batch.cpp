@@ -76,9 +76,8 @@ Tally TallyOf(const std::vector<JobRecord>& records) {
 std::vector<std::wstring> SummaryLines(
     const Tally& tally, const std::function<std::wstring(const RunOutcome&)>& reason) {
     if (tally.total + tally.skipped <= 1) return {};
-    const std::size_t converted = tally.total - tally.failures.size() - tally.notStarted.size();
     std::vector<std::wstring> lines{
-        messages::FilesConverted(converted, tally.total, tally.skipped)};
+        messages::FilesConverted(tally.Converted(), tally.total, tally.skipped)};
     for (const auto& [job, outcome] : tally.failures) {
         lines.push_back(messages::NotConverted(DisplayName(job.source), reason(outcome)));
     }

@@ -60,6 +60,8 @@ struct Tally {
     std::vector<std::pair<Job, RunOutcome>> failures;
     std::vector<Job> notStarted;
     bool interrupted = false;
+
+    std::size_t Converted() const { return total - failures.size() - notStarted.size(); }
 };
 
 Tally TallyOf(const std::vector<JobRecord>& records);

@@ -69,7 +69,6 @@ public:
 
     void Finished(std::size_t, const Job& job, const RunOutcome& outcome) override {
         Write(FinishedEvent(job, outcome));
-        if (outcome.kind == RunOutcome::Kind::Converted) ++converted_;
     }
 
     void Skipped(const Job& job) override { Write(Line(Names("skipped", job, true))); }
@@ -78,13 +77,11 @@ public:
 
     void Summary(const Tally& tally) override {
         for (const Job& job : tally.notStarted) Write(Line(Names("not-started", job, true)));
-        Write(SummaryEvent(tally.total, converted_, tally.interrupted, tally.skipped));
+        Write(SummaryEvent(tally.total, tally.Converted(), tally.interrupted, tally.skipped));
     }
 
 private:
     static void Write(const std::string& line) { WriteBytes(stdout, line); }
-
-    std::size_t converted_ = 0;
 };
 
 }  // namespace
