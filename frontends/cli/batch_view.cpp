@@ -160,7 +160,7 @@ public:
 
     void Started(std::size_t slot, const Job& job) override {
         LinesView::Started(slot, job);
-        lines_[slot] = Fitted(DisplayName(job.source), L"  starting");
+        lines_[slot] = Fitted(DisplayName(job.source), L"  starting", LineRoom());
         Redraw();
     }
 
@@ -172,10 +172,11 @@ public:
         // and the figures are cut.
         const std::wstring status = L"  " + StatusText(progress) + L" ";
         const std::size_t used = kShortestName + status.size() + figures.size() + 3;
-        const std::size_t bar = std::min(kWidestBar, LineRoom() > used ? LineRoom() - used : 0);
+        const std::size_t room = LineRoom();
+        const std::size_t bar = std::min(kWidestBar, room > used ? room - used : 0);
         const std::wstring rest =
             status + (bar > 0 ? BarText(progress, static_cast<int>(bar)) + L" " : L"") + figures;
-        lines_[slot] = Fitted(DisplayName(job.source), rest);
+        lines_[slot] = Fitted(DisplayName(job.source), rest, room);
         Redraw();
     }
 
@@ -204,10 +205,10 @@ protected:
     }
 
 private:
-    // The name shortened in the middle so that the line fits, down to a dozen characters;
-    // past that the line's end is cut.
-    static std::wstring Fitted(const std::wstring& name, const std::wstring& rest) {
-        const std::size_t room = LineRoom();
+    // The name shortened in the middle so that the line fits in `room` columns, down to a
+    // dozen characters; past that the line's end is cut.
+    static std::wstring Fitted(const std::wstring& name, const std::wstring& rest,
+                               std::size_t room) {
         const std::size_t nameRoom =
             std::max(kShortestName, room > rest.size() ? room - rest.size() : 0);
         return (ShortenMiddle(name, nameRoom) + rest).substr(0, room);
