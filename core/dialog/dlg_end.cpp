@@ -8,8 +8,8 @@ namespace vexlo {
 namespace {
 
 // A media time this far short of the duration is said beside "Conversion OK": in tenths.
-constexpr std::int64_t kShortTenths = 9;
-constexpr std::int32_t kShortSeconds = 2;
+constexpr double kShortTenths = 9;
+constexpr double kShortSeconds = 2;
 
 }  // namespace
 
@@ -47,11 +47,11 @@ RunOutcome CVexloDlg::OutcomeOf(const ConverterExit& exit) {
         return {RunOutcome::Kind::Failed, exit, messages::kNoOutput, {}};
     }
     RunOutcome outcome = RunOutcome::Converted();
-    const std::wstring reached = m_progress.time.empty() ? kNoTime : m_progress.time;
-    const std::int64_t durationSeconds = ClockToSeconds(m_progress.duration);
-    const std::int64_t reachedSeconds = ClockToSeconds(reached);
-    if (!m_progress.duration.empty() && durationSeconds - reachedSeconds >= kShortSeconds &&
-        reachedSeconds * 10 < durationSeconds * kShortTenths) {
+    const double reachedSeconds = m_progress.timeSeconds.value_or(0);
+    if (const auto duration = m_progress.durationSeconds;
+        duration && *duration - reachedSeconds >= kShortSeconds &&
+        reachedSeconds * 10 < *duration * kShortTenths) {
+        const std::wstring reached = m_progress.time.empty() ? kNoTime : m_progress.time;
         outcome.message += messages::ShortOfDuration(reached, m_progress.duration);
     }
     return outcome;

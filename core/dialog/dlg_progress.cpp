@@ -5,10 +5,7 @@
 
 namespace vexlo {
 
-void CVexloDlg::ShowProgressPosition() {
-    m_progress.fraction = FractionDone(m_progress.timeSeconds, m_progress.durationSeconds);
-    m_window.ShowProgress(m_progress);
-}
+void CVexloDlg::ShowProgressPosition() { m_window.ShowProgress(m_progress); }
 
 void CVexloDlg::InterpretLogLine(const std::wstring& line) {
     // ffmpeg writes its progress reports on one line, each ended by a carriage return,

@@ -18,14 +18,14 @@ int StepsOf(double fraction, int steps) {
 
 }  // namespace
 
-int Progress::Percent() const { return StepsOf(fraction, 100); }
-
-int Progress::Steps() const { return StepsOf(fraction, kProgressSteps); }
-
-double FractionDone(std::optional<double> time, std::optional<double> duration) {
-    if (!time || !duration || !(*duration > 0)) return 0;
-    return std::clamp(*time / *duration, 0.0, 1.0);
+double Progress::Fraction() const {
+    if (!timeSeconds || !durationSeconds || !(*durationSeconds > 0)) return 0;
+    return std::clamp(*timeSeconds / *durationSeconds, 0.0, 1.0);
 }
+
+int Progress::Percent() const { return StepsOf(Fraction(), 100); }
+
+int Progress::Steps() const { return StepsOf(Fraction(), kProgressSteps); }
 
 std::optional<double> SpeedFactor(const std::wstring& speed) {
     const wchar_t* begin = speed.c_str();

@@ -22,18 +22,15 @@ struct Progress {
     std::optional<double> durationSeconds;
     // ffmpeg's last speed as a factor of real time; none until it gives one, or for "N/A".
     std::optional<double> speed;
-    // Done, from 0 to 1: the time over the duration; 0 while either is unknown.
-    double fraction = 0;
 
+    // Done, from 0 to 1: the time over the duration; 0 while either is unknown.
+    double Fraction() const;
     // Rounded down: 100 only when the time has reached the duration.
     int Percent() const;
     int Steps() const;
     // Nothing reported yet: the run has neither a duration nor a time to show.
     bool Empty() const { return time.empty() && duration.empty(); }
 };
-
-// The fraction done for a time and a duration in seconds, from 0 to 1.
-double FractionDone(std::optional<double> time, std::optional<double> duration);
 
 // ffmpeg's speed text ("1.52", "N/A") as a factor; none when it says none.
 std::optional<double> SpeedFactor(const std::wstring& speed);
