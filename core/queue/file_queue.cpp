@@ -7,15 +7,6 @@
 #include "core/dialog/dialog_template.h"
 
 namespace vexlo {
-namespace {
-
-std::wstring NamePart(const std::wstring& path, HostStyle style) {
-    const auto last = path.rfind(style.separator);
-    return last == std::wstring::npos ? path : path.substr(last + 1);
-}
-
-}  // namespace
-
 std::wstring QueueCaption(const QueuePosition& position, int percent) {
     return std::to_wstring(percent) + L"% - " +
            messages::QueuePosition(position.number, position.count, position.name) + L" - " +
