@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "core/common/shown_text.h"
+#include "core/common/utf8.h"
 
 namespace vexlo {
 namespace messages {
@@ -49,16 +50,7 @@ std::wstring CharacterAndNumber(char32_t c) {
                           !(c >= 0xD800 && c < 0xE000) && c <= 0x10FFFF;
     if (!showable) return number;
     std::wstring shown;
-    if constexpr (sizeof(wchar_t) == 2) {
-        if (c >= 0x10000) {
-            shown += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
-            shown += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            shown += static_cast<wchar_t>(c);
-        }
-    } else {
-        shown += static_cast<wchar_t>(c);
-    }
+    AppendCodePoint(shown, c);
     // A character that a terminal would act on is shown by its number alone.
     if (EscapeControls(shown) != shown) return number;
     return shown + L" (" + number + L")";
