@@ -52,7 +52,8 @@ public:
 
 struct ConverterLocation {
     std::optional<std::wstring> path;  // absolute path of the converter program
-    std::wstring searched;             // where it was looked for, for the message
+    // The folders it was looked for in before the PATH, for the message.
+    std::vector<std::wstring> searched;
     // A converter that was found but not taken, and why, for a line in the log pane.
     std::wstring skipped;
 };

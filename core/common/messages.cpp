@@ -77,8 +77,13 @@ std::wstring NotOurFile(const std::wstring& path) {
            L" : the file is not Vexlo's own. Move or rename it and convert again !";
 }
 
-std::wstring ConverterNotFound(const std::wstring& searched) {
-    return L"\r\nffmpeg not found (looked in " + EscapeControls(searched) + L") !";
+std::wstring ConverterNotFound(const std::vector<std::wstring>& searched) {
+    std::wstring folders;
+    for (const std::wstring& folder : searched) {
+        folders += (folders.empty() ? L"in " : L", ") + EscapeControls(folder);
+    }
+    return L"\r\nffmpeg not found (looked " + folders + (folders.empty() ? L"" : L" and ") +
+           L"on the PATH) !";
 }
 
 std::wstring CannotStartConverter(const std::wstring& reason) {

@@ -95,7 +95,8 @@ std::wstring CannotWriteScript(const std::wstring& reason);
 // `lacking`: the characters of the name that the converter script's code page lacks.
 std::wstring CannotPassPath(const std::wstring& path, const std::vector<char32_t>& lacking = {});
 std::wstring NotOurFile(const std::wstring& path);
-std::wstring ConverterNotFound(const std::wstring& searched);
+// `searched`: the folders looked in before the PATH.
+std::wstring ConverterNotFound(const std::vector<std::wstring>& searched);
 std::wstring CannotStartConverter(const std::wstring& reason);
 std::wstring ConversionFailed(const ConverterExit& exit);
 std::wstring CannotReadLog(const std::wstring& reason);

@@ -279,9 +279,7 @@ public:
         std::vector<std::wstring> local{startDir};
         const std::wstring programDir = ProgramDirectory();
         if (!programDir.empty() && programDir != startDir) local.push_back(programDir);
-        for (const std::wstring& dir : local) where.searched += dir + L", ";
-        where.searched.resize(where.searched.size() - 2);
-        where.searched += L" and on the PATH";
+        where.searched = local;
         for (const std::wstring& dir : local) {
             const std::wstring candidate = dir + L"/ffmpeg";
             if (!IsExecutableFile(posix::NativeName(candidate))) continue;

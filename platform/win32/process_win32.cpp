@@ -362,9 +362,7 @@ public:
         if (!programDir.empty() && _wcsicmp(programDir.c_str(), startDir.c_str()) != 0) {
             local.push_back(programDir);
         }
-        for (const std::wstring& dir : local) where.searched += dir + L", ";
-        where.searched.resize(where.searched.size() - 2);
-        where.searched += L" and on the PATH";
+        where.searched = local;
         for (const std::wstring& dir : local) {
             const std::wstring candidate = dir + L"\\" + kConverterName;
             if (IsFile(candidate)) {

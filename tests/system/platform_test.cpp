@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <thread>
@@ -173,7 +174,8 @@ TEST(LocateConverter, SaysWhereItLookedWhenThereIsNone) {
     const ConverterLocation where = NativeLauncher().LocateConverter(dir.wide());
     ::setenv("PATH", path.c_str(), 1);
     EXPECT_FALSE(where.path.has_value());
-    EXPECT_NE(where.searched.find(dir.wide()), std::wstring::npos);
+    EXPECT_NE(std::find(where.searched.begin(), where.searched.end(), dir.wide()),
+              where.searched.end());
 }
 
 // A relative PATH entry means wherever the program happens to be started: a folder another

@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NoBitRate", [](auto& f) { f.window.SetCurSel(IDC_BITRATE, -1); },
                     messages::kNoBitRate, false},
         RefusalCase{"NoFfmpeg", [](auto& f) { f.launcher.converterPresent = false; },
-                    messages::ConverterNotFound(L"/tools and on the PATH"), false},
+                    messages::ConverterNotFound({L"/tools"}), false},
         RefusalCase{"CannotCreate", [](auto& f) { f.files.failCreate = true; },
                     messages::CannotCreateScript(DialogFixture::kScript, L"Permission denied"),
                     false},
@@ -142,6 +142,15 @@ TEST(CheckMessages, KeepTheWordsAndAddThePathAndTheReason) {
     // A name that would act on a terminal is shown escaped.
     EXPECT_EQ(messages::CannotReadSource(L"/v/\x1b[2J.mp4", L"Permission denied"),
               L"\r\nCannot read the source ! (\"/v/\\x1b[2J.mp4\": Permission denied)");
+}
+
+// The folders looked in for ffmpeg, each shown safely, then the PATH.
+TEST(CheckMessages, ConverterNotFoundNamesEachFolderAndThePath) {
+    EXPECT_EQ(messages::ConverterNotFound({L"/tools", L"/opt/vexlo"}),
+              L"\r\nffmpeg not found (looked in /tools, /opt/vexlo and on the PATH) !");
+    EXPECT_EQ(messages::ConverterNotFound({L"/t\x1b[2J"}),
+              L"\r\nffmpeg not found (looked in /t\\x1b[2J and on the PATH) !");
+    EXPECT_EQ(messages::ConverterNotFound({}), L"\r\nffmpeg not found (looked on the PATH) !");
 }
 
 // The command line keeps its script elsewhere: the destination's own folder is checked
