@@ -90,6 +90,25 @@ std::wstring CannotStartConverter(const std::wstring& reason) {
     return L"\r\nCannot start the converter (" + reason + L") !";
 }
 
+std::wstring LaunchFailure(const LaunchResult& launched) {
+    switch (launched.refusal) {
+        case LaunchResult::Refusal::None:
+            break;
+        case LaunchResult::Refusal::ScriptReplaced:
+            return L"the converter script was replaced by another file";
+        case LaunchResult::Refusal::FolderUnusable:
+            return L"the folder " + launched.folder +
+                   L" holds a double quote or a control character in its name: "
+                   L"rename it without them";
+        case LaunchResult::Refusal::FolderSpellsVariable:
+            return L"under wine the folder " + launched.folder + L" cannot be run: its name spells " +
+                   launched.spelled +
+                   L", which wine's command interpreter expands; rename the folder without " +
+                   launched.spelled;
+    }
+    return launched.error;
+}
+
 std::wstring ConversionFailed(const ConverterExit& exit) {
     if (exit.kind == ConverterExit::Kind::Unknown) {
         return L"\r\nError during conversion\r\nffmpeg's exit status could not be learned !";

@@ -98,6 +98,8 @@ std::wstring NotOurFile(const std::wstring& path);
 // `searched`: the folders looked in before the PATH.
 std::wstring ConverterNotFound(const std::vector<std::wstring>& searched);
 std::wstring CannotStartConverter(const std::wstring& reason);
+// Why a launch failed: the system's reason, or the words for a refusal of the script's place.
+std::wstring LaunchFailure(const LaunchResult& launched);
 std::wstring ConversionFailed(const ConverterExit& exit);
 std::wstring CannotReadLog(const std::wstring& reason);
 std::wstring CannotCreateLog(const std::wstring& reason);

@@ -98,7 +98,7 @@ void CVexloDlg::ConvertFile(const std::wstring& sourceText, const std::wstring& 
     if (!launched.run) {
         RemoveRunFiles();
         (void)RemoveOwnOutput();
-        const std::wstring message = messages::CannotStartConverter(launched.error);
+        const std::wstring message = messages::CannotStartConverter(messages::LaunchFailure(launched));
         AppendLog(message, true);
         return EndRun(RunOutcome::CouldNotStart(message));
     }

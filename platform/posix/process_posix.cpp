@@ -337,7 +337,7 @@ public:
                                        static_cast<std::uint64_t>(st.st_ino)} == expected;
         const InheritedFd scriptFd(opened);
         ::close(opened);
-        if (!same) return {nullptr, L"the converter script was replaced by another file"};
+        if (!same) return {nullptr, {}, LaunchResult::Refusal::ScriptReplaced};
         // Copies the shell receives as 4, 5, ...: the converter holds the run's locks too.
         std::vector<std::unique_ptr<InheritedFd>> lockFds;
         for (RunLock* lock : locks) {

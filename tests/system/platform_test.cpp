@@ -10,6 +10,7 @@
 #include <functional>
 #include <thread>
 
+#include "core/common/messages.h"
 #include "core/monitor/log_reader.h"
 #include "platform/native.h"
 #include "platform/posix/native_name.h"
@@ -144,7 +145,7 @@ TEST(Launch, AScriptReplacedAfterItWasWrittenIsNotRun) {
         }
         const LaunchResult launched = NativeLauncher().Launch(script, written.identity, {});
         EXPECT_FALSE(launched.run);
-        EXPECT_FALSE(launched.error.empty());
+        EXPECT_FALSE(messages::LaunchFailure(launched).empty());
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(std::filesystem::exists(dir / "ran"));
