@@ -233,23 +233,10 @@ TEST(CommandLineSafety, KilledWithItsGroupItLeavesNoOutputThatPassesForAFinished
     test::WriteFile(dir / "hang", "");
     const std::vector<std::string> args{"convert", "--skip-existing", "--out-dir", "out",
                                         "clip.mp4"};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setpgid(0, 0);
-        if (::chdir(dir.path().c_str()) != 0) ::_exit(99);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        std::vector<char*> argv{const_cast<char*>(VEXLO_PROGRAM)};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(VEXLO_PROGRAM, argv.data());
-        ::_exit(98);
-    }
+    const pid_t pid = Start(args, io, dir.path(), nullptr, nullptr, true);
     ASSERT_TRUE(WaitForPid(dir / "pid"));
     ::kill(-pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    Finish(pid, io);
     const pid_t converter = std::stoi(ReadFile(dir / "pid"));
     const bool gone = ProcessGone(converter);
     if (!gone) ::kill(converter, SIGKILL);
