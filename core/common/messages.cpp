@@ -97,11 +97,12 @@ std::wstring LaunchFailure(const LaunchResult& launched) {
         case LaunchResult::Refusal::ScriptReplaced:
             return L"the converter script was replaced by another file";
         case LaunchResult::Refusal::FolderUnusable:
-            return L"the folder " + launched.folder +
+            return L"the folder " + DisplayName(launched.folder) +
                    L" holds a double quote or a control character in its name: "
                    L"rename it without them";
         case LaunchResult::Refusal::FolderSpellsVariable:
-            return L"under wine the folder " + launched.folder + L" cannot be run: its name spells " +
+            return L"under wine the folder " + DisplayName(launched.folder) +
+                   L" cannot be run: its name spells " +
                    launched.spelled +
                    L", which wine's command interpreter expands; rename the folder without " +
                    launched.spelled;

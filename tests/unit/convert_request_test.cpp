@@ -153,6 +153,26 @@ TEST(CheckMessages, ConverterNotFoundNamesEachFolderAndThePath) {
     EXPECT_EQ(messages::ConverterNotFound({}), L"\r\nffmpeg not found (looked on the PATH) !");
 }
 
+// A folder refused for the control characters in its name is shown with them escaped: they
+// would act on the terminal the command line writes to.
+TEST(CheckMessages, ALaunchRefusalShowsTheFolderSafely) {
+    LaunchResult refused;
+    refused.refusal = LaunchResult::Refusal::FolderUnusable;
+    refused.folder = L"C:\\v\x1b[2J";
+    EXPECT_EQ(messages::LaunchFailure(refused),
+              L"the folder \"C:\\\\v\\x1b[2J\" holds a double quote or a control character in "
+              L"its name: rename it without them");
+    refused.refusal = LaunchResult::Refusal::FolderSpellsVariable;
+    refused.folder = L"C:\\a %OS% b";
+    refused.spelled = L"%OS%";
+    EXPECT_EQ(messages::LaunchFailure(refused),
+              L"under wine the folder C:\\a %OS% b cannot be run: its name spells %OS%, which "
+              L"wine's command interpreter expands; rename the folder without %OS%");
+    LaunchResult failed;
+    failed.error = L"Access is denied.";
+    EXPECT_EQ(messages::LaunchFailure(failed), L"Access is denied.");
+}
+
 // The command line keeps its script elsewhere: the destination's own folder is checked
 // apart, and named.
 TEST(CheckPlaces, TheDestinationsFolderIsCheckedWhereTheScriptIsElsewhere) {
