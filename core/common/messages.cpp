@@ -102,8 +102,7 @@ std::wstring LaunchFailure(const LaunchResult& launched) {
                    L"rename it without them";
         case LaunchResult::Refusal::FolderSpellsVariable:
             return L"under wine the folder " + DisplayName(launched.folder) +
-                   L" cannot be run: its name spells " +
-                   launched.spelled +
+                   L" cannot be run: its name spells " + launched.spelled +
                    L", which wine's command interpreter expands; rename the folder without " +
                    launched.spelled;
     }

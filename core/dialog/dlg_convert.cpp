@@ -98,7 +98,8 @@ void CVexloDlg::ConvertFile(const std::wstring& sourceText, const std::wstring& 
     if (!launched.run) {
         RemoveRunFiles();
         (void)RemoveOwnOutput();
-        const std::wstring message = messages::CannotStartConverter(messages::LaunchFailure(launched));
+        const std::wstring message =
+            messages::CannotStartConverter(messages::LaunchFailure(launched));
         AppendLog(message, true);
         return EndRun(RunOutcome::CouldNotStart(message));
     }

@@ -420,7 +420,10 @@ public:
             return {nullptr, {}, LaunchResult::Refusal::FolderUnusable, folder};
         }
         if (std::wstring spelled = VariableSpelledUnderWine(scriptPath); !spelled.empty()) {
-            return {nullptr, {}, LaunchResult::Refusal::FolderSpellsVariable, folder,
+            return {nullptr,
+                    {},
+                    LaunchResult::Refusal::FolderSpellsVariable,
+                    folder,
                     std::move(spelled)};
         }
         // Held with reading shared only: the script stays the file that was written.

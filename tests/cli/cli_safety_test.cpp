@@ -5,7 +5,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-
 #include "cli/cli_support.h"
 #include "support/named_case.h"
 #include "support/native_run.h"
@@ -327,8 +326,8 @@ TEST(CommandLineSafety, OnlyDeadPrivateDirectoriesAreRemoved) {
         Start({"convert", "clip.mp4", "out.ts"}, io, dir.path(), nullptr, tmp.path().c_str()), io);
     ::close(held);
     EXPECT_EQ(ran.status, 0) << ran.err;
-    EXPECT_EQ(NamesIn(tmp.path()), (std::vector<std::string>{"else-a1b2c3", "vexlo-held01", "vexlo-nolock",
-                                              "vexlo-other-name"}));
+    EXPECT_EQ(NamesIn(tmp.path()), (std::vector<std::string>{"else-a1b2c3", "vexlo-held01",
+                                                             "vexlo-nolock", "vexlo-other-name"}));
     EXPECT_TRUE(std::filesystem::exists(tmp / "vexlo-held01" / "log.txt"));
 }
 
