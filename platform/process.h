@@ -52,14 +52,26 @@ public:
 
 struct ConverterLocation {
     std::optional<std::wstring> path;  // absolute path of the converter program
-    std::wstring searched;             // where it was looked for, for the message
+    // The folders it was looked for in before the PATH, for the message.
+    std::vector<std::wstring> searched;
     // A converter that was found but not taken, and why, for a line in the log pane.
     std::wstring skipped;
 };
 
 struct LaunchResult {
+    // A launch refused for the script's own place, before anything ran; the core words it.
+    enum class Refusal {
+        None,                  // `error` holds the reason, if any
+        ScriptReplaced,        // the script's name now leads to another file
+        FolderUnusable,        // `folder` holds a double quote or a control character
+        FolderSpellsVariable,  // under wine `folder` spells `spelled`, which is expanded
+    };
+
     std::unique_ptr<ConverterRun> run;  // null when the launch failed
-    std::wstring error;
+    std::wstring error;                 // the system's reason
+    Refusal refusal = Refusal::None;
+    std::wstring folder{};   // the script's folder, for a refusal of it
+    std::wstring spelled{};  // the variable the folder's name spells ("%OS%")
 };
 
 class ProcessLauncher {

@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "core/common/shown_text.h"
+#include "core/common/utf8.h"
 
 namespace vexlo {
 namespace messages {
@@ -49,16 +50,7 @@ std::wstring CharacterAndNumber(char32_t c) {
                           !(c >= 0xD800 && c < 0xE000) && c <= 0x10FFFF;
     if (!showable) return number;
     std::wstring shown;
-    if constexpr (sizeof(wchar_t) == 2) {
-        if (c >= 0x10000) {
-            shown += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
-            shown += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            shown += static_cast<wchar_t>(c);
-        }
-    } else {
-        shown += static_cast<wchar_t>(c);
-    }
+    AppendCodePoint(shown, c);
     // A character that a terminal would act on is shown by its number alone.
     if (EscapeControls(shown) != shown) return number;
     return shown + L" (" + number + L")";
@@ -85,12 +77,36 @@ std::wstring NotOurFile(const std::wstring& path) {
            L" : the file is not Vexlo's own. Move or rename it and convert again !";
 }
 
-std::wstring ConverterNotFound(const std::wstring& searched) {
-    return L"\r\nffmpeg not found (looked in " + EscapeControls(searched) + L") !";
+std::wstring ConverterNotFound(const std::vector<std::wstring>& searched) {
+    std::wstring folders;
+    for (const std::wstring& folder : searched) {
+        folders += (folders.empty() ? L"in " : L", ") + EscapeControls(folder);
+    }
+    return L"\r\nffmpeg not found (looked " + folders + (folders.empty() ? L"" : L" and ") +
+           L"on the PATH) !";
 }
 
 std::wstring CannotStartConverter(const std::wstring& reason) {
     return L"\r\nCannot start the converter (" + reason + L") !";
+}
+
+std::wstring LaunchFailure(const LaunchResult& launched) {
+    switch (launched.refusal) {
+        case LaunchResult::Refusal::None:
+            break;
+        case LaunchResult::Refusal::ScriptReplaced:
+            return L"the converter script was replaced by another file";
+        case LaunchResult::Refusal::FolderUnusable:
+            return L"the folder " + DisplayName(launched.folder) +
+                   L" holds a double quote or a control character in its name: "
+                   L"rename it without them";
+        case LaunchResult::Refusal::FolderSpellsVariable:
+            return L"under wine the folder " + DisplayName(launched.folder) +
+                   L" cannot be run: its name spells " + launched.spelled +
+                   L", which wine's command interpreter expands; rename the folder without " +
+                   launched.spelled;
+    }
+    return launched.error;
 }
 
 std::wstring ConversionFailed(const ConverterExit& exit) {

@@ -95,8 +95,11 @@ std::wstring CannotWriteScript(const std::wstring& reason);
 // `lacking`: the characters of the name that the converter script's code page lacks.
 std::wstring CannotPassPath(const std::wstring& path, const std::vector<char32_t>& lacking = {});
 std::wstring NotOurFile(const std::wstring& path);
-std::wstring ConverterNotFound(const std::wstring& searched);
+// `searched`: the folders looked in before the PATH.
+std::wstring ConverterNotFound(const std::vector<std::wstring>& searched);
 std::wstring CannotStartConverter(const std::wstring& reason);
+// Why a launch failed: the system's reason, or the words for a refusal of the script's place.
+std::wstring LaunchFailure(const LaunchResult& launched);
 std::wstring ConversionFailed(const ConverterExit& exit);
 std::wstring CannotReadLog(const std::wstring& reason);
 std::wstring CannotCreateLog(const std::wstring& reason);

@@ -10,18 +10,6 @@ constexpr std::uint32_t kEscapeBase = 0xDC00;
 
 bool IsSurrogate(std::uint32_t cp) { return cp >= 0xD800 && cp <= 0xDFFF; }
 
-void AppendCodePoint(std::wstring& out, std::uint32_t cp) {
-    if constexpr (sizeof(wchar_t) == 2) {
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<wchar_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<wchar_t>(0xDC00 + (cp & 0x3FF)));
-            return;
-        }
-    }
-    out.push_back(static_cast<wchar_t>(cp));
-}
-
 // The number of continuation bytes a lead byte asks for, 0 for a byte that cannot lead.
 int ContinuationCount(unsigned char lead) {
     if (lead >= 0xC2 && lead <= 0xDF) return 1;
@@ -70,6 +58,34 @@ void AppendUtf8(std::string& out, std::uint32_t cp) {
 }
 
 }  // namespace
+
+char32_t NextCodePoint(std::wstring_view text, std::size_t& at) {
+    // A wide character is a code point (or a UTF-16 unit), never a signed byte.
+    auto cp = static_cast<char32_t>(text[at++]);  // NOLINT(bugprone-signed-char-misuse)
+    if constexpr (sizeof(wchar_t) == 2) {
+        cp &= 0xFFFF;
+        if (cp >= 0xD800 && cp <= 0xDBFF && at < text.size()) {
+            const char32_t low = static_cast<std::uint16_t>(text[at]);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                ++at;
+            }
+        }
+    }
+    return cp;
+}
+
+void AppendCodePoint(std::wstring& out, char32_t cp) {
+    if constexpr (sizeof(wchar_t) == 2) {
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<wchar_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<wchar_t>(0xDC00 + (cp & 0x3FF)));
+            return;
+        }
+    }
+    out.push_back(static_cast<wchar_t>(cp));
+}
 
 void DecodeUtf8(std::string_view bytes, std::wstring& out, InvalidByte invalid,
                 Surrogates surrogates) {
@@ -138,19 +154,8 @@ std::size_t UnfinishedUtf8Tail(std::string_view bytes) {
 std::optional<std::string> EncodeUtf8(std::wstring_view text, Unencodable unencodable) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        // A wide character is a code point (or a UTF-16 unit), never a signed byte.
-        auto cp = static_cast<std::uint32_t>(text[i]);  // NOLINT(bugprone-signed-char-misuse)
-        if constexpr (sizeof(wchar_t) == 2) {
-            cp &= 0xFFFF;
-            if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size()) {
-                const std::uint32_t low = static_cast<std::uint16_t>(text[i + 1]);
-                if (low >= 0xDC00 && low <= 0xDFFF) {
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                    ++i;
-                }
-            }
-        }
+    for (std::size_t i = 0; i < text.size();) {
+        std::uint32_t cp = NextCodePoint(text, i);
         if (IsSurrogate(cp) || cp > 0x10FFFF) {
             switch (unencodable) {
                 case Unencodable::Replace:

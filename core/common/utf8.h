@@ -10,6 +10,13 @@
 
 namespace vexlo {
 
+// A wide text's characters: one wchar_t each where wchar_t has 32 bits, a UTF-16 pair or
+// a single unit where it has 16. Half a pair stands for itself.
+// The character at `at`, `at` moved past it.
+char32_t NextCodePoint(std::wstring_view text, std::size_t& at);
+// Appends `cp` (at most U+10FFFF) to `out`.
+void AppendCodePoint(std::wstring& out, char32_t cp);
+
 // What the decoder makes of a byte that is not part of a valid UTF-8 sequence (overlong
 // forms, surrogates and values past U+10FFFF included).
 enum class InvalidByte {

@@ -52,9 +52,13 @@ std::wstring DirectoryPart(const std::wstring& path, HostStyle style) {
     return path.substr(0, last);
 }
 
+std::wstring NamePart(const std::wstring& path, HostStyle style) {
+    const auto last = path.rfind(style.separator);
+    return last == std::wstring::npos ? path : path.substr(last + 1);
+}
+
 std::wstring TsPathBeside(const std::wstring& source, HostStyle style) {
-    const auto last = source.rfind(style.separator);
-    const std::size_t nameStart = last == std::wstring::npos ? 0 : last + 1;
+    const std::size_t nameStart = source.size() - NamePart(source, style).size();
     const auto dot = source.rfind(L'.');
     // A leading point names a hidden file, not an extension.
     const bool hasExtension = dot != std::wstring::npos && dot > nameStart;
@@ -83,10 +87,9 @@ JobPaths FormJobPaths(const std::wstring& sourceText, const std::wstring& destin
 }
 
 std::wstring PartialOutputPath(const std::wstring& destination, HostStyle style) {
-    const auto last = destination.rfind(style.separator);
-    const std::size_t nameStart = last == std::wstring::npos ? 0 : last + 1;
-    const std::wstring folder = destination.substr(0, nameStart);
-    const std::wstring name = destination.substr(nameStart);
+    const std::wstring name = NamePart(destination, style);
+    // The folder as written, its separator included (DirectoryPart drops it).
+    const std::wstring folder = destination.substr(0, destination.size() - name.size());
     std::wstring partial = L"." + name + kPartialSuffix;
     if (FitsAsName(partial)) return folder + partial;
     // A destination named near the limit: the beginning of its name and a mark of the whole.

@@ -29,6 +29,9 @@ std::optional<int> SelectionForRate(std::int32_t kbps);
 // Everything before the last separator, or the empty text when there is none. In the
 // POSIX style a path directly under the root gives the root itself.
 std::wstring DirectoryPart(const std::wstring& path, HostStyle style);
+// Everything after the last separator: the whole path when there is none, the empty text
+// when the path ends with one.
+std::wstring NamePart(const std::wstring& path, HostStyle style);
 
 // The same path with its file name's extension replaced by ".ts" (added when it has none),
 // as a destination beside the source.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/common/messages.h"
+#include "core/common/utf8.h"
 #include "core/convert/converter_script.h"
 #include "core/convert/job_paths.h"
 #include "core/dialog/vexlo_dlg.h"
@@ -15,20 +16,12 @@ namespace {
 std::vector<char32_t> LackingCharacters(const std::wstring& path, const TextCodec& codec) {
     std::vector<char32_t> lacking;
     for (std::size_t i = 0; i < path.size();) {
-        std::size_t length = 1;
-        char32_t c = static_cast<char32_t>(path[i]);
-        if constexpr (sizeof(wchar_t) == 2) {
-            if (c >= 0xD800 && c < 0xDC00 && i + 1 < path.size() && path[i + 1] >= 0xDC00 &&
-                path[i + 1] < 0xE000) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(path[i + 1]) - 0xDC00);
-                length = 2;
-            }
-        }
-        if (!codec.ToEightBit(std::wstring_view(path).substr(i, length)) &&
+        const std::size_t start = i;
+        const char32_t c = NextCodePoint(path, i);
+        if (!codec.ToEightBit(std::wstring_view(path).substr(start, i - start)) &&
             std::find(lacking.begin(), lacking.end(), c) == lacking.end()) {
             lacking.push_back(c);
         }
-        i += length;
     }
     return lacking;
 }
@@ -105,7 +98,8 @@ void CVexloDlg::ConvertFile(const std::wstring& sourceText, const std::wstring& 
     if (!launched.run) {
         RemoveRunFiles();
         (void)RemoveOwnOutput();
-        const std::wstring message = messages::CannotStartConverter(launched.error);
+        const std::wstring message =
+            messages::CannotStartConverter(messages::LaunchFailure(launched));
         AppendLog(message, true);
         return EndRun(RunOutcome::CouldNotStart(message));
     }

@@ -54,8 +54,7 @@ void CVexloDlg::BrowseFile(bool source) {
     if (const std::wstring named = m_window.GetItemText(IDC_EDIT_SOURCE);
         !source && !named.empty()) {
         const std::wstring suggested = TsPathBeside(named, m_services.style);
-        const auto last = suggested.rfind(m_services.style.separator);
-        request.initialName = last == std::wstring::npos ? suggested : suggested.substr(last + 1);
+        request.initialName = NamePart(suggested, m_services.style);
         request.initialDirectory = DirectoryPart(suggested, m_services.style);
         if (request.initialDirectory.empty()) request.initialDirectory = m_strStartDir;
     }

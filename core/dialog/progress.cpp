@@ -41,8 +41,10 @@ std::wstring SpeedText(double speed) {
     return text;
 }
 
-std::wstring RunCaption(int percent) {
-    return std::to_wstring(percent) + L"% - " + DialogCaption();
+std::wstring RunCaption(int percent, const std::wstring& subject) {
+    std::wstring caption = std::to_wstring(percent) + L"% - ";
+    if (!subject.empty()) caption += subject + L" - ";
+    return caption + DialogCaption();
 }
 
 std::wstring TimeLeftText(const Progress& progress) {

@@ -38,8 +38,9 @@ std::optional<double> SpeedFactor(const std::wstring& speed);
 // The speed as the command line shows it: "1.52x".
 std::wstring SpeedText(double speed);
 
-// The window's title during a run: "42% - Vexlo 1.0.0.1".
-std::wstring RunCaption(int percent);
+// The window's title during a run: "42% - Vexlo 1.0.0.1", or with what the run works on
+// between the two: "42% - File 3 of 10: clip.mp4 - Vexlo 1.0.0.1".
+std::wstring RunCaption(int percent, const std::wstring& subject = {});
 
 // "m:ss left" (or "h:mm:ss left") for the media time still to convert at ffmpeg's speed;
 // empty when the record says too little for it.

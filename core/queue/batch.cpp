@@ -12,9 +12,7 @@ namespace {
 // `folder`/NAME.ts for a source .../NAME.ext.
 std::wstring DestinationInFolder(const std::wstring& folder, const std::wstring& source,
                                  HostStyle style) {
-    const auto slash = source.rfind(style.separator);
-    const std::wstring name = slash == std::wstring::npos ? source : source.substr(slash + 1);
-    return folder + style.separator + TsPathBeside(name, style);
+    return folder + style.separator + TsPathBeside(NamePart(source, style), style);
 }
 
 }  // namespace

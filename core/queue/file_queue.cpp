@@ -4,22 +4,12 @@
 #include "core/common/shown_text.h"
 #include "core/common/text.h"
 #include "core/convert/job_paths.h"
-#include "core/dialog/dialog_template.h"
+#include "core/dialog/progress.h"
 
 namespace vexlo {
-namespace {
-
-std::wstring NamePart(const std::wstring& path, HostStyle style) {
-    const auto last = path.rfind(style.separator);
-    return last == std::wstring::npos ? path : path.substr(last + 1);
-}
-
-}  // namespace
-
 std::wstring QueueCaption(const QueuePosition& position, int percent) {
-    return std::to_wstring(percent) + L"% - " +
-           messages::QueuePosition(position.number, position.count, position.name) + L" - " +
-           DialogCaption();
+    return RunCaption(percent,
+                      messages::QueuePosition(position.number, position.count, position.name));
 }
 
 FileQueue::FileQueue(CVexloDlg& dlg, DialogWindow& window, Services services)

@@ -7,7 +7,6 @@
 #include <QUrl>
 #include <vector>
 
-#include "core/common/utf8.h"
 #include "core/dialog/progress.h"
 #include "frontends/qt/outcome_notice.h"
 #include "frontends/qt/qt_dialog.h"
@@ -16,19 +15,18 @@ namespace vexlo {
 namespace {
 
 // The local files a drag carries, in its order; none for text, remote addresses and the
-// like. A name comes from the address's own bytes, decoded as every name from the system
-// is: Qt's decoding would turn a byte that is not UTF-8 into U+FFFD, which names another
-// file.
-std::vector<std::wstring> DraggedFiles(const QMimeData* data) {
+// like. A name comes from the address's own bytes, decoded by the codec every name from
+// the system goes through: Qt's decoding would turn a byte that is not UTF-8 into U+FFFD,
+// which names another file.
+std::vector<std::wstring> DraggedFiles(const QMimeData* data, const TextCodec& codec) {
     std::vector<std::wstring> files;
     if (data == nullptr || !data->hasUrls()) return files;
     for (const QUrl& url : data->urls()) {
         if (!url.isLocalFile()) continue;
         const QByteArray bytes =
             QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-        files.push_back(
-            DecodeUtf8(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                       InvalidByte::Escape));
+        files.push_back(codec.FromEightBit(
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
     }
     return files;
 }
@@ -36,12 +34,12 @@ std::vector<std::wstring> DraggedFiles(const QMimeData* data) {
 }  // namespace
 
 void QtVexloDialog::dragEnterEvent(QDragEnterEvent* event) {
-    if (!DraggedFiles(event->mimeData()).empty()) event->acceptProposedAction();
+    if (!DraggedFiles(event->mimeData(), *m_codec).empty()) event->acceptProposedAction();
 }
 
 // One file goes where a dropped file always went; several are a queue.
 void QtVexloDialog::dropEvent(QDropEvent* event) {
-    const std::vector<std::wstring> files = DraggedFiles(event->mimeData());
+    const std::vector<std::wstring> files = DraggedFiles(event->mimeData(), *m_codec);
     if (files.empty()) return;
     event->acceptProposedAction();
     m_dlg->OnDropFiles(IDC_EDIT_SOURCE, files);
@@ -53,7 +51,7 @@ bool QtVexloDialog::HandleDrag(QObject* watched, QEvent* event) {
                       event->type() == QEvent::Drop;
     if (!drag || qobject_cast<QLineEdit*>(watched) == nullptr) return false;
     auto* dropEvent = static_cast<QDropEvent*>(event);
-    const std::vector<std::wstring> files = DraggedFiles(dropEvent->mimeData());
+    const std::vector<std::wstring> files = DraggedFiles(dropEvent->mimeData(), *m_codec);
     if (files.empty()) return false;
     dropEvent->acceptProposedAction();
     if (event->type() == QEvent::Drop) {

@@ -40,7 +40,7 @@ QString Shown(std::wstring text) {
 
 }  // namespace
 
-QtVexloDialog::QtVexloDialog(Services services, std::wstring startDir) {
+QtVexloDialog::QtVexloDialog(Services services, std::wstring startDir) : m_codec(&services.codec) {
     setWindowTitle(Q(DialogCaption()));
     setWindowIcon(QIcon(QStringLiteral(":/vexlo.svg")));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

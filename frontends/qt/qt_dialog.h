@@ -86,6 +86,8 @@ private:
     // and attention asked for when the user is looking elsewhere.
     void OnRunEnded(const RunOutcome& outcome);
 
+    // How names from the system are decoded, those of dropped files too.
+    const TextCodec* m_codec;
     DialogUnits m_units{};
     std::map<int, QWidget*> m_controls;
     // What the logic last put into each edit box, and how the box shows it: a Linux name

@@ -279,9 +279,7 @@ public:
         std::vector<std::wstring> local{startDir};
         const std::wstring programDir = ProgramDirectory();
         if (!programDir.empty() && programDir != startDir) local.push_back(programDir);
-        for (const std::wstring& dir : local) where.searched += dir + L", ";
-        where.searched.resize(where.searched.size() - 2);
-        where.searched += L" and on the PATH";
+        where.searched = local;
         for (const std::wstring& dir : local) {
             const std::wstring candidate = dir + L"/ffmpeg";
             if (!IsExecutableFile(posix::NativeName(candidate))) continue;
@@ -339,7 +337,7 @@ public:
                                        static_cast<std::uint64_t>(st.st_ino)} == expected;
         const InheritedFd scriptFd(opened);
         ::close(opened);
-        if (!same) return {nullptr, L"the converter script was replaced by another file"};
+        if (!same) return {nullptr, {}, LaunchResult::Refusal::ScriptReplaced};
         // Copies the shell receives as 4, 5, ...: the converter holds the run's locks too.
         std::vector<std::unique_ptr<InheritedFd>> lockFds;
         for (RunLock* lock : locks) {

@@ -362,9 +362,7 @@ public:
         if (!programDir.empty() && _wcsicmp(programDir.c_str(), startDir.c_str()) != 0) {
             local.push_back(programDir);
         }
-        for (const std::wstring& dir : local) where.searched += dir + L", ";
-        where.searched.resize(where.searched.size() - 2);
-        where.searched += L" and on the PATH";
+        where.searched = local;
         for (const std::wstring& dir : local) {
             const std::wstring candidate = dir + L"\\" + kConverterName;
             if (IsFile(candidate)) {
@@ -419,16 +417,14 @@ public:
                 L"\"\r\n\t\x01\x02\x03\x04\x05\x06\x07\x08\x0b\x0c\x0e\x0f\x10\x11\x12\x13"
                 L"\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f");
             bad != std::wstring::npos) {
-            return {nullptr, L"the folder " + folder +
-                                 L" holds a double quote or a control character in its name: "
-                                 L"rename it without them"};
+            return {nullptr, {}, LaunchResult::Refusal::FolderUnusable, folder};
         }
-        if (const std::wstring spelled = VariableSpelledUnderWine(scriptPath); !spelled.empty()) {
-            return {nullptr, L"under wine the folder " + folder +
-                                 L" cannot be run: its name spells " + spelled +
-                                 L", which wine's command interpreter expands; rename "
-                                 L"the folder without " +
-                                 spelled};
+        if (std::wstring spelled = VariableSpelledUnderWine(scriptPath); !spelled.empty()) {
+            return {nullptr,
+                    {},
+                    LaunchResult::Refusal::FolderSpellsVariable,
+                    folder,
+                    std::move(spelled)};
         }
         // Held with reading shared only: the script stays the file that was written.
         HANDLE script = CreateFileW(scriptPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -440,7 +436,7 @@ public:
                          (static_cast<std::uint64_t>(file.nFileIndexHigh) << 32) |
                              file.nFileIndexLow} != expected) {
             CloseHandle(script);
-            return {nullptr, L"the converter script was replaced by another file"};
+            return {nullptr, {}, LaunchResult::Refusal::ScriptReplaced};
         }
         // No AutoRun commands (/d), no delayed expansion of a ! in a name (/v:off). The
         // console first gets the code page the script is written in; if it cannot, the

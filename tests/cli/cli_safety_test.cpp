@@ -5,8 +5,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <algorithm>
-
 #include "cli/cli_support.h"
 #include "support/named_case.h"
 #include "support/native_run.h"
@@ -16,6 +14,7 @@ namespace vexlo {
 namespace {
 
 using test::Finish;
+using test::NamesIn;
 using test::ProcessGone;
 using test::Ran;
 using test::ReadFile;
@@ -233,31 +232,17 @@ TEST(CommandLineSafety, KilledWithItsGroupItLeavesNoOutputThatPassesForAFinished
     test::WriteFile(dir / "hang", "");
     const std::vector<std::string> args{"convert", "--skip-existing", "--out-dir", "out",
                                         "clip.mp4"};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setpgid(0, 0);
-        if (::chdir(dir.path().c_str()) != 0) ::_exit(99);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        std::vector<char*> argv{const_cast<char*>(VEXLO_PROGRAM)};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(VEXLO_PROGRAM, argv.data());
-        ::_exit(98);
-    }
+    const pid_t pid = Start(args, io, dir.path(), nullptr, nullptr, true);
     ASSERT_TRUE(WaitForPid(dir / "pid"));
     ::kill(-pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    Finish(pid, io);
     const pid_t converter = std::stoi(ReadFile(dir / "pid"));
     const bool gone = ProcessGone(converter);
     if (!gone) ::kill(converter, SIGKILL);
     ASSERT_TRUE(gone);
     // Whatever is left is either empty or recognisably unfinished: hidden, and named so.
-    for (const auto& entry : std::filesystem::directory_iterator(dir / "out")) {
-        const std::string name = entry.path().filename().string();
-        if (ReadFile(entry.path()).empty()) continue;
+    for (const std::string& name : NamesIn(dir / "out")) {
+        if (ReadFile(dir / "out" / name).empty()) continue;
         EXPECT_TRUE(name.starts_with(".") && name.ends_with(".vexlo-part")) << name;
     }
 
@@ -265,11 +250,7 @@ TEST(CommandLineSafety, KilledWithItsGroupItLeavesNoOutputThatPassesForAFinished
     const Ran resumed = RunVexlo(args, dir.path());
     EXPECT_EQ(resumed.status, 0) << resumed.out << resumed.err;
     EXPECT_EQ(ReadFile(dir / "out" / "clip.ts"), "ts");
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(dir / "out")) {
-        left.push_back(entry.path().filename().string());
-    }
-    EXPECT_EQ(left, std::vector<std::string>{"clip.ts"});
+    EXPECT_EQ(NamesIn(dir / "out"), std::vector<std::string>{"clip.ts"});
 }
 
 // Killed outright, the command line cannot remove its private directory: the next run
@@ -287,13 +268,7 @@ TEST(CommandLineSafety, APrivateDirectoryLeftByAKilledRunGoesWithTheNextRun) {
                     "i=$((i+1)); done\nfi\n"
                     "printf ts > \"${out#file:}\"\n",
                     true);
-    const auto privateDirectories = [&] {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(tmp.path())) {
-            names.push_back(entry.path().filename().string());
-        }
-        return names;
-    };
+    const auto privateDirectories = [&] { return NamesIn(tmp.path()); };
     const pid_t killed =
         Start({"convert", "clip.mp4", "killed.ts"}, io, dir.path(), nullptr, tmp.path().c_str());
     ASSERT_TRUE(WaitForPid(dir / "pid-killed.ts"));
@@ -351,13 +326,8 @@ TEST(CommandLineSafety, OnlyDeadPrivateDirectoriesAreRemoved) {
         Start({"convert", "clip.mp4", "out.ts"}, io, dir.path(), nullptr, tmp.path().c_str()), io);
     ::close(held);
     EXPECT_EQ(ran.status, 0) << ran.err;
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(tmp.path())) {
-        left.push_back(entry.path().filename().string());
-    }
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"else-a1b2c3", "vexlo-held01", "vexlo-nolock",
-                                              "vexlo-other-name"}));
+    EXPECT_EQ(NamesIn(tmp.path()), (std::vector<std::string>{"else-a1b2c3", "vexlo-held01",
+                                                             "vexlo-nolock", "vexlo-other-name"}));
     EXPECT_TRUE(std::filesystem::exists(tmp / "vexlo-held01" / "log.txt"));
 }
 

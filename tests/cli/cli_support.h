@@ -24,11 +24,13 @@ struct Ran {
 };
 
 // Starts the program in `cwd` with its output in files; PATH and TMPDIR may be replaced.
+// In a process group of its own, as a batch system starts a job, when `newGroup` is set.
 inline pid_t Start(const std::vector<std::string>& args, const TempDir& io,
                    const std::filesystem::path& cwd, const char* path = nullptr,
-                   const char* tmpdir = nullptr) {
+                   const char* tmpdir = nullptr, bool newGroup = false) {
     const pid_t pid = ::fork();
     if (pid == 0) {
+        if (newGroup) ::setpgid(0, 0);
         if (::chdir(cwd.c_str()) != 0) ::_exit(99);
         const int out = ::open((io / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open((io / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -19,6 +19,7 @@ namespace {
 using test::Finish;
 using test::IsTransportStream;
 using test::MakeClip;
+using test::NamesIn;
 using test::ProcessGone;
 using test::Ran;
 using test::ReadFile;
@@ -48,11 +49,7 @@ TEST(CommandLine, ADestinationNamedNearTheLimitConverts) {
     const Ran ran = RunVexlo({"convert", "clip.mp4", name}, dir.path());
     EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
     EXPECT_TRUE(IsTransportStream(dir / name));
-    std::size_t left = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-        left += entry.path().filename() != "clip.mp4" && entry.path().filename() != name;
-    }
-    EXPECT_EQ(left, 0U);
+    EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"clip.mp4", name}));
 }
 
 TEST(CommandLine, ABatchGoesOnAfterAFailedFileAndSumsUp) {

@@ -137,7 +137,7 @@ std::string MemoryFiles::Contents(const std::wstring& path) const {
 }
 
 ConverterLocation FakeLauncher::LocateConverter(const std::wstring& startDir) {
-    ConverterLocation where{std::nullopt, startDir + L" and on the PATH", skipped};
+    ConverterLocation where{std::nullopt, {startDir}, skipped};
     if (converterPresent) where.path = startDir + L"/ffmpeg";
     return where;
 }

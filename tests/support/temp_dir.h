@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace vexlo::test {
 
@@ -26,6 +27,8 @@ private:
 void WriteFile(const std::filesystem::path& file, const std::string& bytes,
                bool executable = false);
 std::string ReadFile(const std::filesystem::path& file);
+// The names in `folder`, in sorted order.
+std::vector<std::string> NamesIn(const std::filesystem::path& folder);
 std::wstring Widen(const std::string& utf8);
 std::string Narrow(const std::wstring& text);
 

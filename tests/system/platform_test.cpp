@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <thread>
 
+#include "core/common/messages.h"
 #include "core/monitor/log_reader.h"
 #include "platform/native.h"
 #include "platform/posix/native_name.h"
@@ -143,7 +145,7 @@ TEST(Launch, AScriptReplacedAfterItWasWrittenIsNotRun) {
         }
         const LaunchResult launched = NativeLauncher().Launch(script, written.identity, {});
         EXPECT_FALSE(launched.run);
-        EXPECT_FALSE(launched.error.empty());
+        EXPECT_FALSE(messages::LaunchFailure(launched).empty());
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(std::filesystem::exists(dir / "ran"));
@@ -173,7 +175,8 @@ TEST(LocateConverter, SaysWhereItLookedWhenThereIsNone) {
     const ConverterLocation where = NativeLauncher().LocateConverter(dir.wide());
     ::setenv("PATH", path.c_str(), 1);
     EXPECT_FALSE(where.path.has_value());
-    EXPECT_NE(where.searched.find(dir.wide()), std::wstring::npos);
+    EXPECT_NE(std::find(where.searched.begin(), where.searched.end(), dir.wide()),
+              where.searched.end());
 }
 
 // A relative PATH entry means wherever the program happens to be started: a folder another

@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NoBitRate", [](auto& f) { f.window.SetCurSel(IDC_BITRATE, -1); },
                     messages::kNoBitRate, false},
         RefusalCase{"NoFfmpeg", [](auto& f) { f.launcher.converterPresent = false; },
-                    messages::ConverterNotFound(L"/tools and on the PATH"), false},
+                    messages::ConverterNotFound({L"/tools"}), false},
         RefusalCase{"CannotCreate", [](auto& f) { f.files.failCreate = true; },
                     messages::CannotCreateScript(DialogFixture::kScript, L"Permission denied"),
                     false},
@@ -142,6 +142,35 @@ TEST(CheckMessages, KeepTheWordsAndAddThePathAndTheReason) {
     // A name that would act on a terminal is shown escaped.
     EXPECT_EQ(messages::CannotReadSource(L"/v/\x1b[2J.mp4", L"Permission denied"),
               L"\r\nCannot read the source ! (\"/v/\\x1b[2J.mp4\": Permission denied)");
+}
+
+// The folders looked in for ffmpeg, each shown safely, then the PATH.
+TEST(CheckMessages, ConverterNotFoundNamesEachFolderAndThePath) {
+    EXPECT_EQ(messages::ConverterNotFound({L"/tools", L"/opt/vexlo"}),
+              L"\r\nffmpeg not found (looked in /tools, /opt/vexlo and on the PATH) !");
+    EXPECT_EQ(messages::ConverterNotFound({L"/t\x1b[2J"}),
+              L"\r\nffmpeg not found (looked in /t\\x1b[2J and on the PATH) !");
+    EXPECT_EQ(messages::ConverterNotFound({}), L"\r\nffmpeg not found (looked on the PATH) !");
+}
+
+// A folder refused for the control characters in its name is shown with them escaped: they
+// would act on the terminal the command line writes to.
+TEST(CheckMessages, ALaunchRefusalShowsTheFolderSafely) {
+    LaunchResult refused;
+    refused.refusal = LaunchResult::Refusal::FolderUnusable;
+    refused.folder = L"C:\\v\x1b[2J";
+    EXPECT_EQ(messages::LaunchFailure(refused),
+              L"the folder \"C:\\\\v\\x1b[2J\" holds a double quote or a control character in "
+              L"its name: rename it without them");
+    refused.refusal = LaunchResult::Refusal::FolderSpellsVariable;
+    refused.folder = L"C:\\a %OS% b";
+    refused.spelled = L"%OS%";
+    EXPECT_EQ(messages::LaunchFailure(refused),
+              L"under wine the folder C:\\a %OS% b cannot be run: its name spells %OS%, which "
+              L"wine's command interpreter expands; rename the folder without %OS%");
+    LaunchResult failed;
+    failed.error = L"Access is denied.";
+    EXPECT_EQ(messages::LaunchFailure(failed), L"Access is denied.");
 }
 
 // The command line keeps its script elsewhere: the destination's own folder is checked

@@ -82,6 +82,18 @@ TEST(DirectoryPart, TakesEverythingBeforeTheLastSeparator) {
     EXPECT_EQ(DirectoryPart(L"a/b/", kPosixStyle), L"a/b");
 }
 
+TEST(NamePart, TakesEverythingAfterTheLastSeparator) {
+    EXPECT_EQ(NamePart(L"C:\\a\\b\\c.ts", kWindowsStyle), L"c.ts");
+    EXPECT_EQ(NamePart(L"c.ts", kWindowsStyle), L"c.ts");
+    EXPECT_EQ(NamePart(L"\\c.ts", kWindowsStyle), L"c.ts");
+    EXPECT_EQ(NamePart(L"", kWindowsStyle), L"");
+    EXPECT_EQ(NamePart(L"C:\\a\\", kWindowsStyle), L"");
+    EXPECT_EQ(NamePart(L"/c.ts", kPosixStyle), L"c.ts");
+    // The other host's separator is part of the name.
+    EXPECT_EQ(NamePart(L"a/b\\c.ts", kPosixStyle), L"b\\c.ts");
+    EXPECT_EQ(NamePart(L"a/b\\c.ts", kWindowsStyle), L"c.ts");
+}
+
 TEST(JobPaths, StartDirectoryAtADriveRootDoublesTheBackslash) {
     const JobPaths job = FormJobPaths(L"a.avi", L"b.ts", L"C:\\", kWindowsStyle);
     EXPECT_EQ(job.scriptPath, L"C:\\\\vexloCmd.bat");

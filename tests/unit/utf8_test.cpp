@@ -74,5 +74,31 @@ TEST(Utf8, AnUnfinishedSequenceAtTheEndIsHeldBack) {
     EXPECT_EQ(UnfinishedUtf8Tail("ab\xFF"), 0u);
 }
 
+// A character past U+FFFF is one wchar_t or a UTF-16 pair, depending on wchar_t's width;
+// either way it is written and read back as one character.
+TEST(Utf8, ACodePointIsWrittenAndReadBackAsOneCharacter) {
+    for (const char32_t cp :
+         {U'a', U'\u00E9', U'\uFFFD', U'\U00010000', U'\U0001F600', U'\U0010FFFF'}) {
+        std::wstring text;
+        AppendCodePoint(text, cp);
+        text += L'z';
+        std::size_t at = 0;
+        EXPECT_EQ(NextCodePoint(text, at), cp);
+        EXPECT_EQ(at, text.size() - 1);
+        EXPECT_EQ(NextCodePoint(text, at), U'z');
+    }
+}
+
+// Half a pair, wherever it stands, is read as itself and takes its partner from no one.
+TEST(Utf8, HalfAPairIsReadAsItself) {
+    const auto unit = [](unsigned value) { return std::wstring(1, static_cast<wchar_t>(value)); };
+    for (const std::wstring& text : {unit(0xD800), unit(0xD800) + L"a", unit(0xDC00) + unit(0xD800),
+                                     unit(0xDBFF) + unit(0xDBFF)}) {
+        std::size_t at = 0;
+        EXPECT_EQ(NextCodePoint(text, at), static_cast<char32_t>(static_cast<unsigned>(text[0])));
+        EXPECT_EQ(at, 1U);
+    }
+}
+
 }  // namespace
 }  // namespace vexlo
