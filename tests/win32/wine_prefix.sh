@@ -15,8 +15,9 @@ start)
         timeout 60 wineserver -w || true
     fi
     # The server and wine's helper processes outlive this script: they must not hold the
-    # output that the test runner waits on.
-    wineserver -p60 </dev/null >/dev/null 2>&1
+    # output that the test runner waits on. A server already running for the prefix (one
+    # started by hand) serves as well: it refuses to start a second.
+    wineserver -p60 </dev/null >/dev/null 2>&1 || true
     ;;
 stop)
     wineserver -k || true
