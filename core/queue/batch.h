@@ -27,11 +27,14 @@ std::vector<Job> JobsFor(const std::vector<std::wstring>& sources, const std::ws
                          HostStyle style);
 
 // Two jobs that would write one destination: the first two found, in the order given.
+// One destination under two spellings counts as one: the folders and files that are there
+// are compared as the file system identifies them, names as it compares them.
 struct SameDestination {
     Job first;
     Job second;
 };
-std::optional<SameDestination> FindSameDestination(const std::vector<Job>& jobs);
+std::optional<SameDestination> FindSameDestination(FileSystem& files, const std::vector<Job>& jobs,
+                                                   HostStyle style);
 // The refusal's text: "A and B would both become D; nothing converted."
 std::wstring SameDestinationText(const SameDestination& same);
 

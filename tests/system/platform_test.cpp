@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/monitor/log_reader.h"
+#include "core/queue/batch.h"
 #include "platform/native.h"
 #include "platform/posix/native_name.h"
 #include "support/named_case.h"
@@ -386,6 +387,32 @@ TEST(SameFile, AnotherSpellingOrALinkIsTheSameFile) {
     EXPECT_TRUE(files.SameFile(dir.Wide("clip.ts"),
                                dir.Wide("../") + dir.path().filename().wstring() + L"/clip.ts"));
     EXPECT_FALSE(files.SameFile(dir.Wide("clip.ts"), dir.Wide("other.ts")));
+}
+
+// Two sources that would give one destination under two spellings, on the real file
+// system: a folder reached through a link or "..", a destination that is a link to
+// another's, a hard link; two folders of one name are two destinations.
+TEST(SameDestination, IsFoundWhateverTheSpellingOnTheRealFileSystem) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir / "v");
+    std::filesystem::create_directories(dir / "w");
+    std::filesystem::create_directory_symlink(dir / "v", dir / "link-to-v");
+    test::WriteFile(dir / "v/kept.ts", "an earlier output");
+    std::filesystem::create_symlink("kept.ts", dir / "v/named.ts");
+    std::filesystem::create_hard_link(dir / "v/kept.ts", dir / "w/hard.ts");
+    const std::wstring v = dir.Wide("v"), w = dir.Wide("w");
+    const auto same = [&](const std::wstring& a, const std::wstring& b) {
+        return FindSameDestination(NativeFiles(), JobsFor({a, b}, L"", kPosixStyle), kPosixStyle)
+            .has_value();
+    };
+    EXPECT_TRUE(same(v + L"/a.mp4", dir.Wide("link-to-v/a.avi")));
+    EXPECT_TRUE(same(v + L"/a.mp4", w + L"/../v/a.avi"));
+    EXPECT_TRUE(same(v + L"/a.mp4", v + L"/./a.avi"));
+    EXPECT_TRUE(same(v + L"/kept.mp4", v + L"/named.avi"));
+    EXPECT_TRUE(same(v + L"/kept.mp4", w + L"/hard.avi"));
+    EXPECT_FALSE(same(v + L"/a.mp4", w + L"/a.avi"));
+    EXPECT_FALSE(same(v + L"/a.mp4", v + L"/A.avi"));
+    EXPECT_TRUE(same(dir.Wide("new/a.mp4"), dir.Wide("new/a.avi")));
 }
 
 // What the checks before a run find on the real file system, in the system's words.
