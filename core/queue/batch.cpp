@@ -86,12 +86,6 @@ std::wstring SameDestinationText(const SameDestination& same) {
                                      DisplayName(same.second.destination));
 }
 
-bool HoldsFinishedFile(FileSystem& files, const std::wstring& destination) {
-    // The name itself, a link too: what is there is not replaced without a word.
-    const FileHead head = files.ReadHead(destination, 0);
-    return head.exists && head.size > 0;
-}
-
 Tally TallyOf(const std::vector<JobRecord>& records) {
     Tally tally;
     for (const JobRecord& record : records) {

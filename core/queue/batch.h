@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/common/outcome.h"
+#include "core/convert/replace_guard.h"
 #include "platform/files.h"
 #include "platform/host_style.h"
 
@@ -37,10 +38,6 @@ std::optional<SameDestination> FindSameDestination(FileSystem& files, const std:
                                                    HostStyle style);
 // The refusal's text: "A and B would both become D; nothing converted."
 std::wstring SameDestinationText(const SameDestination& same);
-
-// A destination that holds a conversion already: something with something in it. An
-// empty file was only made, never written (a conversion stopped before ffmpeg opened it).
-bool HoldsFinishedFile(FileSystem& files, const std::wstring& destination);
 
 // What became of one file.
 struct JobRecord {

@@ -415,6 +415,64 @@ TEST(SameDestination, IsFoundWhateverTheSpellingOnTheRealFileSystem) {
     EXPECT_TRUE(same(dir.Wide("new/a.mp4"), dir.Wide("new/a.avi")));
 }
 
+// One rule for "the destination holds a finished file", for the window's question, the
+// queue's and --skip-existing: a plain file with something in it, also through a link.
+struct FinishedCase {
+    const char* name;
+    std::function<void(const test::TempDir&)> arrange;  // makes "d.ts"
+    bool finished;
+};
+VEXLO_PRINT_CASE_AS_NAME(FinishedCase)
+
+class FinishedFile : public ::testing::TestWithParam<FinishedCase> {};
+
+TEST_P(FinishedFile, IsAPlainFileWithSomethingInItReachedThroughLinksToo) {
+    test::TempDir dir;
+    GetParam().arrange(dir);
+    EXPECT_EQ(HoldsFinishedFile(NativeFiles(), dir.Wide("d.ts")), GetParam().finished);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Destinations, FinishedFile,
+    ::testing::Values(
+        FinishedCase{"Missing", [](const test::TempDir&) {}, false},
+        FinishedCase{"Empty", [](const test::TempDir& d) { test::WriteFile(d / "d.ts", ""); },
+                     false},
+        FinishedCase{"Written", [](const test::TempDir& d) { test::WriteFile(d / "d.ts", "ts"); },
+                     true},
+        FinishedCase{"LinkToAWrittenFile",
+                     [](const test::TempDir& d) {
+                         test::WriteFile(d / "real.ts", "ts");
+                         std::filesystem::create_symlink("real.ts", d / "d.ts");
+                     },
+                     true},
+        FinishedCase{"LinkToAnEmptyFile",
+                     [](const test::TempDir& d) {
+                         test::WriteFile(d / "real.ts", "");
+                         std::filesystem::create_symlink("real.ts", d / "d.ts");
+                     },
+                     false},
+        FinishedCase{
+            "LinkLeadingNowhere",
+            [](const test::TempDir& d) { std::filesystem::create_symlink("real.ts", d / "d.ts"); },
+            false},
+        FinishedCase{"Folder",
+                     [](const test::TempDir& d) {
+                         std::filesystem::create_directory(d / "d.ts");
+                         test::WriteFile(d / "d.ts/inside", "x");
+                     },
+                     false},
+        FinishedCase{
+            "Pipe",
+            [](const test::TempDir& d) { ASSERT_EQ(::mkfifo((d / "d.ts").c_str(), 0600), 0); },
+            false},
+        FinishedCase{"LinkToADevice",
+                     [](const test::TempDir& d) {
+                         std::filesystem::create_symlink("/dev/zero", d / "d.ts");
+                     },
+                     false}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 // What the checks before a run find on the real file system, in the system's words.
 struct PlaceCase {
     const char* name;
