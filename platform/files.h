@@ -117,6 +117,13 @@ public:
     // name is taken by a file; Failed with the system's reason when a folder cannot be made.
     virtual FolderOutcome MakeFolders(const std::wstring& path) = 0;
 
+    // Whether names in `folder` that differ only in case name one file there: always on
+    // Windows, on Linux where the folder is on a FAT file system.
+    virtual bool NamesIgnoreCase(const std::wstring& folder) {
+        (void)folder;
+        return false;
+    }
+
     // Where the name leads: through the links that the name itself is (a link to a link
     // included), the name of the file they lead to, or would make; the folders on the way
     // are kept as they are spelled. The name itself where the system has no such links.

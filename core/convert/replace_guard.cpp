@@ -24,4 +24,9 @@ bool MayReplace(const FileHead& head, ReplacedFile kind) {
     return head.bytes.starts_with(kFfmpegBanner);
 }
 
+bool HoldsFinishedFile(FileSystem& files, const std::wstring& destination) {
+    const auto existing = files.Stat(destination);
+    return existing && existing->regular && existing->size > 0;
+}
+
 }  // namespace vexlo

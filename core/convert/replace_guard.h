@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "platform/files.h"
 
@@ -17,5 +18,13 @@ inline constexpr std::size_t kReplaceHeadLimit = 4096;
 
 // Decides from what the file's head says (read with kReplaceHeadLimit).
 bool MayReplace(const FileHead& head, ReplacedFile kind);
+
+// A destination that holds a conversion already, the one rule of the window's question,
+// the queue's and the command line's --skip-existing: a plain file with something in it,
+// also where a link leads. An empty file was only made, never written (a conversion
+// stopped before ffmpeg opened it); a link that leads nowhere or to an empty file, a
+// folder, a device or a pipe holds none (a conversion writes where the link leads, or
+// into the device or the pipe, or is refused).
+bool HoldsFinishedFile(FileSystem& files, const std::wstring& destination);
 
 }  // namespace vexlo

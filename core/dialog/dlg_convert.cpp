@@ -284,9 +284,7 @@ std::optional<RunOutcome> CVexloDlg::CheckReplaceable(const std::wstring& path, 
 }
 
 bool CVexloDlg::ConfirmReplaceDestination() {
-    const auto existing = m_services.files.Stat(m_strOutputPath);
-    // An empty file holds nothing to lose; a device or a pipe is written, not replaced.
-    if (!existing || !existing->regular || existing->size == 0) return true;
+    if (!HoldsFinishedFile(m_services.files, m_strOutputPath)) return true;
     return m_window.ConfirmReplace(m_strOutputPath);
 }
 

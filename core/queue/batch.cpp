@@ -1,5 +1,6 @@
 #include "core/queue/batch.h"
 
+#include <cwctype>
 #include <map>
 
 #include "core/common/messages.h"
@@ -28,10 +29,50 @@ std::vector<Job> JobsFor(const std::vector<std::wstring>& sources, const std::ws
     return jobs;
 }
 
-std::optional<SameDestination> FindSameDestination(const std::vector<Job>& jobs) {
+namespace {
+
+std::wstring IdentityText(wchar_t kind, const FileIdentity& identity) {
+    return std::wstring(1, kind) + std::to_wstring(identity.device) + L':' +
+           std::to_wstring(identity.index);
+}
+
+// A name as the file system compares it: where it ignores case, "A.ts" and "a.ts" are one.
+std::wstring AsCompared(std::wstring name, bool ignoresCase) {
+    if (ignoresCase) {
+        for (wchar_t& c : name) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    }
+    return name;
+}
+
+// What tells one destination from another whatever its spelling ("out", "./out",
+// "a/../out", a link to a folder or to the file): the file it is when it exists, else its
+// folder's identity with its name, else, when even the folder is not there yet (a folder
+// still to be made), its text.
+std::wstring DestinationKey(FileSystem& files, const std::wstring& destination, HostStyle style) {
+    const std::wstring final = files.FinalName(destination);
+    if (const auto stamp = files.Stat(final)) return IdentityText(L'F', stamp->identity);
+    const std::wstring separators =
+        style.separator == L'/' ? std::wstring(L"/") : std::wstring(L"\\/");
+    const auto last = final.find_last_of(separators);
+    std::wstring folder = last == std::wstring::npos ? L"." : final.substr(0, last);
+    if (last == 0) folder = std::wstring(1, final[0]);
+    // "C:" alone is the drive's current folder, not its root.
+    if (!style.rootNamesDirectory && folder.size() == 2 && folder[1] == L':') folder += L'\\';
+    const std::wstring name = last == std::wstring::npos ? final : final.substr(last + 1);
+    const bool ignoresCase = files.NamesIgnoreCase(folder);
+    if (const auto stamp = files.Stat(folder)) {
+        return IdentityText(L'D', stamp->identity) + L'/' + AsCompared(name, ignoresCase);
+    }
+    return L'T' + AsCompared(final, ignoresCase);
+}
+
+}  // namespace
+
+std::optional<SameDestination> FindSameDestination(FileSystem& files, const std::vector<Job>& jobs,
+                                                   HostStyle style) {
     std::map<std::wstring, const Job*> seen;
     for (const Job& job : jobs) {
-        const auto [it, fresh] = seen.emplace(job.destination, &job);
+        const auto [it, fresh] = seen.emplace(DestinationKey(files, job.destination, style), &job);
         if (!fresh) return SameDestination{*it->second, job};
     }
     return std::nullopt;
@@ -41,12 +82,6 @@ std::wstring SameDestinationText(const SameDestination& same) {
     return messages::SameDestination(DisplayName(same.first.source),
                                      DisplayName(same.second.source),
                                      DisplayName(same.second.destination));
-}
-
-bool HoldsFinishedFile(FileSystem& files, const std::wstring& destination) {
-    // The name itself, a link too: what is there is not replaced without a word.
-    const FileHead head = files.ReadHead(destination, 0);
-    return head.exists && head.size > 0;
 }
 
 Tally TallyOf(const std::vector<JobRecord>& records) {

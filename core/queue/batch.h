@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/common/outcome.h"
+#include "core/convert/replace_guard.h"
 #include "platform/files.h"
 #include "platform/host_style.h"
 
@@ -27,17 +28,16 @@ std::vector<Job> JobsFor(const std::vector<std::wstring>& sources, const std::ws
                          HostStyle style);
 
 // Two jobs that would write one destination: the first two found, in the order given.
+// One destination under two spellings counts as one: the folders and files that are there
+// are compared as the file system identifies them, names as it compares them.
 struct SameDestination {
     Job first;
     Job second;
 };
-std::optional<SameDestination> FindSameDestination(const std::vector<Job>& jobs);
+std::optional<SameDestination> FindSameDestination(FileSystem& files, const std::vector<Job>& jobs,
+                                                   HostStyle style);
 // The refusal's text: "A and B would both become D; nothing converted."
 std::wstring SameDestinationText(const SameDestination& same);
-
-// A destination that holds a conversion already: something with something in it. An
-// empty file was only made, never written (a conversion stopped before ffmpeg opened it).
-bool HoldsFinishedFile(FileSystem& files, const std::wstring& destination);
 
 // What became of one file.
 struct JobRecord {

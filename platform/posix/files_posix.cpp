@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -164,6 +165,17 @@ public:
             return L"another file is in its place";
         }
         return ::rename(source.c_str(), target.c_str()) == 0 ? std::wstring() : ErrorText(errno);
+    }
+
+    // FAT (a memory card, a stick) finds a name in any case; the usual Linux file systems
+    // tell names apart by case.
+    bool NamesIgnoreCase(const std::wstring& folder) override {
+        constexpr unsigned long kFat = 0x4d44, kExFat = 0x2011BAB0;
+        const std::string name = NativeName(folder);
+        struct statfs fs {};
+        if (name.empty() || ::statfs(name.c_str(), &fs) != 0) return false;
+        const auto type = static_cast<unsigned long>(fs.f_type);
+        return type == kFat || type == kExFat;
     }
 
     bool SameFile(const std::wstring& a, const std::wstring& b) override {

@@ -122,21 +122,42 @@ private:
     int fd_;
 };
 
-// Locks the new directory's alive file, made under another name and renamed once locked,
-// so that no other run ever finds it unlocked while this program lives.
+// The alive file made without a name, locked, and only then given its name: no other run
+// ever finds it unlocked, so none takes the directory being made for a dead one. -1 where
+// the file system makes no unnamed files (or /proc, which names it, is missing).
+int AliveLockedBeforeNamed(int dirFd) {
+    const int fd = ::openat(dirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    const std::string unnamed = "/proc/self/fd/" + std::to_string(fd);
+    if (TryLock(fd) &&
+        ::linkat(AT_FDCWD, unnamed.c_str(), dirFd, kAliveName, AT_SYMLINK_FOLLOW) == 0) {
+        return fd;
+    }
+    ::close(fd);
+    return -1;
+}
+
+// Otherwise made under another name and renamed once locked. A sweep that finds it in the
+// instant before the lock takes the directory for a dead one: the lock or the rename then
+// fails here, and the caller makes another directory.
+int AliveLockedThenRenamed(int dirFd) {
+    const int fd =
+        ::openat(dirFd, kAliveMaking, O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    if (TryLock(fd) && ::renameat(dirFd, kAliveMaking, dirFd, kAliveName) == 0) return fd;
+    ::close(fd);
+    return -1;
+}
+
+// Locks the new directory's alive file, so that no other run takes it for a dead one
+// while this program lives.
 std::shared_ptr<void> HoldAlive(const std::string& directory) {
     const int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dirFd < 0) return nullptr;
-    const std::string making = kAliveMaking;
-    const int fd =
-        ::openat(dirFd, making.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    const bool held =
-        fd >= 0 && TryLock(fd) && ::renameat(dirFd, making.c_str(), dirFd, kAliveName) == 0;
+    int fd = AliveLockedBeforeNamed(dirFd);
+    if (fd < 0) fd = AliveLockedThenRenamed(dirFd);
     ::close(dirFd);
-    if (!held) {
-        if (fd >= 0) ::close(fd);
-        return nullptr;
-    }
+    if (fd < 0) return nullptr;
     return std::make_shared<AliveLock>(fd);
 }
 
@@ -154,8 +175,9 @@ PrivateDirectoryResult MakePrivateDirectory(const std::wstring& prefix) {
         return {{}, why + L" (set TMPDIR to a folder of your own)", nullptr};
     }
     RemoveDeadDirectories(base, *name);
-    // Another run that finds the new directory before its lock file is locked takes it for
-    // a dead one and removes it: then a new one is made.
+    // Where the alive file cannot be locked before it is named, another run that finds the
+    // new directory in between takes it for a dead one and removes it: then a new one is
+    // made.
     int error = EIO;
     for (int attempt = 0; attempt < 5; ++attempt) {
         std::string pattern = base + "/" + *name + "XXXXXX";

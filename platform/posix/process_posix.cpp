@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -82,11 +83,13 @@ std::wstring WhyNotTrusted(const std::string& name) {
     return {};
 }
 
-// A descriptor that the spawned shell receives as `target`: a copy, so that the original
-// keeps its close-on-exec flag and the copy's number cannot collide with `target`.
+// A descriptor that the spawned shell receives as one of its numbers from 3 up: a copy, so
+// that the original keeps its close-on-exec flag, numbered at `above` or higher, past every
+// number handed on, so that handing one on never replaces another still to be handed on
+// (nor is it handed on as itself, which would keep its close-on-exec flag).
 class InheritedFd {
 public:
-    explicit InheritedFd(int fd) : fd_(fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 10)) {}
+    InheritedFd(int fd, int above) : fd_(fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, above)) {}
     ~InheritedFd() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -124,9 +127,16 @@ void KillOwnGroup(int) { ::kill(0, SIGKILL); }
     // Nothing reads the converter's terminal: its messages go to the converter log.
     const int null = ::open("/dev/null", O_RDWR);
     if (null < 0) ::_exit(127);
-    for (int target = 0; target < 3; ++target) ::dup2(null, target);
+    // The copies in `fds` are numbered past every target (InheritedFd), so no dup2 here
+    // replaces one still to be handed on; a converter without its locks never starts.
+    for (int target = 0; target < 3; ++target) {
+        if (::dup2(null, target) != target) ::_exit(127);
+    }
     int target = kScriptFd;
-    for (int fd : fds) ::dup2(fd, target++);
+    for (int fd : fds) {
+        if (::dup2(fd, target) != target) ::_exit(127);
+        ++target;
+    }
     // Everything else the program had open (other runs' locks) stays with the program.
     if (::syscall(SYS_close_range, target, ~0U, 0) != 0) {
         rlimit limit{};
@@ -335,14 +345,17 @@ public:
         const bool same = ::fstat(opened, &st) == 0 && S_ISREG(st.st_mode) &&
                           FileIdentity{static_cast<std::uint64_t>(st.st_dev),
                                        static_cast<std::uint64_t>(st.st_ino)} == expected;
-        const InheritedFd scriptFd(opened);
+        // Past the standard streams' and the handed-on numbers, and clear of the low ones.
+        const int above = std::max(10, kScriptFd + 1 + static_cast<int>(locks.size()));
+        const InheritedFd scriptFd(opened, above);
         ::close(opened);
         if (!same) return {nullptr, {}, LaunchResult::Refusal::ScriptReplaced};
         // Copies the shell receives as 4, 5, ...: the converter holds the run's locks too.
         std::vector<std::unique_ptr<InheritedFd>> lockFds;
         for (RunLock* lock : locks) {
             if (!lock || lock->Handle() == RunLock::kNoHandle) continue;
-            lockFds.push_back(std::make_unique<InheritedFd>(static_cast<int>(lock->Handle())));
+            lockFds.push_back(
+                std::make_unique<InheritedFd>(static_cast<int>(lock->Handle()), above));
             if (lockFds.back()->get() < 0) return {nullptr, posix::ErrorText(errno)};
         }
         if (scriptFd.get() < 0) return {nullptr, posix::ErrorText(errno)};
@@ -381,6 +394,10 @@ public:
         for (const auto& lockFd : lockFds) {
             posix_spawn_file_actions_adddup2(&actions, lockFd->get(), target++);
         }
+        // Nothing else reaches the converter, which may outlive the program: a descriptor
+        // the program was started with and did not mark (a pipe whose reader waits for its
+        // end, a lock of whoever started it) would be held for as long as it runs.
+        posix_spawn_file_actions_addclosefrom_np(&actions, target);
         sigset_t none, defaults;
         sigemptyset(&none);
         sigemptyset(&defaults);

@@ -96,6 +96,9 @@ public:
         return true;
     }
 
+    // Windows' own file systems keep a name's case but find it in any case.
+    bool NamesIgnoreCase(const std::wstring&) override { return true; }
+
     bool SameFile(const std::wstring& a, const std::wstring& b) override {
         BY_HANDLE_FILE_INFORMATION ia{}, ib{};
         return Identify(a, ia) && Identify(b, ib) &&

@@ -97,6 +97,9 @@ FileHead MemoryFiles::ReadHead(const std::wstring& path, std::size_t limit) {
 }
 
 std::optional<FileStamp> MemoryFiles::Stat(const std::wstring& path) {
+    if (const auto folder = folders.find(path); folder != folders.end()) {
+        return FileStamp{false, folder->second, 0, 0, 0};
+    }
     const auto it = files_.find(path);
     if (it == files_.end()) return std::nullopt;
     const Entry& e = it->second;

@@ -24,6 +24,7 @@ public:
     bool SameFile(const std::wstring& a, const std::wstring& b) override;
     FileHead ReadHead(const std::wstring& path, std::size_t limit) override;
     std::optional<FileStamp> Stat(const std::wstring& path) override;
+    bool NamesIgnoreCase(const std::wstring&) override { return ignoresCase; }
     // A file can be read when it is here and not `unreadable`; a folder is there and
     // writable unless it is `missingFolders`, `unwritable` or a file.
     Unusable WhyCannotRead(const std::wstring& path) override;
@@ -48,6 +49,10 @@ public:
     std::map<std::wstring, std::wstring> unreadable;
     std::map<std::wstring, std::wstring> unwritable;
     std::set<std::wstring> missingFolders;
+    // Folders that Stat finds, by each of their names, and whether names are found in any
+    // case (as on Windows).
+    std::map<std::wstring, FileIdentity> folders;
+    bool ignoresCase = false;
 
 private:
     struct Entry {

@@ -12,6 +12,7 @@
 
 #include "core/common/messages.h"
 #include "core/monitor/log_reader.h"
+#include "core/queue/batch.h"
 #include "platform/native.h"
 #include "platform/posix/native_name.h"
 #include "support/named_case.h"
@@ -390,6 +391,90 @@ TEST(SameFile, AnotherSpellingOrALinkIsTheSameFile) {
                                dir.Wide("../") + dir.path().filename().wstring() + L"/clip.ts"));
     EXPECT_FALSE(files.SameFile(dir.Wide("clip.ts"), dir.Wide("other.ts")));
 }
+
+// Two sources that would give one destination under two spellings, on the real file
+// system: a folder reached through a link or "..", a destination that is a link to
+// another's, a hard link; two folders of one name are two destinations.
+TEST(SameDestination, IsFoundWhateverTheSpellingOnTheRealFileSystem) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir / "v");
+    std::filesystem::create_directories(dir / "w");
+    std::filesystem::create_directory_symlink(dir / "v", dir / "link-to-v");
+    test::WriteFile(dir / "v/kept.ts", "an earlier output");
+    std::filesystem::create_symlink("kept.ts", dir / "v/named.ts");
+    std::filesystem::create_hard_link(dir / "v/kept.ts", dir / "w/hard.ts");
+    const std::wstring v = dir.Wide("v"), w = dir.Wide("w");
+    const auto same = [&](const std::wstring& a, const std::wstring& b) {
+        return FindSameDestination(NativeFiles(), JobsFor({a, b}, L"", kPosixStyle), kPosixStyle)
+            .has_value();
+    };
+    EXPECT_TRUE(same(v + L"/a.mp4", dir.Wide("link-to-v/a.avi")));
+    EXPECT_TRUE(same(v + L"/a.mp4", w + L"/../v/a.avi"));
+    EXPECT_TRUE(same(v + L"/a.mp4", v + L"/./a.avi"));
+    EXPECT_TRUE(same(v + L"/kept.mp4", v + L"/named.avi"));
+    EXPECT_TRUE(same(v + L"/kept.mp4", w + L"/hard.avi"));
+    EXPECT_FALSE(same(v + L"/a.mp4", w + L"/a.avi"));
+    EXPECT_FALSE(same(v + L"/a.mp4", v + L"/A.avi"));
+    EXPECT_TRUE(same(dir.Wide("new/a.mp4"), dir.Wide("new/a.avi")));
+}
+
+// One rule for "the destination holds a finished file", for the window's question, the
+// queue's and --skip-existing: a plain file with something in it, also through a link.
+struct FinishedCase {
+    const char* name;
+    std::function<void(const test::TempDir&)> arrange;  // makes "d.ts"
+    bool finished;
+};
+VEXLO_PRINT_CASE_AS_NAME(FinishedCase)
+
+class FinishedFile : public ::testing::TestWithParam<FinishedCase> {};
+
+TEST_P(FinishedFile, IsAPlainFileWithSomethingInItReachedThroughLinksToo) {
+    test::TempDir dir;
+    GetParam().arrange(dir);
+    EXPECT_EQ(HoldsFinishedFile(NativeFiles(), dir.Wide("d.ts")), GetParam().finished);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Destinations, FinishedFile,
+    ::testing::Values(
+        FinishedCase{"Missing", [](const test::TempDir&) {}, false},
+        FinishedCase{"Empty", [](const test::TempDir& d) { test::WriteFile(d / "d.ts", ""); },
+                     false},
+        FinishedCase{"Written", [](const test::TempDir& d) { test::WriteFile(d / "d.ts", "ts"); },
+                     true},
+        FinishedCase{"LinkToAWrittenFile",
+                     [](const test::TempDir& d) {
+                         test::WriteFile(d / "real.ts", "ts");
+                         std::filesystem::create_symlink("real.ts", d / "d.ts");
+                     },
+                     true},
+        FinishedCase{"LinkToAnEmptyFile",
+                     [](const test::TempDir& d) {
+                         test::WriteFile(d / "real.ts", "");
+                         std::filesystem::create_symlink("real.ts", d / "d.ts");
+                     },
+                     false},
+        FinishedCase{
+            "LinkLeadingNowhere",
+            [](const test::TempDir& d) { std::filesystem::create_symlink("real.ts", d / "d.ts"); },
+            false},
+        FinishedCase{"Folder",
+                     [](const test::TempDir& d) {
+                         std::filesystem::create_directory(d / "d.ts");
+                         test::WriteFile(d / "d.ts/inside", "x");
+                     },
+                     false},
+        FinishedCase{
+            "Pipe",
+            [](const test::TempDir& d) { ASSERT_EQ(::mkfifo((d / "d.ts").c_str(), 0600), 0); },
+            false},
+        FinishedCase{"LinkToADevice",
+                     [](const test::TempDir& d) {
+                         std::filesystem::create_symlink("/dev/zero", d / "d.ts");
+                     },
+                     false}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // What the checks before a run find on the real file system, in the system's words.
 struct PlaceCase {

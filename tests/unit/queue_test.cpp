@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <vector>
 
 #include "core/common/messages.h"
 #include "core/queue/batch.h"
@@ -383,13 +385,105 @@ TEST(BatchModel, JobsGoBesideTheirSourcesOrIntoTheFolder) {
     }
     EXPECT_EQ(JobsFor({L"C:\\v\\a.mp4"}, L"D:\\out", kWindowsStyle)[0].destination,
               L"D:\\out\\a.ts");
-    EXPECT_FALSE(FindSameDestination(beside).has_value());
-    const auto same =
-        FindSameDestination(JobsFor({L"/v/a.mp4", L"/w/b", L"/w/a.avi"}, L"/out", kPosixStyle));
+    test::MemoryFiles files;
+    EXPECT_FALSE(FindSameDestination(files, beside, kPosixStyle).has_value());
+    const auto same = FindSameDestination(
+        files, JobsFor({L"/v/a.mp4", L"/w/b", L"/w/a.avi"}, L"/out", kPosixStyle), kPosixStyle);
     ASSERT_TRUE(same.has_value());
     EXPECT_EQ(SameDestinationText(*same),
               L"/v/a.mp4 and /w/a.avi would both become /out/a.ts; nothing converted.");
 }
+
+// Two sources whose destinations are one file under two spellings: a folder reached
+// through a link or "..", a name in another case where the file system ignores case.
+struct SpellingCase {
+    const char* name;
+    HostStyle style;
+    bool ignoresCase;
+    std::map<std::wstring, FileIdentity> folders;  // what the file system finds, by name
+    std::vector<std::wstring> sources;
+    std::wstring folder;  // the destination folder, or empty for beside the sources
+    bool same;
+};
+VEXLO_PRINT_CASE_AS_NAME(SpellingCase)
+
+class DestinationSpellings : public ::testing::TestWithParam<SpellingCase> {};
+
+TEST_P(DestinationSpellings, OneDestinationIsFoundWhateverItsSpelling) {
+    const SpellingCase& c = GetParam();
+    test::MemoryFiles files;
+    files.ignoresCase = c.ignoresCase;
+    files.folders = c.folders;
+    const auto same = FindSameDestination(files, JobsFor(c.sources, c.folder, c.style), c.style);
+    EXPECT_EQ(same.has_value(), c.same);
+    if (same) {
+        EXPECT_EQ(same->first.source, c.sources[0]);
+        EXPECT_EQ(same->second.source, c.sources[1]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BatchModel, DestinationSpellings,
+    ::testing::Values(
+        SpellingCase{"FolderThroughALink",
+                     kPosixStyle,
+                     false,
+                     {{L"/v", {1, 10}}, {L"/link-to-v", {1, 10}}},
+                     {L"/v/a.mp4", L"/link-to-v/a.avi"},
+                     L"",
+                     true},
+        SpellingCase{"FolderThroughDotDot",
+                     kPosixStyle,
+                     false,
+                     {{L"/v", {1, 10}}, {L"/w/../v", {1, 10}}},
+                     {L"/v/a.mp4", L"/w/../v/a.avi"},
+                     L"",
+                     true},
+        SpellingCase{"OneNameInTwoFolders",
+                     kPosixStyle,
+                     false,
+                     {{L"/v", {1, 10}}, {L"/w", {1, 11}}},
+                     {L"/v/a.mp4", L"/w/a.avi"},
+                     L"",
+                     false},
+        SpellingCase{"OneFolderNumberOnTwoDevices",
+                     kPosixStyle,
+                     false,
+                     {{L"/v", {1, 10}}, {L"/w", {2, 10}}},
+                     {L"/v/a.mp4", L"/w/a.avi"},
+                     L"",
+                     false},
+        SpellingCase{"CaseWhereNamesDifferByCase",
+                     kPosixStyle,
+                     false,
+                     {{L"/v", {1, 10}}},
+                     {L"/v/A.mp4", L"/v/a.avi"},
+                     L"",
+                     false},
+        SpellingCase{"CaseWhereCaseIsIgnored",
+                     kWindowsStyle,
+                     true,
+                     {{L"C:\\v", {7, 10}}},
+                     {L"C:\\v\\A.mp4", L"C:\\v\\a.avi"},
+                     L"",
+                     true},
+        SpellingCase{"FolderInAnotherCaseWhereCaseIsIgnored",
+                     kWindowsStyle,
+                     true,
+                     {{L"C:\\Videos", {7, 10}}, {L"c:\\videos", {7, 10}}},
+                     {L"C:\\Videos\\a.mp4", L"c:\\videos\\a.avi"},
+                     L"",
+                     true},
+        SpellingCase{"FolderNotYetMadeWhereCaseIsIgnored",
+                     kWindowsStyle,
+                     true,
+                     {},
+                     {L"C:\\v\\A.mp4", L"C:\\w\\a.avi"},
+                     L"D:\\New",
+                     true},
+        SpellingCase{
+            "FolderNotYetMade", kPosixStyle, false, {}, {L"/v/a.mp4", L"/w/a.avi"}, L"/new", true}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(BatchModel, TheSummaryCountsAndNamesWhatWasNotConverted) {
     RunOutcome failed = RunOutcome::Failed({ConverterExit::Kind::Exited, 1});
