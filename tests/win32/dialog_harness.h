@@ -126,9 +126,12 @@ public:
               while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
               DestroyWindow(window_);
           }) {
-        WaitForSingleObject(ready_, 10000);
+        WaitForSingleObject(ready_, kRunWaitMs);
     }
     ~OtherWindow() {
+        // A thread slow to start would miss a quit sent before its loop, and the join would
+        // wait for good: it is told once it is there, which it always comes to.
+        WaitForSingleObject(ready_, INFINITE);
         PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
         thread_.join();
         CloseHandle(ready_);
