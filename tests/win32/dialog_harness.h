@@ -19,6 +19,7 @@
 #include "frontends/win32/win32_dialog.h"
 #include "platform/native.h"
 #include "support/temp_dir.h"
+#include "win32/question_answerer.h"
 
 namespace vexlo::test {
 
@@ -97,6 +98,8 @@ inline INT_PTR RunModal(Win32Dialog& dialog, const std::function<void(HWND)>& st
     std::function<void()> step = [&] {
         ran = true;
         const HWND h = dialog.Handle();
+        // A question that no step answers would keep its modal loop, and the test, waiting.
+        const QuestionAnswerer unexpected(h, QuestionAnswerer::Unexpected{});
         steps(h);
         if (IsWindow(h) && IsWindowVisible(h)) EndDialog(h, kStillOpen);
     };
@@ -123,9 +126,12 @@ public:
               while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
               DestroyWindow(window_);
           }) {
-        WaitForSingleObject(ready_, 10000);
+        WaitForSingleObject(ready_, kRunWaitMs);
     }
     ~OtherWindow() {
+        // A thread slow to start would miss a quit sent before its loop, and the join would
+        // wait for good: it is told once it is there, which it always comes to.
+        WaitForSingleObject(ready_, INFINITE);
         PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
         thread_.join();
         CloseHandle(ready_);

@@ -12,50 +12,6 @@ namespace {
 
 using namespace test;  // NOLINT(google-build-using-namespace): the harness's helpers
 
-// The next message box that the dialog opens: answered with `button`, its text noted.
-struct BoxAnswer {
-    HWND owner = nullptr;
-    int button = IDNO;
-    std::wstring text;
-    int seen = 0;
-};
-BoxAnswer* g_answer = nullptr;
-
-BOOL CALLBACK NoteText(HWND child, LPARAM text) {
-    if (ClassOf(child) == L"Static") *reinterpret_cast<std::wstring*>(text) += TextOf(child);
-    return TRUE;
-}
-
-// The dialog itself is a #32770 too; while the box is up, it is the one disabled.
-BOOL CALLBACK FindBox(HWND window, LPARAM found) {
-    if (window == g_answer->owner || ClassOf(window) != L"#32770" || !IsWindowEnabled(window)) {
-        return TRUE;
-    }
-    *reinterpret_cast<HWND*>(found) = window;
-    return FALSE;
-}
-
-// A thread timer: it fires inside the message box's own modal loop.
-void CALLBACK AnswerBox(HWND, UINT, UINT_PTR timer, DWORD) {
-    HWND box = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(&box));
-    if (box == nullptr) return;
-    KillTimer(nullptr, timer);
-    EnumChildWindows(box, NoteText, reinterpret_cast<LPARAM>(&g_answer->text));
-    ++g_answer->seen;
-    PostMessageW(box, WM_COMMAND, static_cast<WPARAM>(g_answer->button), 0);
-}
-
-// Clicks CONVERT with a box answerer armed; the answerer goes with the click.
-void ClickConvertAnswering(HWND dialog, BoxAnswer& answer) {
-    answer.owner = dialog;
-    g_answer = &answer;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 20, AnswerBox);
-    SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
-    if (answer.seen == 0) KillTimer(nullptr, timer);
-    g_answer = nullptr;
-}
-
 // A finished file left as the destination is replaced only after a yes to the question
 // the save chooser asks; a no leaves it and starts nothing.
 TEST_F(Win32DialogTest, ConvertAsksBeforeReplacingAnExistingDestination) {
@@ -63,20 +19,23 @@ TEST_F(Win32DialogTest, ConvertAsksBeforeReplacingAnExistingDestination) {
     Win32Dialog dialog(Native(), dir.wide());
     RunModal(dialog, [&](HWND h) {
         ASSERT_TRUE(FillInTheRequest(h));
-        BoxAnswer no;
-        no.button = IDNO;
-        ClickConvertAnswering(h, no);
-        EXPECT_EQ(no.seen, 1);
-        EXPECT_NE(no.text.find(messages::ReplaceQuestion(dir.Wide("clip.ts"))), std::wstring::npos)
-            << Narrow(no.text);
+        {
+            const QuestionAnswerer no(h, IDNO);
+            SendMessageW(GetDlgItem(h, IDOK), BM_CLICK, 0, 0);
+            EXPECT_EQ(no.Asked(), 1);
+            EXPECT_NE(no.Text().find(messages::ReplaceQuestion(dir.Wide("clip.ts"))),
+                      std::wstring::npos)
+                << Narrow(no.Text());
+        }
         EXPECT_FALSE(dialog.Logic().IsRunInProgress());
         EXPECT_FALSE(std::filesystem::exists(dir / "vexloCmd.bat"));
         EXPECT_EQ(ReadFile(dir / "clip.ts"), "an earlier conversion");
 
-        BoxAnswer yes;
-        yes.button = IDYES;
-        ClickConvertAnswering(h, yes);
-        EXPECT_EQ(yes.seen, 1);
+        {
+            const QuestionAnswerer yes(h, IDYES);
+            SendMessageW(GetDlgItem(h, IDOK), BM_CLICK, 0, 0);
+            EXPECT_EQ(yes.Asked(), 1);
+        }
         ASSERT_TRUE(dialog.Logic().IsRunInProgress());
         ASSERT_TRUE(Pump(
             h, [&] { return !dialog.Logic().IsRunInProgress(); }, kRunWaitMs));

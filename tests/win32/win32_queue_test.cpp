@@ -16,63 +16,6 @@ namespace {
 
 using namespace test;  // NOLINT(google-build-using-namespace): the harness's helpers
 
-// A question the window asks modally (a message box it owns): answered with `button` from
-// a timer that ticks inside the box's own loop; `text` is what the box said.
-struct Question {
-    HWND owner = nullptr;
-    int button = 0;
-    int asked = 0;
-    std::wstring text;
-};
-Question* g_question = nullptr;
-
-// The box's texts, its buttons' included, one after another.
-BOOL CALLBACK CollectText(HWND child, LPARAM data) {
-    auto* text = reinterpret_cast<std::wstring*>(data);
-    *text += TextOf(child) + L"\n";
-    return TRUE;
-}
-
-BOOL CALLBACK FindQuestion(HWND window, LPARAM data) {
-    if (ClassOf(window) != L"#32770" || window == g_question->owner ||
-        GetWindow(window, GW_OWNER) != g_question->owner || !IsWindowVisible(window)) {
-        return TRUE;
-    }
-    *reinterpret_cast<HWND*>(data) = window;
-    return FALSE;
-}
-
-void CALLBACK LookForQuestion(HWND, UINT, UINT_PTR, DWORD) {
-    if (g_question == nullptr) return;
-    HWND box = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindQuestion, reinterpret_cast<LPARAM>(&box));
-    if (box == nullptr) return;
-    ++g_question->asked;
-    g_question->text.clear();
-    EnumChildWindows(box, CollectText, reinterpret_cast<LPARAM>(&g_question->text));
-    SendMessageW(GetDlgItem(box, g_question->button), BM_CLICK, 0, 0);
-}
-
-// Answers every question the dialog asks while it lives.
-class Answerer {
-public:
-    Answerer(HWND owner, int button) : question_{owner, button, 0, {}} {
-        g_question = &question_;
-        timer_ = SetTimer(nullptr, 0, 50, LookForQuestion);
-    }
-    ~Answerer() {
-        KillTimer(nullptr, timer_);
-        g_question = nullptr;
-    }
-    Answerer(const Answerer&) = delete;
-    Answerer& operator=(const Answerer&) = delete;
-    const Question& Seen() const { return question_; }
-
-private:
-    Question question_;
-    UINT_PTR timer_ = 0;
-};
-
 class Win32QueueTest : public Win32DialogTest {
 protected:
     Win32QueueTest() {
@@ -222,12 +165,12 @@ TEST_P(Win32QueueStop, StopInTheMiddleAsksWhetherTheRestGoesOn) {
             kRunWaitMs))
             << "pane: " << Narrow(dialog.GetItemText(IDC_LOG));
         {
-            Answerer answerer(h, GetParam().button);
+            const QuestionAnswerer answerer(h, GetParam().button);
             // STOP ignores clicks for a moment after it became STOP.
             ASSERT_TRUE(ClickConvertUntil(
-                h, [&] { return answerer.Seen().asked > 0; }, kRunWaitMs));
-            asked = answerer.Seen().text;
-            questions = answerer.Seen().asked;
+                h, [&] { return answerer.Asked() > 0; }, kRunWaitMs));
+            asked = answerer.Text();
+            questions = answerer.Asked();
         }
         std::filesystem::remove(dir / "b.mp4.hold");
         ASSERT_TRUE(Pump(
@@ -288,26 +231,26 @@ TEST_F(Win32QueueTest, ExistingDestinationsAreAskedAboutOnce) {
         WriteFile(dir / "b.ts", "earlier");
         std::filesystem::remove(dir / "c.ts");
         Win32Dialog dialog(Native(), dir.wide());
-        Question seen;
+        int asked = 0;
+        std::wstring text;
         RunModal(dialog, [&](HWND h) {
             ASSERT_TRUE(DropAndWait(h, Files({"a.mp4", "b.mp4", "c.mp4"})));
-            Answerer answerer(h, c.button);
+            const QuestionAnswerer answerer(h, c.button);
             ASSERT_TRUE(ClickConvertUntil(
-                h, [&] { return answerer.Seen().asked > 0; }, kRunWaitMs));
+                h, [&] { return answerer.Asked() > 0; }, kRunWaitMs));
             Pump(
                 h, [&] { return !dialog.Queue().IsRunning(); }, 2 * kRunWaitMs);
-            seen = answerer.Seen();
+            asked = answerer.Asked();
+            text = answerer.Text();
         });
-        EXPECT_EQ(seen.asked, 1);
-        EXPECT_TRUE(
-            Holds(seen.text, messages::ExistingQuestion({dir.Wide("a.ts"), dir.Wide("b.ts")})))
-            << Narrow(seen.text);
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(Holds(text, messages::ExistingQuestion({dir.Wide("a.ts"), dir.Wide("b.ts")})))
+            << Narrow(text);
         if (HasTaskDialog()) {
-            EXPECT_TRUE(Holds(seen.text, messages::kReplaceAll) &&
-                        Holds(seen.text, messages::kSkipExisting))
-                << Narrow(seen.text);
+            EXPECT_TRUE(Holds(text, messages::kReplaceAll) && Holds(text, messages::kSkipExisting))
+                << Narrow(text);
         } else {
-            EXPECT_TRUE(Holds(seen.text, messages::kExistingYesNoCancel)) << Narrow(seen.text);
+            EXPECT_TRUE(Holds(text, messages::kExistingYesNoCancel)) << Narrow(text);
         }
         EXPECT_EQ(ReadFile(dir / "a.ts"), c.firstHolds);
         EXPECT_EQ(std::filesystem::exists(dir / "c.ts"), c.runs);
