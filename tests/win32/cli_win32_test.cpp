@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,6 +108,37 @@ protected:
         std::vector<std::string> args;
         for (std::string line; std::getline(in, line);) args.push_back(line);
         return args;
+    }
+
+    // The command line's private directories in the user's temporary folder.
+    static std::set<fs::path> PrivateDirectories() {
+        wchar_t temporary[MAX_PATH + 1];
+        const DWORD n = GetTempPathW(MAX_PATH + 1, temporary);
+        std::set<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(std::wstring(temporary, n))) {
+            const std::wstring name = entry.path().filename().wstring();
+            if (entry.is_directory() && name.starts_with(L"vexlo-") && name.size() == 16) {
+                found.insert(entry.path());
+            }
+        }
+        return found;
+    }
+
+    // Waits until the converter `pid` has ended and the destination's lock is free again.
+    static bool WaitUntilGone(DWORD pid, const fs::path& destination) {
+        if (const HANDLE converter = OpenProcess(SYNCHRONIZE, FALSE, pid)) {
+            const bool ended = WaitForSingleObject(converter, 30000) == WAIT_OBJECT_0;
+            CloseHandle(converter);
+            if (!ended) return false;
+        }
+        for (int i = 0; i < 3000; ++i) {
+            if (NativeLauncher().LockDestination(destination.wstring()).status ==
+                LockResult::Status::Locked) {
+                return true;
+            }
+            Sleep(10);
+        }
+        return false;
     }
 
     test::TempDir dir, io;
@@ -325,6 +357,51 @@ TEST_F(Cli, KilledOutrightItLeavesNoConverterRunning) {
         const Ran again = Run(L"convert clip.mp4 out.ts", dir.path());
         EXPECT_EQ(again.status, 0u) << "round " << round << again.out << again.err;
     }
+}
+
+// A run ended outright cannot remove its private directory; the next run removes it, and
+// only it: the directory of a run still converting stays.
+TEST_F(Cli, TheNextRunRemovesThePrivateDirectoryOfARunKilledOutright) {
+    const fs::path living = io.path() / "living";
+    fs::create_directory(living);
+    fs::copy_file(VEXLO_STANDIN, living / "ffmpeg.exe");
+    std::ofstream(living / "clip.mp4") << "video";
+    std::ofstream(living / "hold-on") << "";
+    const std::set<fs::path> earlier = PrivateDirectories();
+    const test::TempDir livingIo;
+    const Started alive = Start(L"convert clip.mp4 out.ts", living, 0, livingIo.path());
+    ASSERT_NE(WaitForConverter(living), 0u);
+    const std::set<fs::path> before = PrivateDirectories();
+    std::vector<fs::path> livingDirs;
+    for (const fs::path& found : before) {
+        if (!earlier.contains(found)) livingDirs.push_back(found);
+    }
+    ASSERT_EQ(livingDirs.size(), 1u);
+
+    std::ofstream(dir.path() / "hold-on") << "";
+    const Started killed = Start(L"convert clip.mp4 out.ts", dir.path());
+    const DWORD pid = WaitForConverter(dir.path());
+    ASSERT_NE(pid, 0u);
+    std::vector<fs::path> made;
+    for (const fs::path& found : PrivateDirectories()) {
+        if (!before.contains(found)) made.push_back(found);
+    }
+    ASSERT_EQ(made.size(), 1u);
+    ASSERT_TRUE(TerminateProcess(killed.info.hProcess, 9));
+    Finish(killed);
+    ASSERT_TRUE(WaitUntilGone(pid, dir.path() / "out.ts"));
+    ASSERT_TRUE(fs::exists(made[0]));
+
+    fs::remove(dir.path() / "hold-on");
+    const Ran next = Run(L"convert clip.mp4 next.ts", dir.path());
+    EXPECT_EQ(next.status, 0u) << next.out << next.err;
+    EXPECT_FALSE(fs::exists(made[0]));
+    // The living run's directory is still there, and goes with its run.
+    EXPECT_TRUE(fs::exists(livingDirs[0]));
+    fs::remove(living / "hold-on");
+    const Ran ended = Finish(alive);
+    EXPECT_EQ(ended.status, 0u) << ended.out << ended.err;
+    EXPECT_FALSE(fs::exists(livingDirs[0]));
 }
 
 }  // namespace
