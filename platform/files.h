@@ -117,6 +117,11 @@ public:
     // name is taken by a file; Failed with the system's reason when a folder cannot be made.
     virtual FolderOutcome MakeFolders(const std::wstring& path) = 0;
 
+    // The name as the system compares names: the same text for every spelling it takes for
+    // one name (on Windows, whatever the case of its letters, and a slash as a backslash).
+    // The name itself where every difference counts.
+    virtual std::wstring ComparedName(const std::wstring& name) { return name; }
+
     // Where the name leads: through the links that the name itself is (a link to a link
     // included), the name of the file they lead to, or would make; the folders on the way
     // are kept as they are spelled. The name itself where the system has no such links.

@@ -17,6 +17,21 @@ std::wstring DestinationInFolder(const std::wstring& folder, const std::wstring&
     return folder + style.separator + TsPathBeside(name, style);
 }
 
+std::wstring IdentityKey(const FileIdentity& identity) {
+    return std::to_wstring(identity.device) + L":" + std::to_wstring(identity.index);
+}
+
+// The same text for every name of one destination: an existing file by its identity, a new
+// one by its folder's identity and its own name as the folder compares names.
+std::wstring DestinationKey(FileSystem& files, HostStyle style, const std::wstring& destination) {
+    if (const auto file = files.Stat(destination)) return L"file " + IdentityKey(file->identity);
+    const std::wstring folder = DirectoryPart(destination, style);
+    const auto inFolder = folder.empty() ? std::nullopt : files.Stat(folder);
+    if (!inFolder) return L"name " + files.ComparedName(destination);
+    return L"in " + IdentityKey(inFolder->identity) + L" " +
+           files.ComparedName(destination.substr(folder.size() + 1));
+}
+
 }  // namespace
 
 std::vector<Job> JobsFor(const std::vector<std::wstring>& sources, const std::wstring& folder,
@@ -30,10 +45,11 @@ std::vector<Job> JobsFor(const std::vector<std::wstring>& sources, const std::ws
     return jobs;
 }
 
-std::optional<SameDestination> FindSameDestination(const std::vector<Job>& jobs) {
+std::optional<SameDestination> FindSameDestination(const std::vector<Job>& jobs, FileSystem& files,
+                                                   HostStyle style) {
     std::map<std::wstring, const Job*> seen;
     for (const Job& job : jobs) {
-        const auto [it, fresh] = seen.emplace(job.destination, &job);
+        const auto [it, fresh] = seen.emplace(DestinationKey(files, style, job.destination), &job);
         if (!fresh) return SameDestination{*it->second, job};
     }
     return std::nullopt;

@@ -31,7 +31,11 @@ struct SameDestination {
     Job first;
     Job second;
 };
-std::optional<SameDestination> FindSameDestination(const std::vector<Job>& jobs);
+// Two destinations are one when the file system takes their names for one file: on
+// Windows whatever their case, the slashes or a folder's other names, or when both are
+// names of one existing file (hard links, short names).
+std::optional<SameDestination> FindSameDestination(const std::vector<Job>& jobs, FileSystem& files,
+                                                   HostStyle style);
 // The refusal's text: "A and B would both become D; nothing converted."
 std::wstring SameDestinationText(const SameDestination& same);
 

@@ -118,7 +118,7 @@ void FileQueue::Start() {
     std::vector<Job> jobs =
         JobsFor(m_sources, m_window.GetItemText(IDC_EDIT_DEST), m_services.style);
     // Nothing starts when two files would end as one: the second would replace the first.
-    if (const auto same = FindSameDestination(jobs)) {
+    if (const auto same = FindSameDestination(jobs, m_services.files, m_services.style)) {
         m_dlg.AppendLog(L"\r\n" + SameDestinationText(*same), true);
         return;
     }

@@ -50,7 +50,7 @@ std::wstring InCurrentDirectory(const std::wstring& path) {
 // Two sources of one base name would overwrite each other's output: refused before
 // anything is converted.
 bool RefuseCollisions(const std::vector<Job>& jobs) {
-    const auto same = FindSameDestination(jobs);
+    const auto same = FindSameDestination(jobs, NativeFiles(), NativeHostStyle());
     if (same) WriteLine(stderr, L"convert: " + SameDestinationText(*same));
     return same.has_value();
 }

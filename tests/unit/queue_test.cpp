@@ -383,9 +383,10 @@ TEST(BatchModel, JobsGoBesideTheirSourcesOrIntoTheFolder) {
     }
     EXPECT_EQ(JobsFor({L"C:\\v\\a.mp4"}, L"D:\\out", kWindowsStyle)[0].destination,
               L"D:\\out\\a.ts");
-    EXPECT_FALSE(FindSameDestination(beside).has_value());
-    const auto same =
-        FindSameDestination(JobsFor({L"/v/a.mp4", L"/w/b", L"/w/a.avi"}, L"/out", kPosixStyle));
+    test::MemoryFiles files;
+    EXPECT_FALSE(FindSameDestination(beside, files, kPosixStyle).has_value());
+    const auto same = FindSameDestination(
+        JobsFor({L"/v/a.mp4", L"/w/b", L"/w/a.avi"}, L"/out", kPosixStyle), files, kPosixStyle);
     ASSERT_TRUE(same.has_value());
     EXPECT_EQ(SameDestinationText(*same),
               L"/v/a.mp4 and /w/a.avi would both become /out/a.ts; nothing converted.");

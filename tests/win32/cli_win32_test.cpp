@@ -404,5 +404,56 @@ TEST_F(Cli, TheNextRunRemovesThePrivateDirectoryOfARunKilledOutright) {
     EXPECT_FALSE(fs::exists(livingDirs[0]));
 }
 
+// Two files whose outputs are one file to the system are refused before anything runs,
+// whatever the spelling: one after the other, the second would replace the first's output.
+TEST_F(Cli, OutputsThatAreOneFileToTheSystemAreRefusedBeforeAnything) {
+    for (const char* folder : {"d1", "d2", "D3", "out"}) fs::create_directory(dir.path() / folder);
+    for (const char* name : {"d1/clip.mp4", "d2/CLIP.avi", "d2/other.mp4", "D3/clip.mp4"}) {
+        std::ofstream(dir.path() / name) << "video";
+    }
+    std::ofstream(dir.path() / "out" / "clip.ts") << "kept";
+    ASSERT_TRUE(CreateHardLinkW((dir.path() / "out" / "other.ts").wstring().c_str(),
+                                (dir.path() / "out" / "clip.ts").wstring().c_str(), nullptr));
+    fs::create_directory(dir.path() / "new");
+    for (const wchar_t* arguments : {
+             // only the case of the names differs
+             L"--out-dir new d1\\clip.mp4 d2\\CLIP.avi",
+             L"--out-dir new d1\\clip.mp4 d3/clip.mp4",
+             // two names of one existing file
+             L"--out-dir out d1\\clip.mp4 d2\\other.mp4",
+         }) {
+        fs::remove(dir.path() / "args.txt");
+        const Ran ran = Run(L"convert --jobs 1 " + std::wstring(arguments), dir.path());
+        EXPECT_EQ(ran.status, 2u) << Utf8(arguments) << ran.out << ran.err;
+        EXPECT_NE(ran.err.find("would both become"), std::string::npos)
+            << Utf8(arguments) << ran.err;
+        EXPECT_FALSE(fs::exists(dir.path() / "args.txt")) << Utf8(arguments);
+        EXPECT_FALSE(fs::exists(dir.path() / "new" / "clip.ts")) << Utf8(arguments);
+        EXPECT_EQ(Slurp(dir.path() / "out" / "clip.ts"), "kept");
+    }
+}
+
+// Names that are no plain file of their own: a device's name (NUL.ts is the null device
+// to older Windows and to wine) is written as it is, as /dev/null is on Linux, rather than
+// converted into a partial file that cannot take its place; a stream of a file
+// ("out.ts:x.ts", which no folder shows) is refused before anything runs.
+TEST_F(Cli, ADeviceIsWrittenAsItIsAndAStreamIsRefused) {
+    const Ran device = Run(L"convert clip.mp4 NUL.ts", dir.path());
+    EXPECT_EQ(device.status, 0u) << device.out << device.err;
+    EXPECT_NE(device.out.find("Conversion OK"), std::string::npos) << device.out;
+    EXPECT_FALSE(fs::exists(dir.path() / ".NUL.ts.vexlo-part"));
+
+    std::ofstream(dir.path() / "out.ts") << "kept";
+    fs::remove(dir.path() / "args.txt");
+    const Ran stream = Run(L"convert clip.mp4 out.ts:x.ts", dir.path());
+    EXPECT_EQ(stream.status, 1u) << stream.out << stream.err;
+    EXPECT_NE(stream.err.find("hidden stream"), std::string::npos) << stream.err;
+    EXPECT_FALSE(fs::exists(dir.path() / "args.txt"));
+    EXPECT_EQ(Slurp(dir.path() / "out.ts"), "kept");
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        EXPECT_EQ(entry.path().filename().wstring().find(L':'), std::wstring::npos) << entry.path();
+    }
+}
+
 }  // namespace
 }  // namespace vexlo
