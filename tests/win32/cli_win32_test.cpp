@@ -404,6 +404,18 @@ TEST_F(Cli, TheNextRunRemovesThePrivateDirectoryOfARunKilledOutright) {
     EXPECT_FALSE(fs::exists(livingDirs[0]));
 }
 
+// Another user's private directory, however dead it looks, is theirs: it stays.
+TEST_F(Cli, AnotherUsersLeftoverPrivateDirectoryStays) {
+    const fs::path theirs = test::TheirPrivateDirectory();
+    if (!fs::exists(theirs)) {
+        GTEST_SKIP() << "no directory of another user here (the test runner makes one as root)";
+    }
+    const Ran ran = Run(L"convert clip.mp4 out.ts", dir.path());
+    EXPECT_EQ(ran.status, 0u) << ran.out << ran.err;
+    EXPECT_EQ(Slurp(theirs / "log.txt"), "theirs");
+    EXPECT_TRUE(fs::exists(theirs / ".vexlo-alive"));
+}
+
 // Two files whose outputs are one file to the system are refused before anything runs,
 // whatever the spelling: one after the other, the second would replace the first's output.
 TEST_F(Cli, OutputsThatAreOneFileToTheSystemAreRefusedBeforeAnything) {
