@@ -411,11 +411,15 @@ TEST_F(Win32QueueTest, OutputsDifferingOnlyInCaseAreRefusedBeforeAnything) {
     std::wstring pane;
     RunModal(dialog, [&](HWND h) {
         ASSERT_TRUE(DropAndWait(h, Files({"a.mp4", "A.avi"})));
+        // Clicked until the queue either refuses or starts: a started one is the fault.
         ASSERT_TRUE(ClickConvertUntil(
-            h, [&] { return Holds(dialog.GetItemText(IDC_LOG), L"would both become"); },
-            kRunWaitMs))
-            << Narrow(dialog.GetItemText(IDC_LOG));
-        EXPECT_FALSE(dialog.Queue().IsRunning());
+            h,
+            [&] {
+                return Holds(dialog.GetItemText(IDC_LOG), L"would both become") ||
+                       dialog.Queue().IsRunning();
+            },
+            kRunWaitMs));
+        ASSERT_FALSE(dialog.Queue().IsRunning()) << Narrow(dialog.GetItemText(IDC_LOG));
         pane = dialog.GetItemText(IDC_LOG);
     });
     EXPECT_FALSE(std::filesystem::exists(dir / "a.ts")) << Narrow(pane);
