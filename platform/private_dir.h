@@ -1,8 +1,8 @@
 // A directory of the program's own for a run's files (the converter script and the
 // converter log): made new under the user's temporary directory, never an existing one,
 // open to the user alone, and removed with what is left in it. A program killed outright
-// cannot remove it: on Linux the next one removes those it can tell are dead. One implementation
-// per platform (private_dir_posix.cpp, private_dir_win32.cpp).
+// cannot remove it: the next one removes the user's own that it can tell are dead. One
+// implementation per platform (private_dir_posix.cpp, private_dir_win32.cpp).
 #pragma once
 
 #include <memory>
@@ -14,7 +14,7 @@ struct PrivateDirectoryResult {
     std::wstring path;   // empty when none could be made
     std::wstring error;  // the system's words for that
     // What tells other runs that the directory's program lives, for as long as it is held
-    // (on Linux, a lock inside it); nothing where the system needs none.
+    // (a lock inside it on Linux, a file held open without sharing on Windows).
     std::shared_ptr<void> alive;
 };
 

@@ -90,6 +90,9 @@ inline constexpr const wchar_t* kChooseDestinationFolder = L"Destination folder"
 // The reason a destination is not taken when, between its check and its lock, another
 // user's file or link took its name (said the same by every platform's lock).
 inline constexpr const wchar_t* kPlantedInPlace = L"another user's file or link is in its place";
+// A destination such as "out.ts:x.ts": on Windows a hidden stream of the file out.ts.
+inline constexpr const wchar_t* kNamesAStream =
+    L"a colon in a name makes it a hidden stream of another file";
 
 std::wstring CannotWriteScript(const std::wstring& reason);
 // `lacking`: the characters of the name that the converter script's code page lacks.

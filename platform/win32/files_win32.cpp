@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <algorithm>
+
 #include "platform/files.h"
 #include "platform/win32/win32_handle.h"
 #include "platform/win32/win32_owner.h"
@@ -140,8 +142,13 @@ public:
     }
 
     std::optional<FileStamp> Stat(const std::wstring& path) override {
+        const Handle h(OpenToIdentify(path));
+        if (!h.valid()) return std::nullopt;
+        // A device (NUL, a port, also under a name such as NUL.ts) has no file record: it
+        // is there, and it is not a plain file.
+        if (GetFileType(h.get()) != FILE_TYPE_DISK) return FileStamp{};
         BY_HANDLE_FILE_INFORMATION info{};
-        if (!Identify(path, info)) return std::nullopt;
+        if (!GetFileInformationByHandle(h.get(), &info)) return std::nullopt;
         const auto time = [](const FILETIME& t) {
             return static_cast<std::int64_t>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) |
                                              t.dwLowDateTime);
@@ -230,10 +237,12 @@ private:
     static bool Missing(DWORD error) {
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
     }
+    static HANDLE OpenToIdentify(const std::wstring& path) {
+        return CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    }
     static bool Identify(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) {
-        Handle h(CreateFileW(path.c_str(), 0,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        const Handle h(OpenToIdentify(path));
         return h.valid() && GetFileInformationByHandle(h.get(), &info);
     }
 };

@@ -2,10 +2,15 @@
 // After windows.h, which it needs.
 #include <sddl.h>
 
+#include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/private_dir.h"
+#include "platform/run_lock.h"
+#include "platform/win32/win32_handle.h"
+#include "platform/win32/win32_owner.h"
 #include "platform/win32/win32_text.h"
 
 namespace vexlo {
@@ -32,12 +37,109 @@ std::wstring UserOnlyDescriptor() {
     return sddl;
 }
 
+constexpr wchar_t kDigits[] = L"0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr std::size_t kRandomLength = 10;
+
 std::wstring RandomSuffix() {
-    static constexpr wchar_t kDigits[] = L"0123456789abcdefghijklmnopqrstuvwxyz";
     std::random_device random;
     std::wstring suffix;
-    for (int i = 0; i < 10; ++i) suffix += kDigits[random() % 36];
+    for (std::size_t i = 0; i < kRandomLength; ++i) suffix += kDigits[random() % 36];
     return suffix;
+}
+
+// In each private directory, held open by its program for as long as the program lives,
+// shared with no other opener: the system closes it when the program ends, however it
+// ends, and the file stays behind to say so. Made in the same instant as it is held, so
+// that no other run ever finds it free while its program lives.
+constexpr const wchar_t* kAliveName = L".vexlo-alive";
+
+// Removes the plain files in the directory, neither following links nor descending; one
+// held open without sharing (an alive file, a lock) stays.
+void DeletePlainFiles(const std::wstring& path) {
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        // Directories and links to them stay; DeleteFile removes a link, not its target.
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            (void)DeleteFileW((path + L"\\" + found.cFileName).c_str());
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+// Removes the file the handle holds, then the directory that held it once empty.
+class AliveFile {
+public:
+    AliveFile(HANDLE h, std::wstring directory) : h_(h), directory_(std::move(directory)) {}
+    ~AliveFile() {
+        FILE_DISPOSITION_INFO remove{TRUE};
+        SetFileInformationByHandle(h_.get(), FileDispositionInfo, &remove, sizeof remove);
+        CloseHandle(h_.release());
+        (void)DeleteFileW((directory_ + L"\\" + kAliveName).c_str());
+        (void)RemoveDirectoryW(directory_.c_str());
+    }
+    AliveFile(const AliveFile&) = delete;
+    AliveFile& operator=(const AliveFile&) = delete;
+
+private:
+    win32::Handle h_;
+    std::wstring directory_;
+};
+
+HANDLE OpenAlive(const std::wstring& directory, DWORD disposition) {
+    return CreateFileW((directory + L"\\" + kAliveName).c_str(), GENERIC_READ | DELETE, 0, nullptr,
+                       disposition, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+bool LooksMadeByUs(const std::wstring& name, const std::wstring& prefix) {
+    if (name.size() != prefix.size() + kRandomLength || name.compare(0, prefix.size(), prefix))
+        return false;
+    return name.find_first_not_of(kDigits, prefix.size()) == std::wstring::npos;
+}
+
+// The private directory `path` when its program has gone: the user's own, a directory and
+// not a link to one, its alive file free (its program has ended, however) and its work
+// directory's lock free too (no converter of it runs on). A directory without the alive
+// file (its program was ended in the instant between making the directory and the file,
+// or it is being made now) cannot be told from one being made: it stays.
+void RemoveIfDead(const std::wstring& path) {
+    const win32::Handle directory(
+        CreateFileW(path.c_str(), READ_CONTROL | FILE_LIST_DIRECTORY,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!directory.valid() || !GetFileInformationByHandle(directory.get(), &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+        !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        !win32::OwnedByUser(directory.get())) {
+        return;
+    }
+    win32::Handle alive(OpenAlive(path, OPEN_EXISTING));
+    if (!alive.valid()) return;
+    {
+        const LockResult work = LockDirectory(path);
+        if (work.status != LockResult::Status::Locked) return;
+        DeletePlainFiles(path);
+    }
+    // The alive file, held here, goes last: a run ended while it empties the directory
+    // leaves one that the next run still tells is dead.
+    const AliveFile last(alive.release(), path);
+}
+
+void RemoveDeadDirectories(const std::wstring& base, const std::wstring& prefix) {
+    std::vector<std::wstring> candidates;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((base + prefix + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            LooksMadeByUs(found.cFileName, prefix)) {
+            candidates.push_back(base + found.cFileName);
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    for (const std::wstring& path : candidates) RemoveIfDead(path);
 }
 
 }  // namespace
@@ -53,12 +155,21 @@ PrivateDirectoryResult MakePrivateDirectory(const std::wstring& prefix) {
         return {{}, win32::ErrorText(GetLastError()), nullptr};
     }
     SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+    const std::wstring folder(base, n);
+    RemoveDeadDirectories(folder, prefix);
     PrivateDirectoryResult result;
     // CreateDirectory fails on a name that exists: a clash is a new try, not a reuse.
     for (int attempt = 0; attempt < 100 && result.path.empty(); ++attempt) {
-        const std::wstring path = std::wstring(base, n) + prefix + RandomSuffix();
+        const std::wstring path = folder + prefix + RandomSuffix();
         if (CreateDirectoryW(path.c_str(), &attributes)) {
+            const HANDLE alive = OpenAlive(path, CREATE_NEW);
+            if (alive == INVALID_HANDLE_VALUE) {
+                result.error = win32::ErrorText(GetLastError());
+                (void)RemoveDirectoryW(path.c_str());
+                break;
+            }
             result.path = path;
+            result.alive = std::make_shared<AliveFile>(alive, path);
         } else if (GetLastError() != ERROR_ALREADY_EXISTS) {
             result.error = win32::ErrorText(GetLastError());
             break;
@@ -72,17 +183,7 @@ PrivateDirectoryResult MakePrivateDirectory(const std::wstring& prefix) {
 }
 
 bool RemovePrivateDirectory(const std::wstring& path) {
-    WIN32_FIND_DATAW found{};
-    const HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            // Directories and links to them stay; DeleteFile removes a link, not its target.
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-                DeleteFileW((path + L"\\" + found.cFileName).c_str());
-            }
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
+    DeletePlainFiles(path);
     return RemoveDirectoryW(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 

@@ -116,6 +116,15 @@ Naming NameLeadsTo(const std::wstring& path, HANDLE held, const std::wstring& id
     return Naming::Same;
 }
 
+// A colon past the drive (C:, \\?\C:) names a stream of a file ("out.ts:x.ts"),
+// not a file of its own.
+bool NamesAStream(const std::wstring& path) {
+    std::size_t from = 0;
+    if (path.starts_with(L"\\\\?\\") || path.starts_with(L"\\\\.\\")) from = 4;
+    if (path.size() > from + 1 && path[from + 1] == L':') from += 2;
+    return path.find(L':', from) != std::wstring::npos;
+}
+
 // Takes the lock file of one file's identity, in the user's own temporary directory.
 LockResult TakeLockFile(const std::wstring& identity) {
     wchar_t temporary[MAX_PATH + 1];
@@ -171,6 +180,10 @@ LockResult LockDirectory(const std::wstring& directory) {
 LockResult LockDestinationFile(const std::wstring& destination) {
     const std::size_t slash = destination.find_last_of(L"\\/");
     if (slash == std::wstring::npos) return {LockResult::Status::NoDirectory, nullptr, {}};
+    // ffmpeg would write a stream that no folder shows, beside what the file holds.
+    if (NamesAStream(destination)) {
+        return {LockResult::Status::Failed, nullptr, messages::kNamesAStream};
+    }
     // A file made, removed or replaced by another run meanwhile: looked at again.
     for (int attempt = 0; attempt < 5; ++attempt) {
         DWORD error = 0;

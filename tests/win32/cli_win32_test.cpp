@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,6 +108,37 @@ protected:
         std::vector<std::string> args;
         for (std::string line; std::getline(in, line);) args.push_back(line);
         return args;
+    }
+
+    // The command line's private directories in the user's temporary folder.
+    static std::set<fs::path> PrivateDirectories() {
+        wchar_t temporary[MAX_PATH + 1];
+        const DWORD n = GetTempPathW(MAX_PATH + 1, temporary);
+        std::set<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(std::wstring(temporary, n))) {
+            const std::wstring name = entry.path().filename().wstring();
+            if (entry.is_directory() && name.starts_with(L"vexlo-") && name.size() == 16) {
+                found.insert(entry.path());
+            }
+        }
+        return found;
+    }
+
+    // Waits until the converter `pid` has ended and the destination's lock is free again.
+    static bool WaitUntilGone(DWORD pid, const fs::path& destination) {
+        if (const HANDLE converter = OpenProcess(SYNCHRONIZE, FALSE, pid)) {
+            const bool ended = WaitForSingleObject(converter, 30000) == WAIT_OBJECT_0;
+            CloseHandle(converter);
+            if (!ended) return false;
+        }
+        for (int i = 0; i < 3000; ++i) {
+            if (NativeLauncher().LockDestination(destination.wstring()).status ==
+                LockResult::Status::Locked) {
+                return true;
+            }
+            Sleep(10);
+        }
+        return false;
     }
 
     test::TempDir dir, io;
@@ -324,6 +356,114 @@ TEST_F(Cli, KilledOutrightItLeavesNoConverterRunning) {
         fs::remove(dir.path() / "hold-on");
         const Ran again = Run(L"convert clip.mp4 out.ts", dir.path());
         EXPECT_EQ(again.status, 0u) << "round " << round << again.out << again.err;
+    }
+}
+
+// A run ended outright cannot remove its private directory; the next run removes it, and
+// only it: the directory of a run still converting stays.
+TEST_F(Cli, TheNextRunRemovesThePrivateDirectoryOfARunKilledOutright) {
+    const fs::path living = io.path() / "living";
+    fs::create_directory(living);
+    fs::copy_file(VEXLO_STANDIN, living / "ffmpeg.exe");
+    std::ofstream(living / "clip.mp4") << "video";
+    std::ofstream(living / "hold-on") << "";
+    const std::set<fs::path> earlier = PrivateDirectories();
+    const test::TempDir livingIo;
+    const Started alive = Start(L"convert clip.mp4 out.ts", living, 0, livingIo.path());
+    ASSERT_NE(WaitForConverter(living), 0u);
+    const std::set<fs::path> before = PrivateDirectories();
+    std::vector<fs::path> livingDirs;
+    for (const fs::path& found : before) {
+        if (!earlier.contains(found)) livingDirs.push_back(found);
+    }
+    ASSERT_EQ(livingDirs.size(), 1u);
+
+    std::ofstream(dir.path() / "hold-on") << "";
+    const Started killed = Start(L"convert clip.mp4 out.ts", dir.path());
+    const DWORD pid = WaitForConverter(dir.path());
+    ASSERT_NE(pid, 0u);
+    std::vector<fs::path> made;
+    for (const fs::path& found : PrivateDirectories()) {
+        if (!before.contains(found)) made.push_back(found);
+    }
+    ASSERT_EQ(made.size(), 1u);
+    ASSERT_TRUE(TerminateProcess(killed.info.hProcess, 9));
+    Finish(killed);
+    ASSERT_TRUE(WaitUntilGone(pid, dir.path() / "out.ts"));
+    ASSERT_TRUE(fs::exists(made[0]));
+
+    fs::remove(dir.path() / "hold-on");
+    const Ran next = Run(L"convert clip.mp4 next.ts", dir.path());
+    EXPECT_EQ(next.status, 0u) << next.out << next.err;
+    EXPECT_FALSE(fs::exists(made[0]));
+    // The living run's directory is still there, and goes with its run.
+    EXPECT_TRUE(fs::exists(livingDirs[0]));
+    fs::remove(living / "hold-on");
+    const Ran ended = Finish(alive);
+    EXPECT_EQ(ended.status, 0u) << ended.out << ended.err;
+    EXPECT_FALSE(fs::exists(livingDirs[0]));
+}
+
+// Another user's private directory, however dead it looks, is theirs: it stays.
+TEST_F(Cli, AnotherUsersLeftoverPrivateDirectoryStays) {
+    const fs::path theirs = test::TheirPrivateDirectory();
+    if (!fs::exists(theirs)) {
+        GTEST_SKIP() << "no directory of another user here (the test runner makes one as root)";
+    }
+    const Ran ran = Run(L"convert clip.mp4 out.ts", dir.path());
+    EXPECT_EQ(ran.status, 0u) << ran.out << ran.err;
+    EXPECT_EQ(Slurp(theirs / "log.txt"), "theirs");
+    EXPECT_TRUE(fs::exists(theirs / ".vexlo-alive"));
+}
+
+// Two files whose outputs are one file to the system are refused before anything runs,
+// whatever the spelling: one after the other, the second would replace the first's output.
+TEST_F(Cli, OutputsThatAreOneFileToTheSystemAreRefusedBeforeAnything) {
+    for (const char* folder : {"d1", "d2", "D3", "out"}) fs::create_directory(dir.path() / folder);
+    for (const char* name : {"d1/clip.mp4", "d2/CLIP.avi", "d2/other.mp4", "D3/clip.mp4"}) {
+        std::ofstream(dir.path() / name) << "video";
+    }
+    std::ofstream(dir.path() / "out" / "clip.ts") << "kept";
+    ASSERT_TRUE(CreateHardLinkW((dir.path() / "out" / "other.ts").wstring().c_str(),
+                                (dir.path() / "out" / "clip.ts").wstring().c_str(), nullptr));
+    fs::create_directory(dir.path() / "new");
+    for (const wchar_t* arguments : {
+             // only the case of the names differs
+             L"--out-dir new d1\\clip.mp4 d2\\CLIP.avi",
+             L"--out-dir new d1\\clip.mp4 d3/clip.mp4",
+             // two names of one existing file
+             L"--out-dir out d1\\clip.mp4 d2\\other.mp4",
+         }) {
+        fs::remove(dir.path() / "args.txt");
+        const Ran ran = Run(L"convert --jobs 1 " + std::wstring(arguments), dir.path());
+        EXPECT_EQ(ran.status, 2u) << Utf8(arguments) << ran.out << ran.err;
+        EXPECT_NE(ran.err.find("would both become"), std::string::npos)
+            << Utf8(arguments) << ran.err;
+        EXPECT_FALSE(fs::exists(dir.path() / "args.txt")) << Utf8(arguments);
+        EXPECT_FALSE(fs::exists(dir.path() / "new" / "clip.ts")) << Utf8(arguments);
+        EXPECT_EQ(Slurp(dir.path() / "out" / "clip.ts"), "kept");
+    }
+}
+
+// Names that are no plain file of their own: a device's name (NUL.ts is the null device
+// to older Windows and to wine) is written as it is, as /dev/null is on Linux, rather than
+// converted into a partial file that cannot take its place; a stream of a file
+// ("out.ts:x.ts", which no folder shows) is refused before anything runs.
+TEST_F(Cli, ADeviceIsWrittenAsItIsAndAStreamIsRefused) {
+    const Ran device = Run(L"convert clip.mp4 NUL.ts", dir.path());
+    EXPECT_EQ(device.status, 0u) << device.out << device.err;
+    EXPECT_NE(device.out.find("Conversion OK"), std::string::npos) << device.out;
+    EXPECT_FALSE(fs::exists(dir.path() / ".NUL.ts.vexlo-part"));
+
+    std::ofstream(dir.path() / "out.ts") << "kept";
+    fs::remove(dir.path() / "args.txt");
+    const Ran stream = Run(L"convert clip.mp4 out.ts:x.ts", dir.path());
+    EXPECT_EQ(stream.status, 1u) << stream.out << stream.err;
+    EXPECT_NE(stream.err.find("hidden stream"), std::string::npos) << stream.err;
+    EXPECT_FALSE(fs::exists(dir.path() / "args.txt"));
+    EXPECT_EQ(Slurp(dir.path() / "out.ts"), "kept");
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        EXPECT_EQ(entry.path().filename().wstring().find(L':'), std::wstring::npos) << entry.path();
     }
 }
 

@@ -10,6 +10,13 @@
 
 namespace vexlo::test {
 
+// A private directory of theirs in the user's temporary folder, its program gone.
+inline std::filesystem::path TheirPrivateDirectory() {
+    wchar_t temporary[MAX_PATH + 1];
+    const DWORD n = GetTempPathW(MAX_PATH + 1, temporary);
+    return std::filesystem::path(std::wstring(temporary, n)) / "vexlo-theirs0000";
+}
+
 inline std::filesystem::path TheirFile() {
     wchar_t windows[MAX_PATH];
     const UINT n = GetWindowsDirectoryW(windows, MAX_PATH);

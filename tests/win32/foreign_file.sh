@@ -1,11 +1,14 @@
 #!/bin/sh
-# A file of another user on the wine prefix's C: drive (C:\vexlo-foreign\theirs.ts), for the
-# tests of the ownership checks: wine takes a file's owner from its Unix owner. Only root
-# can give a file away; otherwise there is none, and those tests say they were skipped.
+# A file of another user on the wine prefix's C: drive (C:\vexlo-foreign\theirs.ts), and a
+# private directory of theirs that looks left by a killed command line (vexlo-theirs0000 in
+# the user's temporary folder), for the tests of the ownership checks: wine takes a file's
+# owner from its Unix owner. Only root can give a file away; otherwise there is none, and
+# those tests say they were skipped.
 #   foreign_file.sh make | remove      (WINEPREFIX names the prefix)
 set -eu
 dir="$WINEPREFIX/drive_c/vexlo-foreign"
-rm -rf "$dir"
+private="$WINEPREFIX/drive_c/users/${USER:-$(id -un)}/Temp/vexlo-theirs0000"
+rm -rf "$dir" "$private"
 [ "$1" = make ] || exit 0
 [ "$(id -u)" = 0 ] || exit 0
 other=$(id -u nobody 2>/dev/null) || exit 0
@@ -13,3 +16,9 @@ mkdir -p "$dir"
 printf 'theirs' >"$dir/theirs.ts"
 chown "$other" "$dir/theirs.ts"
 chmod 666 "$dir/theirs.ts"
+if [ -d "${private%/*}" ]; then
+    mkdir "$private"
+    printf 'theirs' >"$private/log.txt"
+    : >"$private/.vexlo-alive"
+    chown -R "$other" "$private"
+fi

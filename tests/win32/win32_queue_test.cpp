@@ -346,6 +346,29 @@ TEST_F(Win32QueueTest, AFileGoneBeforeItsTurnIsSaidAndTheRestConverts) {
     EXPECT_TRUE(Holds(pane, messages::FilesConverted(1, 2, 0))) << Narrow(pane);
 }
 
+// Two files whose outputs differ only in case would be one output: nothing starts, and the
+// pane says why.
+TEST_F(Win32QueueTest, OutputsDifferingOnlyInCaseAreRefusedBeforeAnything) {
+    WriteFile(dir / "A.avi", "video");
+    Win32Dialog dialog(Native(), dir.wide());
+    std::wstring pane;
+    RunModal(dialog, [&](HWND h) {
+        ASSERT_TRUE(DropAndWait(h, Files({"a.mp4", "A.avi"})));
+        // Clicked until the queue either refuses or starts: a started one is the fault.
+        ASSERT_TRUE(ClickConvertUntil(
+            h,
+            [&] {
+                return Holds(dialog.GetItemText(IDC_LOG), L"would both become") ||
+                       dialog.Queue().IsRunning();
+            },
+            kRunWaitMs));
+        ASSERT_FALSE(dialog.Queue().IsRunning()) << Narrow(dialog.GetItemText(IDC_LOG));
+        pane = dialog.GetItemText(IDC_LOG);
+    });
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.ts")) << Narrow(pane);
+    EXPECT_FALSE(std::filesystem::exists(dir / "args.txt")) << Narrow(pane);
+}
+
 // The classic chooser's buffer: one full path, or the folder and then each name.
 TEST(Win32Chooser, TheClassicChoosersBufferGivesEveryFile) {
     struct Case {
