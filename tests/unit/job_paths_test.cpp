@@ -72,26 +72,29 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"Relative", L"a.avi", L"out/holiday.ts", L"out", L"out/holiday.ts"}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST(DirectoryPart, TakesEverythingBeforeTheLastSeparator) {
-    EXPECT_EQ(DirectoryPart(L"C:\\a\\b\\c.ts", kWindowsStyle), L"C:\\a\\b");
-    EXPECT_EQ(DirectoryPart(L"c.ts", kWindowsStyle), L"");
-    EXPECT_EQ(DirectoryPart(L"\\c.ts", kWindowsStyle), L"");
-    EXPECT_EQ(DirectoryPart(L"", kWindowsStyle), L"");
-    EXPECT_EQ(DirectoryPart(L"C:\\a\\", kWindowsStyle), L"C:\\a");
-    EXPECT_EQ(DirectoryPart(L"/c.ts", kPosixStyle), L"/");
-    EXPECT_EQ(DirectoryPart(L"a/b/", kPosixStyle), L"a/b");
-}
-
-TEST(NamePart, TakesEverythingAfterTheLastSeparator) {
-    EXPECT_EQ(NamePart(L"C:\\a\\b\\c.ts", kWindowsStyle), L"c.ts");
-    EXPECT_EQ(NamePart(L"c.ts", kWindowsStyle), L"c.ts");
-    EXPECT_EQ(NamePart(L"\\c.ts", kWindowsStyle), L"c.ts");
-    EXPECT_EQ(NamePart(L"", kWindowsStyle), L"");
-    EXPECT_EQ(NamePart(L"C:\\a\\", kWindowsStyle), L"");
-    EXPECT_EQ(NamePart(L"/c.ts", kPosixStyle), L"c.ts");
-    // The other host's separator is part of the name.
-    EXPECT_EQ(NamePart(L"a/b\\c.ts", kPosixStyle), L"b\\c.ts");
-    EXPECT_EQ(NamePart(L"a/b\\c.ts", kWindowsStyle), L"c.ts");
+// A path splits at its last separator: the folder before it, the name after it. The other
+// host's separator is part of a name.
+TEST(PathParts, SplitAtTheLastSeparator) {
+    struct Split {
+        const wchar_t* path;
+        HostStyle style;
+        const wchar_t* folder;
+        const wchar_t* name;
+    };
+    for (const Split& c : {
+             Split{L"C:\\a\\b\\c.ts", kWindowsStyle, L"C:\\a\\b", L"c.ts"},
+             Split{L"c.ts", kWindowsStyle, L"", L"c.ts"},
+             Split{L"\\c.ts", kWindowsStyle, L"", L"c.ts"},
+             Split{L"", kWindowsStyle, L"", L""},
+             Split{L"C:\\a\\", kWindowsStyle, L"C:\\a", L""},
+             Split{L"/c.ts", kPosixStyle, L"/", L"c.ts"},
+             Split{L"a/b/", kPosixStyle, L"a/b", L""},
+             Split{L"a/b\\c.ts", kPosixStyle, L"a", L"b\\c.ts"},
+             Split{L"a/b\\c.ts", kWindowsStyle, L"a/b", L"c.ts"},
+         }) {
+        EXPECT_EQ(DirectoryPart(c.path, c.style), c.folder) << c.path;
+        EXPECT_EQ(NamePart(c.path, c.style), c.name) << c.path;
+    }
 }
 
 TEST(JobPaths, StartDirectoryAtADriveRootDoublesTheBackslash) {
