@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const vexlo::LogFields fields = vexlo::FieldsOf(text);
     if (fields.duration && fields.duration->size() > 11) std::abort();
     if (fields.time && fields.time->size() > 11) std::abort();
-    if (fields.time) (void)vexlo::ClockToSeconds(*fields.time);
-    (void)vexlo::ClockToSeconds(text);
+    if (fields.time) (void)vexlo::ClockSeconds(*fields.time);
+    (void)vexlo::ClockSeconds(text);
 
     constexpr std::size_t kLimit = 16;
     const std::wstring marker = L"[cut]";

@@ -117,11 +117,12 @@ public:
     // name is taken by a file; Failed with the system's reason when a folder cannot be made.
     virtual FolderOutcome MakeFolders(const std::wstring& path) = 0;
 
-    // Whether names in `folder` that differ only in case name one file there: always on
-    // Windows, on Linux where the folder is on a FAT file system.
-    virtual bool NamesIgnoreCase(const std::wstring& folder) {
+    // `name` as `folder` compares names: one text for every spelling that finds one file
+    // there. Where the file system ignores case (always on Windows; on Linux FAT, exFAT,
+    // SMB shares and case-folded folders) "A.ts" and "a.ts" give one text.
+    virtual std::wstring ComparedName(const std::wstring& folder, const std::wstring& name) {
         (void)folder;
-        return false;
+        return name;
     }
 
     // Where the name leads: through the links that the name itself is (a link to a link

@@ -24,7 +24,8 @@ struct PrivateDirectoryResult {
 PrivateDirectoryResult MakePrivateDirectory(const std::wstring& prefix);
 
 // Removes the plain files in the directory (neither following links nor descending into
-// directories), then the directory. False when it is still there afterwards.
+// directories), then the directory. False when it is still there afterwards: so on Windows
+// while its program still holds the directory's alive file, with which it goes.
 bool RemovePrivateDirectory(const std::wstring& path);
 
 // Owns one such directory for as long as it lives.

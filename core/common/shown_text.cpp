@@ -2,16 +2,14 @@
 
 #include <cstdint>
 
+#include "core/common/utf8.h"
+
 namespace vexlo {
 namespace {
 
 // The range in which the Linux name decoder keeps a byte that is not UTF-8.
 constexpr std::uint32_t kEscapedByteFirst = 0xDC80;
 constexpr std::uint32_t kEscapedByteLast = 0xDCFF;
-
-std::uint32_t CodePoint(wchar_t c) {
-    return static_cast<std::uint32_t>(c);  // NOLINT(bugprone-signed-char-misuse)
-}
 
 // Characters a terminal acts on, that show as nothing, or that reorder the text around
 // them (the bidirectional controls and the line and paragraph separators).
@@ -69,18 +67,24 @@ void AppendEscape(std::wstring& out, std::uint32_t cp) {
 
 std::wstring DisplayName(std::wstring_view name) {
     bool plain = true;
-    for (const wchar_t c : name) plain = plain && !MustEscape(CodePoint(c)) && c != L'"';
+    for (std::size_t at = 0; plain && at < name.size();) {
+        const char32_t cp = NextCodePoint(name, at);
+        plain = !MustEscape(cp) && cp != U'"';
+    }
     if (plain) return std::wstring(name);
     std::wstring out = L"\"";
-    for (const wchar_t c : name) {
-        const std::uint32_t cp = CodePoint(c);
-        if (c == L'"' || c == L'\\') {
+    // By characters, not by units: where wchar_t has 16 bits a character past U+FFFF is a
+    // pair of units, shown as itself; only half a pair is escaped.
+    for (std::size_t at = 0; at < name.size();) {
+        const std::size_t begin = at;
+        const char32_t cp = NextCodePoint(name, at);
+        if (cp == U'"' || cp == U'\\') {
             out += L'\\';
-            out += c;
+            out += name[begin];
         } else if (MustEscape(cp)) {
             AppendEscape(out, cp);
         } else {
-            out += c;
+            out += name.substr(begin, at - begin);
         }
     }
     return out + L"\"";
@@ -89,12 +93,13 @@ std::wstring DisplayName(std::wstring_view name) {
 std::wstring EscapeControls(std::wstring_view text) {
     std::wstring out;
     out.reserve(text.size());
-    for (const wchar_t c : text) {
-        const std::uint32_t cp = CodePoint(c);
-        if (c != L'\n' && c != L'\t' && MustEscape(cp)) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t begin = at;
+        const char32_t cp = NextCodePoint(text, at);
+        if (cp != U'\n' && cp != U'\t' && MustEscape(cp)) {
             AppendEscape(out, cp);
         } else {
-            out += c;
+            out += text.substr(begin, at - begin);
         }
     }
     return out;

@@ -2,7 +2,6 @@
 // substrings never fail past the end, numbers are read the lenient C way.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,10 +12,6 @@ std::wstring Mid(std::wstring_view text, std::size_t start, std::size_t count);
 
 // The last `count` characters, or the whole text when it is shorter.
 std::wstring Right(std::wstring_view text, std::size_t count);
-
-// Reads a decimal number as _wtol does: leading blanks, optional sign, digits up to the
-// first non-digit; 0 when there are none. Saturates instead of overflowing.
-std::int32_t ReadLong(std::wstring_view text);
 
 // Upper-cases the letters a to z and no other character.
 std::wstring UpperAscii(std::wstring text);

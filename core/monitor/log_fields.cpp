@@ -34,13 +34,6 @@ LogFields FieldsOf(std::wstring_view report) {
     return fields;
 }
 
-std::int32_t ClockToSeconds(const std::wstring& text) {
-    const std::int32_t hours = ReadLong(Mid(text, 0, 2));
-    const std::int32_t minutes = ReadLong(Mid(text, 3, 2));
-    const std::int32_t seconds = ReadLong(Mid(text, 6, 2));
-    return hours * 3600 + minutes * 60 + seconds;
-}
-
 std::optional<double> ClockSeconds(std::wstring_view text) {
     double total = 0;
     std::size_t begin = 0;

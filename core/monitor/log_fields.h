@@ -21,10 +21,6 @@ struct LogFields {
 // or checked.
 LogFields FieldsOf(std::wstring_view report);
 
-// Seconds of ffmpeg's clock text hh:mm:ss.cc; the fraction is cut off. Each part is read
-// as _wtol reads it, so short or odd texts give small numbers, never a failure.
-std::int32_t ClockToSeconds(const std::wstring& text);
-
 // Seconds of ffmpeg's clock text hh:mm:ss.cc with the fraction, for the progress: none for
 // anything else, "N/A" or a negative time (ffmpeg's before the first frame) included.
 std::optional<double> ClockSeconds(std::wstring_view text);

@@ -1,6 +1,5 @@
 #include "core/queue/batch.h"
 
-#include <cwctype>
 #include <map>
 
 #include "core/common/messages.h"
@@ -36,21 +35,16 @@ std::wstring IdentityText(wchar_t kind, const FileIdentity& identity) {
            std::to_wstring(identity.index);
 }
 
-// A name as the file system compares it: where it ignores case, "A.ts" and "a.ts" are one.
-std::wstring AsCompared(std::wstring name, bool ignoresCase) {
-    if (ignoresCase) {
-        for (wchar_t& c : name) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-    }
-    return name;
-}
-
 // What tells one destination from another whatever its spelling ("out", "./out",
 // "a/../out", a link to a folder or to the file): the file it is when it exists, else its
 // folder's identity with its name, else, when even the folder is not there yet (a folder
 // still to be made), its text.
 std::wstring DestinationKey(FileSystem& files, const std::wstring& destination, HostStyle style) {
     const std::wstring final = files.FinalName(destination);
-    if (const auto stamp = files.Stat(final)) return IdentityText(L'F', stamp->identity);
+    // A device has no identity of its own to tell it from another (Windows' NUL, CON).
+    if (const auto stamp = files.Stat(final); stamp && stamp->identity != FileIdentity{}) {
+        return IdentityText(L'F', stamp->identity);
+    }
     const std::wstring separators =
         style.separator == L'/' ? std::wstring(L"/") : std::wstring(L"\\/");
     const auto last = final.find_last_of(separators);
@@ -59,11 +53,10 @@ std::wstring DestinationKey(FileSystem& files, const std::wstring& destination, 
     // "C:" alone is the drive's current folder, not its root.
     if (!style.rootNamesDirectory && folder.size() == 2 && folder[1] == L':') folder += L'\\';
     const std::wstring name = last == std::wstring::npos ? final : final.substr(last + 1);
-    const bool ignoresCase = files.NamesIgnoreCase(folder);
     if (const auto stamp = files.Stat(folder)) {
-        return IdentityText(L'D', stamp->identity) + L'/' + AsCompared(name, ignoresCase);
+        return IdentityText(L'D', stamp->identity) + L'/' + files.ComparedName(folder, name);
     }
-    return L'T' + AsCompared(final, ignoresCase);
+    return L'T' + files.ComparedName(folder, final);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,25 @@ public:
 private:
     int fd_;
 };
+
+// Whether `folder` finds a name in any case: on FAT, exFAT or a Windows share (SMB), or a
+// folder of ext4 or f2fs set to fold case.
+bool IgnoresCase(const std::wstring& folder) {
+    constexpr unsigned long kFat = 0x4d44, kExFat = 0x2011BAB0, kCifs = 0xFF534D42,
+                            kSmb2 = 0xFE534D42;
+    constexpr long kCaseFold = 0x40000000;  // FS_CASEFOLD_FL
+    const std::string name = NativeName(folder);
+    struct statfs fs {};
+    if (name.empty() || ::statfs(name.c_str(), &fs) != 0) return false;
+    const auto type = static_cast<unsigned long>(fs.f_type);
+    if (type == kFat || type == kExFat || type == kCifs || type == kSmb2) return true;
+    const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    long flags = 0;
+    const bool folds = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & kCaseFold) != 0;
+    ::close(fd);
+    return folds;
+}
 
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -167,15 +189,15 @@ public:
         return ::rename(source.c_str(), target.c_str()) == 0 ? std::wstring() : ErrorText(errno);
     }
 
-    // FAT (a memory card, a stick) finds a name in any case; the usual Linux file systems
-    // tell names apart by case.
-    bool NamesIgnoreCase(const std::wstring& folder) override {
-        constexpr unsigned long kFat = 0x4d44, kExFat = 0x2011BAB0;
-        const std::string name = NativeName(folder);
-        struct statfs fs {};
-        if (name.empty() || ::statfs(name.c_str(), &fs) != 0) return false;
-        const auto type = static_cast<unsigned long>(fs.f_type);
-        return type == kFat || type == kExFat;
+    // The usual Linux file systems tell names apart by case. FAT and exFAT (a memory card,
+    // a stick), a Windows share and a folder set to fold case find a name in any case;
+    // there the name is compared in small letters (those the C library knows without a
+    // locale).
+    std::wstring ComparedName(const std::wstring& folder, const std::wstring& name) override {
+        if (!IgnoresCase(folder)) return name;
+        std::wstring folded = name;
+        for (wchar_t& c : folded) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+        return folded;
     }
 
     bool SameFile(const std::wstring& a, const std::wstring& b) override {

@@ -98,8 +98,21 @@ public:
         return true;
     }
 
-    // Windows' own file systems keep a name's case but find it in any case.
-    bool NamesIgnoreCase(const std::wstring&) override { return true; }
+    // Windows' own file systems keep a name's case but find it in any case, through their
+    // table of capitals, as an ordinal comparison without case does: the invariant
+    // capitals stand for it. A slash separates as a backslash does.
+    std::wstring ComparedName(const std::wstring&, const std::wstring& name) override {
+        std::wstring text = name;
+        std::replace(text.begin(), text.end(), L'/', L'\\');
+        if (text.empty()) return text;
+        std::wstring capitals(text.size(), L'\0');
+        const int n = static_cast<int>(text.size());
+        if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, text.c_str(), n, capitals.data(),
+                          n, nullptr, nullptr, 0) == n) {
+            return capitals;
+        }
+        return text;
+    }
 
     bool SameFile(const std::wstring& a, const std::wstring& b) override {
         BY_HANDLE_FILE_INFORMATION ia{}, ib{};

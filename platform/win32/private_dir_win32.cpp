@@ -76,6 +76,7 @@ public:
         FILE_DISPOSITION_INFO remove{TRUE};
         SetFileInformationByHandle(h_.get(), FileDispositionInfo, &remove, sizeof remove);
         CloseHandle(h_.release());
+        // Where the system refused to mark it for deletion, it is removed by its name.
         (void)DeleteFileW((directory_ + L"\\" + kAliveName).c_str());
         (void)RemoveDirectoryW(directory_.c_str());
     }

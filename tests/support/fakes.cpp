@@ -1,5 +1,6 @@
 #include "support/fakes.h"
 
+#include <cwctype>
 #include <utility>
 
 namespace vexlo::test {
@@ -94,6 +95,13 @@ FileHead MemoryFiles::ReadHead(const std::wstring& path, std::size_t limit) {
     head.size = it->second.data->size();
     head.bytes = it->second.data->substr(0, limit);
     return head;
+}
+
+std::wstring MemoryFiles::ComparedName(const std::wstring&, const std::wstring& name) {
+    if (!ignoresCase) return name;
+    std::wstring folded = name;
+    for (wchar_t& c : folded) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    return folded;
 }
 
 std::optional<FileStamp> MemoryFiles::Stat(const std::wstring& path) {

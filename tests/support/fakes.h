@@ -24,7 +24,7 @@ public:
     bool SameFile(const std::wstring& a, const std::wstring& b) override;
     FileHead ReadHead(const std::wstring& path, std::size_t limit) override;
     std::optional<FileStamp> Stat(const std::wstring& path) override;
-    bool NamesIgnoreCase(const std::wstring&) override { return ignoresCase; }
+    std::wstring ComparedName(const std::wstring& folder, const std::wstring& name) override;
     // A file can be read when it is here and not `unreadable`; a folder is there and
     // writable unless it is `missingFolders`, `unwritable` or a file.
     Unusable WhyCannotRead(const std::wstring& path) override;

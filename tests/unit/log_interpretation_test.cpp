@@ -94,23 +94,6 @@ INSTANTIATE_TEST_SUITE_P(
                                {L"status:00:01:00.00 / ", L"bar:0"}}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST(ClockToSeconds, ReadsTwoCharactersPerPartAndCutsFractions) {
-    const std::pair<std::wstring, std::int32_t> cases[] = {
-        {L"99:59:59.99", 359999},
-        {L"01:00:00.00", 3600},
-        {L"", 0},
-        {L"5", 18000},
-        {L"100:00:00.0", 36000},
-        {L"-1:00:00.00", -3600},
-        {L"-00:00:10.00", 0},
-        {L"00:01:30.04", 90},
-        {L"N/A, start:", 0},
-    };
-    for (const auto& [text, seconds] : cases) {
-        EXPECT_EQ(ClockToSeconds(text), seconds) << std::string(text.begin(), text.end());
-    }
-}
-
 // ffmpeg pads its speed on the left and ends it with "x"; the command line turns it into a
 // time left.
 TEST(ProgressText, SpeedFieldPercentAndTimeLeft) {

@@ -30,22 +30,26 @@ const std::wstring kByteFf(1, static_cast<wchar_t>(sizeof(wchar_t) > 2 ? 0xDCFF 
 
 INSTANTIATE_TEST_SUITE_P(
     Names, DisplayNames,
-    ::testing::Values(ShownCase{"Plain", L"clips/Vid\u00e9os/\u00e9t\u00e9 2024.mp4",
-                                L"clips/Vid\u00e9os/\u00e9t\u00e9 2024.mp4"},
-                      ShownCase{"WindowsPath", L"D:\\Videos\\clip.ts", L"D:\\Videos\\clip.ts"},
-                      ShownCase{"TitleAndClear", L"a\x1b]0;pwned\x07\x1b[2J.mp4",
-                                L"\"a\\x1b]0;pwned\\a\\x1b[2J.mp4\""},
-                      ShownCase{"EightBitCsi",
-                                L"a\x9b"
-                                L"31m.mp4",
-                                L"\"a\\u009b31m.mp4\""},
-                      ShownCase{"LineBreaks", L"x\n[evil.mp4] Conversion OK\ry.mp4",
-                                L"\"x\\n[evil.mp4] Conversion OK\\ry.mp4\""},
-                      ShownCase{"QuoteAndBackslashOnlyEscapedWhenQuoted", L"say \"hi\\\".mp4",
-                                L"\"say \\\"hi\\\\\\\".mp4\""},
-                      ShownCase{"RightToLeftOverride", L"clip\u202egnp.mp4",
-                                L"\"clip\\u202egnp.mp4\""},
-                      ShownCase{"Delete", L"a\x7f.mp4", L"\"a\\x7f.mp4\""}));
+    ::testing::Values(
+        ShownCase{"Plain", L"clips/Vid\u00e9os/\u00e9t\u00e9 2024.mp4",
+                  L"clips/Vid\u00e9os/\u00e9t\u00e9 2024.mp4"},
+        ShownCase{"WindowsPath", L"D:\\Videos\\clip.ts", L"D:\\Videos\\clip.ts"},
+        ShownCase{"TitleAndClear", L"a\x1b]0;pwned\x07\x1b[2J.mp4",
+                  L"\"a\\x1b]0;pwned\\a\\x1b[2J.mp4\""},
+        ShownCase{"EightBitCsi",
+                  L"a\x9b"
+                  L"31m.mp4",
+                  L"\"a\\u009b31m.mp4\""},
+        ShownCase{"LineBreaks", L"x\n[evil.mp4] Conversion OK\ry.mp4",
+                  L"\"x\\n[evil.mp4] Conversion OK\\ry.mp4\""},
+        ShownCase{"QuoteAndBackslashOnlyEscapedWhenQuoted", L"say \"hi\\\".mp4",
+                  L"\"say \\\"hi\\\\\\\".mp4\""},
+        ShownCase{"RightToLeftOverride", L"clip\u202egnp.mp4", L"\"clip\\u202egnp.mp4\""},
+        ShownCase{"Delete", L"a\x7f.mp4", L"\"a\\x7f.mp4\""},
+        // Past U+FFFF a character is two units where wchar_t has 16 bits: it
+        // shows as itself, and only half a pair is escaped.
+        ShownCase{"PastTheBasicPlane", L"clip \U0001F3AC.mp4", L"clip \U0001F3AC.mp4"},
+        ShownCase{"HalfAPair", L"a\xD83C.mp4", L"\"a\\ud83c.mp4\""}));
 
 TEST(DisplayName, AByteThatIsNotTextShowsAsThatByte) {
     if (sizeof(wchar_t) == 2) GTEST_SKIP() << "Windows names hold no bytes that are not text";
@@ -64,7 +68,7 @@ TEST(DisplayName, TwoNamesNeverShowAlike) {
 TEST(EscapeControls, KeepsLineFeedsAndTabsAndEscapesWhatActs) {
     EXPECT_EQ(EscapeControls(L"Input #0, from 'a\x1b[2J.mp4':\n\tDuration: 1\r"),
               L"Input #0, from 'a\\x1b[2J.mp4':\n\tDuration: 1\\r");
-    EXPECT_EQ(EscapeControls(L"plain \u00e9 text"), L"plain \u00e9 text");
+    EXPECT_EQ(EscapeControls(L"plain \u00e9 text \U0001F3AC"), L"plain \u00e9 text \U0001F3AC");
 }
 
 }  // namespace

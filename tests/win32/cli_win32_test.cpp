@@ -423,6 +423,9 @@ TEST_F(Cli, OutputsThatAreOneFileToTheSystemAreRefusedBeforeAnything) {
     for (const char* name : {"d1/clip.mp4", "d2/CLIP.avi", "d2/other.mp4", "D3/clip.mp4"}) {
         std::ofstream(dir.path() / name) << "video";
     }
+    for (const wchar_t* name : {L"d1/\u00e9t\u00e9.mp4", L"d2/\u00c9T\u00c9.avi"}) {
+        std::ofstream(dir.path() / name) << "video";
+    }
     std::ofstream(dir.path() / "out" / "clip.ts") << "kept";
     ASSERT_TRUE(CreateHardLinkW((dir.path() / "out" / "other.ts").wstring().c_str(),
                                 (dir.path() / "out" / "clip.ts").wstring().c_str(), nullptr));
@@ -431,6 +434,7 @@ TEST_F(Cli, OutputsThatAreOneFileToTheSystemAreRefusedBeforeAnything) {
              // only the case of the names differs
              L"--out-dir new d1\\clip.mp4 d2\\CLIP.avi",
              L"--out-dir new d1\\clip.mp4 d3/clip.mp4",
+             L"--out-dir new d1\\\u00e9t\u00e9.mp4 d2\\\u00c9T\u00c9.avi",
              // two names of one existing file
              L"--out-dir out d1\\clip.mp4 d2\\other.mp4",
          }) {
