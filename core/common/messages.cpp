@@ -80,7 +80,7 @@ std::wstring NotOurFile(const std::wstring& path) {
 std::wstring ConverterNotFound(const std::vector<std::wstring>& searched) {
     std::wstring folders;
     for (const std::wstring& folder : searched) {
-        folders += (folders.empty() ? L"in " : L", ") + EscapeControls(folder);
+        folders += (folders.empty() ? L"in " : L", ") + DisplayName(folder);
     }
     return L"\r\nffmpeg not found (looked " + folders + (folders.empty() ? L"" : L" and ") +
            L"on the PATH) !";

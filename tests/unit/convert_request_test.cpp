@@ -148,8 +148,12 @@ TEST(CheckMessages, KeepTheWordsAndAddThePathAndTheReason) {
 TEST(CheckMessages, ConverterNotFoundNamesEachFolderAndThePath) {
     EXPECT_EQ(messages::ConverterNotFound({L"/tools", L"/opt/vexlo"}),
               L"\r\nffmpeg not found (looked in /tools, /opt/vexlo and on the PATH) !");
+    // Shown as every name is: a line break in a folder's name starts no line of its own.
     EXPECT_EQ(messages::ConverterNotFound({L"/t\x1b[2J"}),
-              L"\r\nffmpeg not found (looked in /t\\x1b[2J and on the PATH) !");
+              L"\r\nffmpeg not found (looked in \"/t\\x1b[2J\" and on the PATH) !");
+    EXPECT_EQ(messages::ConverterNotFound({L"/t\nffmpeg found in /bin", L"/u"}),
+              L"\r\nffmpeg not found (looked in \"/t\\nffmpeg found in /bin\", /u and on the "
+              L"PATH) !");
     EXPECT_EQ(messages::ConverterNotFound({}), L"\r\nffmpeg not found (looked on the PATH) !");
 }
 
