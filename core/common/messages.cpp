@@ -228,6 +228,12 @@ std::wstring SameDestination(const std::wstring& first, const std::wstring& seco
            L"; nothing converted.";
 }
 
+std::wstring DestinationIsSource(const std::wstring& source, const std::wstring& destination,
+                                 const std::wstring& otherSource) {
+    return source + L" would become " + destination + L", which is the source " + otherSource +
+           L"; nothing converted.";
+}
+
 std::wstring QueuedFiles(std::size_t count) { return std::to_wstring(count) + L" files queued:"; }
 
 std::wstring QueueFileConverted(const std::wstring& name) { return L"Converted: " + name; }
