@@ -150,8 +150,9 @@ std::wstring SequencePattern(const std::wstring& path) {
            DisplayName(path) + L" ! Rename it without %d.";
 }
 
-std::wstring ConverterSkipped(const std::wstring& why) {
-    return L"Not running " + EscapeControls(why) + L"; looking for ffmpeg in the next place.";
+std::wstring ConverterSkipped(const std::wstring& path, const std::wstring& why) {
+    return L"Not running " + DisplayName(path) + L" : " + why +
+           L"; looking for ffmpeg in the next place.";
 }
 
 std::wstring WorkDirectoryBusy(const std::wstring& directory) {

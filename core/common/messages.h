@@ -111,7 +111,7 @@ std::wstring CannotCreateLog(const std::wstring& reason);
 std::wstring NotUsersAlone(const std::wstring& path);
 std::wstring IsRunFile(const std::wstring& path);
 std::wstring SequencePattern(const std::wstring& path);
-std::wstring ConverterSkipped(const std::wstring& why);
+std::wstring ConverterSkipped(const std::wstring& path, const std::wstring& why);
 std::wstring WorkDirectoryBusy(const std::wstring& directory);
 std::wstring OthersMayRename(const std::wstring& directory, const std::wstring& why);
 std::wstring DestinationBusy(const std::wstring& destination);
