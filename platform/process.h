@@ -56,6 +56,7 @@ struct ConverterLocation {
     std::vector<std::wstring> searched;
     // A converter that was found but not taken, and why, for a line in the log pane.
     std::wstring skipped;
+    std::wstring skippedWhy;
 };
 
 struct LaunchResult {

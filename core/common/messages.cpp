@@ -80,7 +80,7 @@ std::wstring NotOurFile(const std::wstring& path) {
 std::wstring ConverterNotFound(const std::vector<std::wstring>& searched) {
     std::wstring folders;
     for (const std::wstring& folder : searched) {
-        folders += (folders.empty() ? L"in " : L", ") + EscapeControls(folder);
+        folders += (folders.empty() ? L"in " : L", ") + DisplayName(folder);
     }
     return L"\r\nffmpeg not found (looked " + folders + (folders.empty() ? L"" : L" and ") +
            L"on the PATH) !";
@@ -150,8 +150,9 @@ std::wstring SequencePattern(const std::wstring& path) {
            DisplayName(path) + L" ! Rename it without %d.";
 }
 
-std::wstring ConverterSkipped(const std::wstring& why) {
-    return L"Not running " + EscapeControls(why) + L"; looking for ffmpeg in the next place.";
+std::wstring ConverterSkipped(const std::wstring& path, const std::wstring& why) {
+    return L"Not running " + DisplayName(path) + L" : " + why +
+           L"; looking for ffmpeg in the next place.";
 }
 
 std::wstring WorkDirectoryBusy(const std::wstring& directory) {
@@ -225,6 +226,12 @@ std::wstring NotStarted(const std::wstring& name) { return L"Not started: " + na
 std::wstring SameDestination(const std::wstring& first, const std::wstring& second,
                              const std::wstring& destination) {
     return first + L" and " + second + L" would both become " + destination +
+           L"; nothing converted.";
+}
+
+std::wstring DestinationIsSource(const std::wstring& source, const std::wstring& destination,
+                                 const std::wstring& otherSource) {
+    return source + L" would become " + destination + L", which is the source " + otherSource +
            L"; nothing converted.";
 }
 

@@ -61,6 +61,8 @@ std::wstring NotConverted(const std::wstring& name, const std::wstring& reason);
 std::wstring NotStarted(const std::wstring& name);
 std::wstring SameDestination(const std::wstring& first, const std::wstring& second,
                              const std::wstring& destination);
+std::wstring DestinationIsSource(const std::wstring& source, const std::wstring& destination,
+                                 const std::wstring& otherSource);
 
 // The windows' queue: each file's line in the summary, where the queue stands, a source
 // gone before its turn, and the two questions with their answers.
@@ -109,7 +111,7 @@ std::wstring CannotCreateLog(const std::wstring& reason);
 std::wstring NotUsersAlone(const std::wstring& path);
 std::wstring IsRunFile(const std::wstring& path);
 std::wstring SequencePattern(const std::wstring& path);
-std::wstring ConverterSkipped(const std::wstring& why);
+std::wstring ConverterSkipped(const std::wstring& path, const std::wstring& why);
 std::wstring WorkDirectoryBusy(const std::wstring& directory);
 std::wstring OthersMayRename(const std::wstring& directory, const std::wstring& why);
 std::wstring DestinationBusy(const std::wstring& destination);

@@ -62,7 +62,8 @@ void CVexloDlg::ConvertFile(const std::wstring& sourceText, const std::wstring& 
     if (!rate) return Refuse(messages::kNoBitRate);
 
     const ConverterLocation ffmpeg = m_services.launcher.LocateConverter(m_strStartDir);
-    if (!ffmpeg.skipped.empty()) AppendLog(messages::ConverterSkipped(ffmpeg.skipped), true);
+    if (!ffmpeg.skipped.empty())
+        AppendLog(messages::ConverterSkipped(ffmpeg.skipped, ffmpeg.skippedWhy), true);
     if (!ffmpeg.path) return Refuse(messages::ConverterNotFound(ffmpeg.searched));
 
     for (const std::wstring* path : {&*ffmpeg.path, &job.source, &job.destination, &job.logPath,

@@ -63,15 +63,34 @@ std::wstring DestinationKey(FileSystem& files, const std::wstring& destination, 
 
 std::optional<SameDestination> FindSameDestination(FileSystem& files, const std::vector<Job>& jobs,
                                                    HostStyle style) {
+    // The sources there are, by the file each is: a destination that is one of them would be
+    // written over while, or before, it is converted.
+    std::map<std::wstring, const Job*> sources;
+    for (const Job& job : jobs) {
+        if (const auto stamp = files.Stat(files.FinalName(job.source))) {
+            sources.emplace(IdentityText(L'F', stamp->identity), &job);
+        }
+    }
     std::map<std::wstring, const Job*> seen;
     for (const Job& job : jobs) {
-        const auto [it, fresh] = seen.emplace(DestinationKey(files, job.destination, style), &job);
+        const std::wstring key = DestinationKey(files, job.destination, style);
+        // A job's own source as its destination is refused by the job's own check.
+        if (const auto source = sources.find(key);
+            source != sources.end() && source->second != &job) {
+            return SameDestination{job, *source->second, true};
+        }
+        const auto [it, fresh] = seen.emplace(key, &job);
         if (!fresh) return SameDestination{*it->second, job};
     }
     return std::nullopt;
 }
 
 std::wstring SameDestinationText(const SameDestination& same) {
+    if (same.secondIsSource) {
+        return messages::DestinationIsSource(DisplayName(same.first.source),
+                                             DisplayName(same.first.destination),
+                                             DisplayName(same.second.source));
+    }
     return messages::SameDestination(DisplayName(same.first.source),
                                      DisplayName(same.second.source),
                                      DisplayName(same.second.destination));

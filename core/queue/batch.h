@@ -27,16 +27,19 @@ struct Job {
 std::vector<Job> JobsFor(const std::vector<std::wstring>& sources, const std::wstring& folder,
                          HostStyle style);
 
-// Two jobs that would write one destination: the first two found, in the order given.
-// One destination under two spellings counts as one: the folders and files that are there
-// are compared as the file system identifies them, names as it compares them.
+// Two jobs that would write one destination: the first two found, in the order given; or
+// a job whose destination is the second's source, which it would write over. One
+// destination under two spellings counts as one: the folders and files that are there are
+// compared as the file system identifies them, names as it compares them.
 struct SameDestination {
     Job first;
     Job second;
+    bool secondIsSource = false;
 };
 std::optional<SameDestination> FindSameDestination(FileSystem& files, const std::vector<Job>& jobs,
                                                    HostStyle style);
-// The refusal's text: "A and B would both become D; nothing converted."
+// The refusal's text: "A and B would both become D; nothing converted.", or "A would
+// become D, which is the source B; nothing converted."
 std::wstring SameDestinationText(const SameDestination& same);
 
 // What became of one file.

@@ -199,7 +199,7 @@ int ConvertBatch(const std::vector<Job>& given, const BatchOptions& options) {
     if (!options.verbose) {
         const ConverterLocation where = NativeLauncher().LocateConverter(CurrentDirectory());
         if (!where.skipped.empty()) {
-            WriteText(stderr, messages::ConverterSkipped(where.skipped) + L"\n");
+            WriteText(stderr, messages::ConverterSkipped(where.skipped, where.skippedWhy) + L"\n");
         }
     }
     std::vector<Job> jobs;

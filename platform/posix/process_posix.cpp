@@ -300,8 +300,7 @@ public:
             }
             if (where.skipped.empty()) {
                 where.skipped = candidate;
-                where.skipped += L" : ";
-                where.skipped += why;
+                where.skippedWhy = why;
             }
         }
         const char* pathVariable = std::getenv("PATH");

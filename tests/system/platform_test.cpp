@@ -416,6 +416,11 @@ TEST(SameDestination, IsFoundWhateverTheSpellingOnTheRealFileSystem) {
     EXPECT_FALSE(same(v + L"/a.mp4", w + L"/a.avi"));
     EXPECT_FALSE(same(v + L"/a.mp4", v + L"/A.avi"));
     EXPECT_TRUE(same(dir.Wide("new/a.mp4"), dir.Wide("new/a.avi")));
+    // A destination that is, through a link, another source of the batch.
+    test::WriteFile(dir / "w/b.mp4", "a video");
+    std::filesystem::create_symlink("../w/b.mp4", dir / "v/c.ts");
+    EXPECT_TRUE(same(v + L"/c.mp4", w + L"/b.mp4"));
+    EXPECT_TRUE(same(w + L"/b.mp4", v + L"/c.mp4"));
 }
 
 // One rule for "the destination holds a finished file", for the window's question, the

@@ -205,17 +205,20 @@ TEST_F(SafetyRun, APlantedFfmpegInTheStartUpDirectoryIsSkipped) {
     const ConverterLocation where = NativeLauncher().LocateConverter(dir.wide());
     ASSERT_TRUE(where.path);
     EXPECT_NE(*where.path, dir.Wide("ffmpeg"));
-    EXPECT_EQ(where.skipped, dir.Wide("ffmpeg") + L" : other users may change it");
+    EXPECT_EQ(where.skipped, dir.Wide("ffmpeg"));
+    EXPECT_EQ(where.skippedWhy, L"other users may change it");
     if (::geteuid() == 0) {
         ASSERT_EQ(::chmod((dir / "ffmpeg").c_str(), 0755), 0);
         ASSERT_EQ(::chown((dir / "ffmpeg").c_str(), kNobody, kNobody), 0);
-        EXPECT_EQ(NativeLauncher().LocateConverter(dir.wide()).skipped,
-                  dir.Wide("ffmpeg") + L" : it belongs to another user");
+        EXPECT_EQ(NativeLauncher().LocateConverter(dir.wide()).skippedWhy,
+                  L"it belongs to another user");
     }
-    const std::wstring skipped = NativeLauncher().LocateConverter(dir.wide()).skipped;
+    const ConverterLocation skipped = NativeLauncher().LocateConverter(dir.wide());
     NativeRun run(dir.wide());
     run.Convert(Source(), Destination());
-    EXPECT_EQ(run.window.PaneText().rfind(messages::ConverterSkipped(skipped) + L"\r\n", 0), 0u)
+    EXPECT_EQ(run.window.PaneText().rfind(
+                  messages::ConverterSkipped(skipped.skipped, skipped.skippedWhy) + L"\r\n", 0),
+              0u)
         << test::Narrow(run.window.PaneText());
     EXPECT_FALSE(Exists("planted-ran"));
 }

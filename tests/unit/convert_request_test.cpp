@@ -148,9 +148,24 @@ TEST(CheckMessages, KeepTheWordsAndAddThePathAndTheReason) {
 TEST(CheckMessages, ConverterNotFoundNamesEachFolderAndThePath) {
     EXPECT_EQ(messages::ConverterNotFound({L"/tools", L"/opt/vexlo"}),
               L"\r\nffmpeg not found (looked in /tools, /opt/vexlo and on the PATH) !");
+    // Shown as every name is: a line break in a folder's name starts no line of its own.
     EXPECT_EQ(messages::ConverterNotFound({L"/t\x1b[2J"}),
-              L"\r\nffmpeg not found (looked in /t\\x1b[2J and on the PATH) !");
+              L"\r\nffmpeg not found (looked in \"/t\\x1b[2J\" and on the PATH) !");
+    EXPECT_EQ(messages::ConverterNotFound({L"/t\nffmpeg found in /bin", L"/u"}),
+              L"\r\nffmpeg not found (looked in \"/t\\nffmpeg found in /bin\", /u and on the "
+              L"PATH) !");
     EXPECT_EQ(messages::ConverterNotFound({}), L"\r\nffmpeg not found (looked on the PATH) !");
+}
+
+// An ffmpeg passed over is named as every name is: a line break in its folder's name starts
+// no line of its own.
+TEST(CheckMessages, ASkippedConverterIsNamedSafely) {
+    EXPECT_EQ(messages::ConverterSkipped(L"/v/ffmpeg", L"other users may change it"),
+              L"Not running /v/ffmpeg : other users may change it; looking for ffmpeg in the next "
+              L"place.");
+    EXPECT_EQ(messages::ConverterSkipped(L"/v\nffmpeg found/ffmpeg", L"it belongs to another user"),
+              L"Not running \"/v\\nffmpeg found/ffmpeg\" : it belongs to another user; looking "
+              L"for ffmpeg in the next place.");
 }
 
 // A folder refused for the control characters in its name is shown with them escaped: they

@@ -394,6 +394,30 @@ TEST(BatchModel, JobsGoBesideTheirSourcesOrIntoTheFolder) {
               L"/v/a.mp4 and /w/a.avi would both become /out/a.ts; nothing converted.");
 }
 
+// A destination that is another source of the batch would be written over while, or
+// before, that source is converted: the user's file is lost. Refused before anything runs,
+// in whichever order the two come.
+TEST(BatchModel, ADestinationThatIsAnotherSourceIsFound) {
+    test::MemoryFiles files;
+    files.folders = {{L"/v", {1, 10}}, {L"/out", {1, 11}}};
+    files.Append(L"/v/a.mp4", "a video");
+    files.Append(L"/out/a.ts", "an earlier conversion, now a source");
+    for (const std::vector<std::wstring>& sources :
+         {std::vector<std::wstring>{L"/v/a.mp4", L"/out/a.ts"},
+          std::vector<std::wstring>{L"/out/a.ts", L"/v/a.mp4"}}) {
+        const auto same =
+            FindSameDestination(files, JobsFor(sources, L"/out", kPosixStyle), kPosixStyle);
+        ASSERT_TRUE(same.has_value());
+        EXPECT_EQ(SameDestinationText(*same),
+                  L"/v/a.mp4 would become /out/a.ts, which is the source /out/a.ts; nothing "
+                  L"converted.");
+    }
+    // A source converted into its own name is refused by its own check, not the batch's.
+    EXPECT_FALSE(
+        FindSameDestination(files, JobsFor({L"/out/a.ts"}, L"/out", kPosixStyle), kPosixStyle)
+            .has_value());
+}
+
 // Two sources whose destinations are one file under two spellings: a folder reached
 // through a link or "..", a name in another case where the file system ignores case.
 struct SpellingCase {
