@@ -67,7 +67,8 @@ std::optional<SameDestination> FindSameDestination(FileSystem& files, const std:
     // written over while, or before, it is converted.
     std::map<std::wstring, const Job*> sources;
     for (const Job& job : jobs) {
-        if (const auto stamp = files.Stat(files.FinalName(job.source))) {
+        const auto stamp = files.Stat(files.FinalName(job.source));
+        if (stamp && stamp->identity != FileIdentity{}) {
             sources.emplace(IdentityText(L'F', stamp->identity), &job);
         }
     }
