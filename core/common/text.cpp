@@ -1,6 +1,5 @@
 #include "core/common/text.h"
 
-
 namespace vexlo {
 
 std::wstring Mid(std::wstring_view text, std::size_t start, std::size_t count) {
