@@ -40,7 +40,7 @@ void BM_ReadAndInterpretRealFile(benchmark::State& state) {
     for (auto _ : state) {
         LogReader reader(NativeFiles());
         reader.Open(dir.Wide("log.txt"));
-        while (reader.ReadString(line)) f.dlg.InterpretLogLine(line);
+        while (reader.ReadString(line)) f.dlg.Engine().InterpretLogLine(line);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }

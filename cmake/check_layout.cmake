@@ -1,8 +1,10 @@
 # The components and the includes each may make. A file belongs to the component whose
 # folder holds it (the longest match); tests and benchmarks may include anything.
 #
-#   platform headers <- core/common <- core/convert, core/monitor <- core/dialog
-#                    <- core/queue (many files: the batch model, the windows' queue)
+#   platform headers <- core/common <- core/convert, core/monitor
+#                    <- core/engine (one file, from the checks to the outcome)
+#                    <- core/queue (many files: the jobs and the runner)
+#                    <- core/dialog (the dialog and the windows' queue)
 #                    <- frontends <- app
 #   core/pane (the log pane's text, standard library only) <- core/dialog, frontends
 #
@@ -12,7 +14,7 @@
 # headers include only the standard library; front ends add their toolkit.
 set(VEXLO_COMPONENTS
   platform/posix platform/win32 platform
-  core/common core/convert core/monitor core/pane core/dialog core/queue
+  core/common core/convert core/monitor core/pane core/engine core/queue core/dialog
   frontends/qt frontends/cli frontends/win32 app)
 
 set(VEXLO_ALLOW_platform platform)
@@ -22,13 +24,16 @@ set(VEXLO_ALLOW_core/common platform core/common)
 set(VEXLO_ALLOW_core/convert platform core/common core/convert)
 set(VEXLO_ALLOW_core/monitor platform core/common core/monitor)
 set(VEXLO_ALLOW_core/pane core/pane)
-set(VEXLO_ALLOW_core/dialog platform core/common core/convert core/monitor core/pane core/dialog)
-set(VEXLO_ALLOW_core/queue platform core/common core/convert core/dialog core/queue)
+set(VEXLO_ALLOW_core/engine platform core/common core/convert core/monitor core/engine)
+set(VEXLO_ALLOW_core/queue platform core/common core/convert core/engine core/queue)
+set(VEXLO_ALLOW_core/dialog platform core/common core/convert core/monitor core/pane core/engine
+  core/queue core/dialog)
 set(VEXLO_ALLOW_frontends/qt core/common core/convert core/monitor core/pane core/dialog
   core/queue frontends/qt)
-set(VEXLO_ALLOW_frontends/cli platform core/common core/convert core/monitor core/dialog
+set(VEXLO_ALLOW_frontends/cli platform core/common core/convert core/monitor core/engine
   core/queue frontends/cli)
-set(VEXLO_ALLOW_frontends/win32 core/common core/convert core/dialog core/queue frontends/win32)
+set(VEXLO_ALLOW_frontends/win32 core/common core/convert core/monitor core/dialog core/queue
+  frontends/win32)
 set(VEXLO_ALLOW_app platform core/common frontends/qt frontends/cli frontends/win32 app)
 
 # System headers: the standard library's names are lower-case words without a dot or a
@@ -38,6 +43,7 @@ set(VEXLO_SYSTEM_core/common "^[a-z_]+$")
 set(VEXLO_SYSTEM_core/convert "^[a-z_]+$")
 set(VEXLO_SYSTEM_core/monitor "^[a-z_]+$")
 set(VEXLO_SYSTEM_core/pane "^[a-z_]+$")
+set(VEXLO_SYSTEM_core/engine "^[a-z_]+$")
 set(VEXLO_SYSTEM_core/dialog "^[a-z_]+$")
 set(VEXLO_SYSTEM_core/queue "^[a-z_]+$")
 set(VEXLO_SYSTEM_frontends/cli "^([a-z_]+|CLI/CLI\\.hpp|nlohmann/json\\.hpp)$")

@@ -2,6 +2,8 @@
 // as macros with the same values, so either header may come first.
 #pragma once
 
+#include "core/engine/engine_timers.h"
+
 namespace vexlo {
 
 #ifndef IDOK
@@ -22,19 +24,14 @@ inline constexpr int IDC_STATUS = 1012;
 inline constexpr int IDC_BITRATE = 1013;
 inline constexpr int IDC_STATIC = -1;
 
+// The conversion engine's TIMER_WAIT_LOG (1) and TIMER_READ_LOG (2) run on the dialog too.
 inline constexpr unsigned TIMER_WATCH = 0;
-inline constexpr unsigned TIMER_WAIT_LOG = 1;
-inline constexpr unsigned TIMER_READ_LOG = 2;
 // Until it fires, clicks on CONVERT are ignored: the button has just changed its meaning.
 inline constexpr unsigned TIMER_CLICK_GUARD = 3;
 
-// The monitor's cadence, in milliseconds.
+// The input watch's cadence, in milliseconds.
 inline constexpr unsigned kFirstWatchMs = 100;  // from the dialog's start to the first input watch
 inline constexpr unsigned kWatchMs = 250;       // the input watch
-inline constexpr unsigned kFirstWaitLogMs = 200;  // from CONVERT to the first look for the log
-inline constexpr unsigned kSoonestMs = 1;         // the next tick as soon as the timers allow
-inline constexpr unsigned kSlowWaitLogMs = 250;   // looking for a log that is slow to appear
-inline constexpr unsigned kReadLogMs = 250;       // following the log
 // A double click's second click, or one made just before the button changed, lands here.
 inline constexpr unsigned kClickGuardMs = 500;
 

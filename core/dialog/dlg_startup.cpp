@@ -14,18 +14,17 @@ constexpr std::size_t kPaneLineLimit = 4096;
 }  // namespace
 
 CVexloDlg::CVexloDlg(DialogWindow& window, Services services, DialogOptions options)
-    : m_strStartDir(std::move(options.startDir)),
-      m_logFile(services.files),
-      m_strPrivateWorkDir(std::move(options.privateWorkDir)),
+    : m_strStartDir(options.startDir),
       m_interactive(options.interactive),
-      m_partialOutput(options.partialOutput),
       m_window(window),
       m_services(services),
-      m_paneLine(kPaneLineLimit, messages::kLineCut) {}
+      m_paneLine(kPaneLineLimit, messages::kLineCut),
+      // The window's converter writes the destination itself, as its script says.
+      m_engine(*this, services, EngineOptions{std::move(options.startDir), {}, false}) {}
 
-// Closing the dialog closes the log but leaves a running converter alone (OnClose has
-// asked the user): the conversion goes on, and its script and log stay where they are.
-CVexloDlg::~CVexloDlg() { m_logFile.Close(); }
+// Closing the dialog leaves a running converter alone (OnClose has asked the user): the
+// conversion goes on, and its script and log stay where they are.
+CVexloDlg::~CVexloDlg() = default;
 
 bool CVexloDlg::OnInitDialog() {
     m_window.SetTimer(TIMER_WATCH, kFirstWatchMs);

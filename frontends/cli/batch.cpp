@@ -1,9 +1,9 @@
 // Every conversion of the command line: one file at a time is a batch with one converter.
-// The dialog's logic is single-threaded and timer-driven, so each converter is a dialog of
-// its own with its own window, timers and private directory, driven on a thread of its
-// own by FollowRun: the converter's end wakes that thread (a pidfd on Linux, the job on
-// Windows). One thread for all would need a wait on several converters at once on each
-// platform; this way the only thing shared is the view, behind one lock.
+// The runner holds the files; each converter is a conversion engine of its own with its
+// own timers and private directory, driven on a thread of its own by FollowRun: the
+// converter's end wakes that thread (a pidfd on Linux, the job on Windows). One thread for
+// all would need a wait on several converters at once on each platform; this way the only
+// things shared are the runner and the view, each behind its lock.
 #include "frontends/cli/batch.h"
 
 #include <algorithm>
@@ -12,11 +12,7 @@
 #include <thread>
 
 #include "core/common/messages.h"
-#include "core/common/shown_text.h"
-#include "core/common/text.h"
-#include "core/dialog/follow_run.h"
-#include "core/dialog/memory_window.h"
-#include "core/dialog/vexlo_dlg.h"
+#include "core/engine/follow_run.h"
 #include "frontends/cli/batch_view.h"
 #include "frontends/cli/json_events.h"
 #include "platform/native.h"
@@ -27,20 +23,10 @@
 namespace vexlo {
 namespace {
 
-// What the converters share: the list of jobs, the view, and what each file came to.
-class Batch {
+// The view, shown by one converter at a time.
+class SharedView {
 public:
-    Batch(const std::vector<Job>& jobs, std::unique_ptr<BatchView> view)
-        : jobs_(jobs), view_(std::move(view)), outcomes_(jobs.size()) {}
-
-    // The next job to convert; none once all are taken or after Ctrl-C.
-    std::optional<std::size_t> Take() {
-        const std::lock_guard lock(mutex_);
-        if (next_ >= jobs_.size() || Interrupted()) return std::nullopt;
-        return next_++;
-    }
-
-    const Job& JobAt(std::size_t index) const { return jobs_[index]; }
+    explicit SharedView(std::unique_ptr<BatchView> view) : view_(std::move(view)) {}
 
     template <typename Showing>
     void Show(Showing show) {
@@ -48,92 +34,35 @@ public:
         show(*view_);
     }
 
-    void Record(std::size_t index, const RunOutcome& outcome) {
-        const std::lock_guard lock(mutex_);
-        outcomes_[index] = outcome;
-    }
-
-    // In the order the files were given, whatever order they finished in. A job without an
-    // outcome was never started (Ctrl-C came first).
-    Tally Counted() const {
-        std::vector<JobRecord> records;
-        records.reserve(jobs_.size());
-        for (std::size_t i = 0; i < jobs_.size(); ++i) {
-            records.push_back(outcomes_[i]
-                                  ? JobRecord{jobs_[i], JobRecord::State::Done, *outcomes_[i]}
-                                  : JobRecord{jobs_[i], JobRecord::State::NotStarted, {}});
-        }
-        return TallyOf(records);
-    }
-
-    BatchView& View() { return *view_; }
-
 private:
-    const std::vector<Job>& jobs_;
     std::unique_ptr<BatchView> view_;
-    std::vector<std::optional<RunOutcome>> outcomes_;
-    std::size_t next_ = 0;
     std::mutex mutex_;
 };
 
-// One converter's controls: the progress record becomes the view's progress, the
-// log pane's text (not kept: a failure's outcome carries ffmpeg's last lines) its messages.
-class BatchWindow : public MemoryWindow {
+// One converter of the batch, with everything it needs of its own: the engine's host,
+// which hands ffmpeg's messages (with --verbose) and the progress to the view.
+class Worker : private EngineHost {
 public:
-    BatchWindow(TimerQueue& timers, Batch& batch, std::size_t slot, bool verbose)
-        : MemoryWindow(timers), batch_(batch), slot_(slot), verbose_(verbose) {}
-
-    void Begin(const Job& job) {
-        job_ = &job;
-        shown_.reset();
-    }
-    void End() { job_ = nullptr; }
-
-    void ReplaceSelection(int, const std::wstring& text) override {
-        if (!verbose_ || !job_ || text.empty()) return;
-        batch_.Show([&](BatchView& view) { view.ConverterText(slot_, *job_, text); });
-    }
-
-protected:
-    void OnProgressChanged() override {
-        const Progress& progress = ShownProgress();
-        if (!job_ || progress.Empty()) return;
-        // A report that changes neither the time shown nor the percentage is not repeated.
-        if (shown_ && shown_->time == progress.time && shown_->duration == progress.duration &&
-            shown_->Percent() == progress.Percent()) {
-            return;
-        }
-        shown_ = progress;
-        batch_.Show([&](BatchView& view) { view.Progressed(slot_, *job_, progress); });
-    }
-
-private:
-    Batch& batch_;
-    std::size_t slot_;
-    bool verbose_;
-    const Job* job_ = nullptr;
-    std::optional<Progress> shown_;
-};
-
-// One converter of the batch, with everything it needs of its own.
-class Worker {
-public:
-    Worker(Batch& batch, std::size_t slot, int selection, bool verbose)
-        : batch_(batch),
+    Worker(Runner& runner, SharedView& view, std::size_t slot, int selection, bool verbose)
+        : runner_(runner),
+          view_(view),
           slot_(slot),
-          window_(timers_, batch, slot, verbose),
-          dlg_(window_, NativeServices(), Options(directory_.Path())) {
-        dlg_.OnInitDialog();
-        window_.SetCurSel(IDC_BITRATE, selection);
-    }
+          selection_(selection),
+          verbose_(verbose),
+          engine_(*this, NativeServices(), Options(directory_.Path())) {}
 
     void Run() {
-        while (const auto index = batch_.Take()) {
-            const Job& job = batch_.JobAt(*index);
-            batch_.Show([&](BatchView& view) { view.Started(slot_, job); });
-            const RunOutcome outcome = Convert(job);
-            batch_.Record(*index, outcome);
-            batch_.Show([&](BatchView& view) { view.Finished(slot_, job, outcome); });
+        const auto passed = [this](const JobRecord& record) { Show(record.job, record); };
+        while (!Interrupted()) {
+            const auto turn = runner_.Next(passed);
+            if (!turn) break;
+            job_ = &turn->job;
+            shown_.reset();
+            view_.Show([&](BatchView& view) { view.Started(slot_, turn->job); });
+            const RunOutcome outcome = Convert(turn->job);
+            job_ = nullptr;
+            runner_.Finished(turn->index, outcome);
+            view_.Show([&](BatchView& view) { view.Finished(slot_, turn->job, outcome); });
         }
     }
 
@@ -141,10 +70,15 @@ private:
     // The converter's files in the worker's private directory; the destination appears
     // only once converted, so that a run killed outright leaves nothing that a later
     // --skip-existing would take for a finished file.
-    static DialogOptions Options(const std::wstring& privateDirectory) {
-        DialogOptions options(CurrentDirectory(), privateDirectory);
-        options.partialOutput = true;
-        return options;
+    static EngineOptions Options(const std::wstring& privateDirectory) {
+        return {CurrentDirectory(), privateDirectory, true};
+    }
+
+    void Show(const Job& job, const JobRecord& record) {
+        view_.Show([&](BatchView& view) {
+            if (record.state == JobRecord::State::Skipped) return view.Skipped(job);
+            view.Finished(slot_, job, record.outcome);
+        });
     }
 
     RunOutcome Convert(const Job& job) {
@@ -152,46 +86,60 @@ private:
             return RunOutcome::CouldNotStart(
                 messages::CannotMakePrivateDirectory(directory_.Error()));
         }
-        window_.SetItemText(IDC_EDIT_SOURCE, job.source);
-        window_.SetItemText(IDC_EDIT_DEST, job.destination);
-        if (auto refusal = RefuseInputs(job)) return *refusal;
-        window_.Begin(job);
-        dlg_.OnBnClickedConvert();
-        if (!FollowRun(dlg_, timers_, [] { return Interrupted(); })) dlg_.StopRun();
-        window_.End();
-        return dlg_.LastOutcome().value_or(RunOutcome::Refused(messages::kNothingStarted));
+        // The command line was told the destination: it asks no one.
+        engine_.Start({job.source, job.destination, selection_});
+        if (!FollowRun(engine_, timers_, [] { return Interrupted(); })) engine_.Stop();
+        return engine_.LastOutcome().value_or(RunOutcome::Refused(messages::kNothingStarted));
     }
 
-    Batch& batch_;
+    void SetTimer(unsigned id, unsigned milliseconds) override { timers_.Set(id, milliseconds); }
+    void KillTimer(unsigned id) override { timers_.Kill(id); }
+    void Notice(const std::wstring& text) override { ConverterText(text, true); }
+    void ConverterText(const std::wstring& text, bool ended) override {
+        if (!verbose_ || !job_) return;
+        const std::wstring shown = ended ? text + L"\n" : text;
+        if (shown.empty()) return;
+        view_.Show([&](BatchView& view) { view.ConverterText(slot_, *job_, shown); });
+    }
+    void Progressed(const Progress& progress) override {
+        if (!job_ || progress.Empty()) return;
+        // A report that changes neither the time shown nor the percentage is not repeated.
+        if (shown_ && shown_->time == progress.time && shown_->duration == progress.duration &&
+            shown_->Percent() == progress.Percent()) {
+            return;
+        }
+        shown_ = progress;
+        view_.Show([&](BatchView& view) { view.Progressed(slot_, *job_, progress); });
+    }
+    // The outcome is the engine's last, which the worker shows once the run is over.
+    void Ended(const RunOutcome&) override {}
+
+    Runner& runner_;
+    SharedView& view_;
     std::size_t slot_;
+    int selection_;
+    bool verbose_;
+    const Job* job_ = nullptr;
+    std::optional<Progress> shown_;
     // Removed when the converter is done, also after Ctrl-C.
     PrivateDirectory directory_{kPrivateDirPrefix};
     SteadyClock clock_;
     TimerQueue timers_{clock_};
-    BatchWindow window_;
-    CVexloDlg dlg_;
+    ConversionEngine engine_;
 };
 
 }  // namespace
 
-std::optional<RunOutcome> RefuseInputs(const Job& job) {
-    if (job.source.empty()) return RunOutcome::Refused(messages::kSourceMissing);
-    if (!HasTsExtension(job.destination)) return RunOutcome::Refused(messages::kDestinationNotTs);
-    return std::nullopt;
-}
-
 void WriteSummary(const Tally& tally) {
-    const std::vector<std::wstring> lines = SummaryLines(tally, [](const RunOutcome& outcome) {
-        std::wstring reason = MessageText(outcome.message);
-        std::replace(reason.begin(), reason.end(), L'\n', L' ');
-        return reason;
-    });
+    // A failure's reason as the runner gives it: ffmpeg's last line for that file, else the
+    // first line of what the outcome says.
+    const std::vector<std::wstring> lines = SummaryLines(tally, ReasonLine);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         WriteText(stdout, (i == 0 ? L"\n" : L"") + lines[i] + L"\n");
     }
 }
 
-int ConvertBatch(const std::vector<Job>& given, const BatchOptions& options) {
+int ConvertBatch(Runner& runner, const BatchOptions& options) {
     CatchInterrupts();
     NativeLauncher().TieConvertersToProgram();
     // The window says in its pane when it passed over an ffmpeg it does not trust; here the
@@ -202,36 +150,41 @@ int ConvertBatch(const std::vector<Job>& given, const BatchOptions& options) {
             WriteText(stderr, messages::ConverterSkipped(where.skipped, where.skippedWhy) + L"\n");
         }
     }
-    std::vector<Job> jobs;
-    std::vector<Job> skipped;
-    for (const Job& job : given) {
-        (options.skipExisting && HoldsFinishedFile(NativeFiles(), job.destination) ? skipped : jobs)
-            .push_back(job);
-    }
+    const std::vector<std::wstring> existing = runner.ExistingDestinations();
+    runner.Decide(options.skipExisting ? ExistingPolicy::SkipNow : ExistingPolicy::Replace,
+                  existing, false);
+    const std::size_t toConvert = runner.Remaining();
     const std::size_t slots =
-        std::clamp<std::size_t>(options.jobs, 1, std::max<std::size_t>(jobs.size(), 1));
-    Batch batch(jobs,
-                options.json ? MakeJsonView() : MakeTextView(slots, slots > 1, options.verbose));
-    for (const Job& job : skipped) batch.View().Skipped(job);
+        std::clamp<std::size_t>(options.jobs, 1, std::max<std::size_t>(toConvert, 1));
+    SharedView view(options.json ? MakeJsonView()
+                                 : MakeTextView(slots, slots > 1, options.verbose));
+    for (const JobRecord& record : runner.Records()) {
+        if (record.state == JobRecord::State::Skipped) {
+            view.Show([&](BatchView& shown) { shown.Skipped(record.job); });
+        }
+    }
     std::vector<std::thread> converters;
     for (std::size_t slot = 0; slot < slots; ++slot) {
-        converters.emplace_back([&batch, slot, &options] {
-            Worker worker(batch, slot, options.selection, options.verbose);
+        converters.emplace_back([&runner, &view, slot, &options] {
+            Worker worker(runner, view, slot, options.selection, options.verbose);
             worker.Run();
         });
     }
     for (auto& converter : converters) converter.join();
 
-    Tally tally = batch.Counted();
-    tally.skipped = skipped.size();
+    // A file whose turn had not come when Ctrl-C came was never started.
+    runner.DropWaiting();
+    Tally tally = runner.Counted();
     if (Interrupted()) {
         tally.interrupted = true;
-        batch.View().Interrupted(slots);
-        batch.View().Summary(tally);
+        view.Show([&](BatchView& shown) {
+            shown.Interrupted(slots);
+            shown.Summary(tally);
+        });
         InterruptHandled();
         return kExitInterrupted;
     }
-    batch.View().Summary(tally);
+    view.Show([&](BatchView& shown) { shown.Summary(tally); });
     return tally.failures.empty() ? kExitConverted : kExitFailed;
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/common/outcome.h"
-#include "core/queue/batch.h"
+#include "core/queue/runner.h"
 
 namespace vexlo {
 
@@ -16,9 +16,6 @@ inline constexpr int kExitConverted = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitInterrupted = 130;
-
-// What the input watch keeps CONVERT disabled for, said as the command line's refusal.
-std::optional<RunOutcome> RefuseInputs(const Job& job);
 
 struct BatchOptions {
     int selection = 0;  // the bit-rate list's entry
@@ -33,9 +30,9 @@ struct BatchOptions {
 // named with this prefix under the user's temporary directory.
 inline constexpr const wchar_t* kPrivateDirPrefix = L"vexlo-";
 
-// Converts every job, up to `options.jobs` at once. Exit status 0 when every file
-// converted, 1 when any failed or was refused, 130 when interrupted.
-int ConvertBatch(const std::vector<Job>& jobs, const BatchOptions& options);
+// Converts every file the runner holds, up to `options.jobs` at once. Exit status 0 when
+// every file converted, 1 when any failed or was refused, 130 when interrupted.
+int ConvertBatch(Runner& runner, const BatchOptions& options);
 
 // After a batch of more than one file: "N of M files converted." (", K skipped.") and a line
 // for each file that was not converted.

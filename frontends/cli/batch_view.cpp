@@ -7,7 +7,7 @@
 
 #include "core/common/messages.h"
 #include "core/common/shown_text.h"
-#include "core/dialog/progress.h"
+#include "core/monitor/progress.h"
 #include "platform/terminal.h"
 
 namespace vexlo {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/common/outcome.h"
-#include "core/dialog/progress.h"
+#include "core/monitor/progress.h"
 #include "frontends/cli/batch.h"
 
 namespace vexlo {

@@ -48,11 +48,11 @@ std::wstring InCurrentDirectory(const std::wstring& path) {
 }
 
 // Two sources of one base name would overwrite each other's output: refused before
-// anything is converted.
-bool RefuseCollisions(const std::vector<Job>& jobs) {
-    const auto same = FindSameDestination(NativeFiles(), jobs, NativeHostStyle());
-    if (same) WriteLine(stderr, L"convert: " + SameDestinationText(*same));
-    return same.has_value();
+// anything is converted, or made.
+bool RefuseCollisions(Runner& runner, std::vector<Job> jobs) {
+    const auto refused = runner.Load(std::move(jobs));
+    if (refused) WriteLine(stderr, L"convert: " + *refused);
+    return refused.has_value();
 }
 
 // --out-dir names a directory to fill: a missing one is made, with its parents, and the
@@ -208,7 +208,7 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
         return kExitUsage;
     }
 
-    std::vector<Job> jobs;
+    Runner runner(NativeFiles(), NativeHostStyle());
     const bool outDirGiven = convert->count("--out-dir") > 0;
     if (outDirGiven && outDir.empty()) {
         std::fprintf(stderr, "convert: --out-dir needs a directory; it was given an empty name.\n");
@@ -219,13 +219,14 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
         std::vector<std::wstring> sources;
         sources.reserve(files.size());
         for (const auto& source : files) sources.push_back(PathArgument(source));
-        jobs = JobsFor(sources, PathArgument(outDir), NativeHostStyle());
-        if (RefuseCollisions(jobs)) return kExitUsage;
+        if (RefuseCollisions(runner, JobsFor(sources, PathArgument(outDir), NativeHostStyle()))) {
+            return kExitUsage;
+        }
         if (const int status = MakeOutDir(PathArgument(outDir)); status != kExitConverted) {
             return status;
         }
     } else if (files.size() == 2) {
-        jobs.push_back({PathArgument(files[0]), InCurrentDirectory(PathArgument(files[1]))});
+        (void)runner.Load({{PathArgument(files[0]), InCurrentDirectory(PathArgument(files[1]))}});
     } else {
         WriteText(stderr,
                   L"convert: give SOURCE and DESTINATION, or --out-dir DIR and SOURCE...\n"
@@ -234,7 +235,7 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
     }
     const int selection = SelectionForRate(rate).value_or(0);
     // One file at a time is a batch of one converter.
-    int status = ConvertBatch(jobs, {selection, verbose, jobCount, json, skipExisting});
+    int status = ConvertBatch(runner, {selection, verbose, jobCount, json, skipExisting});
     // As coreutils do: the lines a caller relies on did not all arrive, which the status
     // of a run that went well would hide.
     if (const std::wstring error = StandardOutputError(); !error.empty()) {

@@ -7,7 +7,7 @@
 #include <windowsx.h>
 
 #include "core/dialog/dialog_template.h"
-#include "core/dialog/progress.h"
+#include "core/monitor/progress.h"
 #include "frontends/win32/win32_dialog.h"
 
 namespace vexlo {

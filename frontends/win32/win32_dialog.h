@@ -11,7 +11,7 @@
 
 #include "core/dialog/dialog_window.h"
 #include "core/dialog/vexlo_dlg.h"
-#include "core/queue/file_queue.h"
+#include "core/dialog/file_queue.h"
 #include "frontends/win32/win32_api.h"
 
 struct ITaskbarList3;

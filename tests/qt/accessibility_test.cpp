@@ -185,8 +185,8 @@ TEST_F(Dialog, EveryControlHasANameAndARole) {
 }
 
 TEST_F(Dialog, TheProgressBarReportsAPercentageAndTheStatusLineItsText) {
-    dialog.Logic().InterpretLogLine(L"  Duration: 00:00:40.00, start: 0.000000");
-    dialog.Logic().InterpretLogLine(L"frame=1 time=00:00:10.00 bitrate=1");
+    dialog.Logic().Engine().InterpretLogLine(L"  Duration: 00:00:40.00, start: 0.000000");
+    dialog.Logic().Engine().InterpretLogLine(L"frame=1 time=00:00:10.00 bitrate=1");
     QAccessibleInterface* bar = Of(IDC_PROGRESS);
     ASSERT_NE(bar->valueInterface(), nullptr);
     EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), kProgressSteps / 4);

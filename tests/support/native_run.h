@@ -2,17 +2,25 @@
 // processes: stand-in converters or the real ffmpeg.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
-#include "core/dialog/follow_run.h"
 #include "core/dialog/vexlo_dlg.h"
+#include "core/engine/follow_run.h"
 #include "core/monitor/timer_queue.h"
 #include "platform/native.h"
 #include "support/recording_window.h"
 #include "support/temp_dir.h"
 
 namespace vexlo::test {
+
+// Follows the dialog's run to its end on `timers`, the dialog's own timers included.
+inline bool FollowDialogRun(CVexloDlg& dlg, TimerQueue& timers,
+                            const std::function<bool()>& interrupted = {}) {
+    return FollowRunTicking(
+        dlg.Engine(), timers, [&dlg](unsigned id) { dlg.OnTimer(id); }, interrupted);
+}
 
 struct NativeRun {
     explicit NativeRun(const std::wstring& startDir, ProcessLauncher& launcher = NativeLauncher())
@@ -25,7 +33,7 @@ struct NativeRun {
         window.SetItemText(IDC_EDIT_DEST, destination);
         window.SetCurSel(IDC_BITRATE, selection);
         dlg.OnBnClickedConvert();
-        FollowRun(dlg, timers);
+        FollowDialogRun(dlg, timers);
     }
 
     SteadyClock clock;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/dialog/memory_window.h"
+#include "support/memory_window.h"
 
 namespace vexlo::test {
 

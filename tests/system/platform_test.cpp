@@ -12,7 +12,7 @@
 
 #include "core/common/messages.h"
 #include "core/monitor/log_reader.h"
-#include "core/queue/batch.h"
+#include "core/queue/jobs.h"
 #include "platform/native.h"
 #include "platform/posix/native_name.h"
 #include "support/named_case.h"

@@ -69,7 +69,7 @@ TEST_F(StandInRun, TheConvertersEndWakesTheLoopAtOnce) {
     run.timers.Kill(TIMER_WAIT_LOG);
     constexpr unsigned kFarOff = 99;
     run.timers.Set(kFarOff, 3600 * 1000);
-    FollowRun(run.dlg, run.timers);
+    test::FollowDialogRun(run.dlg, run.timers);
     EXPECT_FALSE(run.dlg.IsRunInProgress());
     EXPECT_TRUE(run.timers.IsArmed(kFarOff));
     ASSERT_TRUE(run.dlg.LastOutcome());

@@ -326,7 +326,7 @@ TEST_F(SafetyRun, ARunThatEndedLeavesNothingTakenWhateverHoldsACopyOfItsDescript
         ::_exit(0);
     }
     ::close(hold[0]);
-    FollowRun(first.dlg, first.timers);
+    test::FollowDialogRun(first.dlg, first.timers);
     EXPECT_EQ(Outcome(first).kind, RunOutcome::Kind::Converted);
 
     NativeRun second(dir.wide());

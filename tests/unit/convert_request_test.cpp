@@ -3,6 +3,7 @@
 #include "core/common/messages.h"
 #include "support/dialog_fixture.h"
 #include "support/named_case.h"
+#include "support/recording_host.h"
 
 namespace vexlo {
 namespace {
@@ -193,30 +194,28 @@ TEST(CheckMessages, ALaunchRefusalShowsTheFolderSafely) {
 TEST(CheckPlaces, TheDestinationsFolderIsCheckedWhereTheScriptIsElsewhere) {
     ManualClock clock;
     TimerQueue timers{clock};
-    test::RecordingWindow window{timers};
+    test::RecordingHost host{timers};
     test::MemoryFiles files;
     test::FakeLauncher launcher;
-    CVexloDlg dlg{window,
-                  {kPosixStyle, NativeCodec(), files, launcher},
-                  DialogOptions(L"/tools", L"/private/run")};
-    dlg.OnInitDialog();
-    window.SetCurSel(IDC_BITRATE, 0);
+    ConversionEngine engine{
+        host, {kPosixStyle, NativeCodec(), files, launcher}, {L"/tools", L"/private/run", false}};
     files.Append(DialogFixture::kSource, "video");
-    window.SetItemText(IDC_EDIT_SOURCE, DialogFixture::kSource);
-    window.SetItemText(IDC_EDIT_DEST, DialogFixture::kOutput);
     files.unwritable[L"/export"] = L"Read-only file system";
-    dlg.OnBnClickedConvert();
+    const ConversionRequest request{DialogFixture::kSource, DialogFixture::kOutput, 0};
+    EXPECT_EQ(engine.Start(request), ConversionEngine::StartResult::Ended);
     const std::wstring message =
         messages::CannotWriteDestinationFolder(L"/export", L"Read-only file system");
-    EXPECT_EQ(window.PaneText(), message + L"\r\n");
+    EXPECT_EQ(host.events, std::vector<std::wstring>{L"ended"});
+    ASSERT_EQ(host.outcomes.size(), 1u);
+    EXPECT_EQ(host.outcomes[0].message, message);
     EXPECT_TRUE(launcher.launched.empty());
     EXPECT_FALSE(files.Exists(L"/private/run/vexloCmd.bat"));
-    ASSERT_TRUE(dlg.LastOutcome());
-    EXPECT_EQ(dlg.LastOutcome()->kind, RunOutcome::Kind::Refused);
+    ASSERT_TRUE(engine.LastOutcome());
+    EXPECT_EQ(engine.LastOutcome()->kind, RunOutcome::Kind::Refused);
 
     // A destination that is there already is written in place, whatever its folder allows.
     files.Append(DialogFixture::kOutput, "");
-    dlg.OnBnClickedConvert();
+    EXPECT_EQ(engine.Start(request), ConversionEngine::StartResult::Started);
     EXPECT_EQ(launcher.launched, std::vector<std::wstring>{L"/private/run/vexloCmd.bat"});
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/dialog/progress.h"
+#include "core/monitor/log_fields.h"
+#include "core/monitor/progress.h"
 #include "support/dialog_fixture.h"
 #include "support/named_case.h"
 
@@ -13,8 +14,8 @@ protected:
 };
 
 TEST_F(Interpretation, WorkedExample) {
-    dlg.InterpretLogLine(L"  Duration: 00:01:30.04, start: 0.000000, bitrate: 1205 kb/s");
-    dlg.InterpretLogLine(
+    dlg.Engine().InterpretLogLine(L"  Duration: 00:01:30.04, start: 0.000000, bitrate: 1205 kb/s");
+    dlg.Engine().InterpretLogLine(
         L"frame=  250 fps= 50 q=28.0 size=    1024kB time=00:00:10.00 bitrate= 838.9kbits/s");
     EXPECT_EQ(dlg.CurrentProgress().duration, L"00:01:30.04");
     EXPECT_EQ(dlg.CurrentProgress().time, L"00:00:10.00");
@@ -25,7 +26,7 @@ TEST_F(Interpretation, WorkedExample) {
 }
 
 TEST_F(Interpretation, BothFieldsInOneLineRunDurationFirst) {
-    dlg.InterpretLogLine(L"Duration: 00:00:20.00 time=00:00:05.50");
+    dlg.Engine().InterpretLogLine(L"Duration: 00:00:20.00 time=00:00:05.50");
     EXPECT_EQ(window.DisplayCalls(),
               (std::vector<std::wstring>{L"status:00:00:00.00 / 00:00:20.00", L"bar:0",
                                          L"status:00:00:05.50 / 00:00:20.00", L"bar:275"}));
@@ -43,7 +44,7 @@ class InterpretationCases : public Interpretation,
                             public ::testing::WithParamInterface<LineCase> {};
 
 TEST_P(InterpretationCases, StoresTheFieldsAndDrivesTheDisplay) {
-    for (const auto& line : GetParam().lines) dlg.InterpretLogLine(line);
+    for (const auto& line : GetParam().lines) dlg.Engine().InterpretLogLine(line);
     EXPECT_EQ(dlg.CurrentProgress().duration, GetParam().duration);
     EXPECT_EQ(dlg.CurrentProgress().time, GetParam().time);
     EXPECT_EQ(window.DisplayCalls(), GetParam().calls);
@@ -127,8 +128,8 @@ TEST_F(Interpretation, TheRecordsPercentageAndTimeLeft) {
     for (const RecordCase& c : cases) {
         const std::wstring_view report(c.report);
         SCOPED_TRACE(std::string(report.begin(), report.end()));
-        dlg.InterpretLogLine(std::wstring(L"  Duration: ") + c.duration + L", start: 0");
-        dlg.InterpretLogLine(c.report);
+        dlg.Engine().InterpretLogLine(std::wstring(L"  Duration: ") + c.duration + L", start: 0");
+        dlg.Engine().InterpretLogLine(c.report);
         const Progress& progress = window.ShownProgress();
         EXPECT_EQ(progress.Percent(), c.percent);
         EXPECT_EQ(TimeLeftText(progress), c.timeLeft);

@@ -103,8 +103,8 @@ TEST_F(Win32DialogTest, EveryControlHasANameAScreenReaderAnnounces) {
             EXPECT_EQ(AccessibleOf(GetDlgItem(h, c.id)).name, c.name);
         }
         EXPECT_EQ(AccessibleOf(GetDlgItem(h, IDC_PROGRESS)).value, L"0%");
-        dialog.Logic().InterpretLogLine(L"  Duration: 00:00:08.00, start: 0");
-        dialog.Logic().InterpretLogLine(L"frame=1 time=00:00:03.00 bitrate=1");
+        dialog.Logic().Engine().InterpretLogLine(L"  Duration: 00:00:08.00, start: 0");
+        dialog.Logic().Engine().InterpretLogLine(L"frame=1 time=00:00:03.00 bitrate=1");
         EXPECT_EQ(AccessibleOf(GetDlgItem(h, IDC_PROGRESS)).value, L"37%");
     });
     if (!unsupported.empty()) {

@@ -11,7 +11,7 @@
 
 #include "core/convert/job_paths.h"
 #include "core/dialog/dialog_template.h"
-#include "core/dialog/progress.h"
+#include "core/monitor/progress.h"
 #include "frontends/win32/resource.h"
 #include "support/named_case.h"
 #include "win32/dialog_harness.h"

@@ -7,7 +7,7 @@
 #include "core/common/messages.h"
 #include "core/common/shown_text.h"
 #include "core/dialog/dialog_template.h"
-#include "core/queue/file_queue.h"
+#include "core/dialog/file_queue.h"
 #include "support/named_case.h"
 #include "win32/dialog_harness.h"
 

@@ -1,13 +1,11 @@
-// The progress display: what a report of the converter log shows in the status line and
-// hands to the front end as the run's progress record.
-#include "core/dialog/vexlo_dlg.h"
+// The progress record: what each report of the converter log says of where the run
+// stands, handed to the host as it changes.
+#include "core/engine/conversion.h"
 #include "core/monitor/log_fields.h"
 
 namespace vexlo {
 
-void CVexloDlg::ShowProgressPosition() { m_window.ShowProgress(m_progress); }
-
-void CVexloDlg::InterpretLogLine(const std::wstring& line) {
+void ConversionEngine::InterpretLogLine(const std::wstring& line) {
     // ffmpeg writes its progress reports on one line, each ended by a carriage return,
     // and a read may deliver several of them at once: they are taken in turn, so that
     // what stays shown is the latest report ffmpeg wrote.
@@ -21,7 +19,7 @@ void CVexloDlg::InterpretLogLine(const std::wstring& line) {
     }
 }
 
-void CVexloDlg::InterpretReport(std::wstring_view report) {
+void ConversionEngine::InterpretReport(std::wstring_view report) {
     LogFields fields = FieldsOf(report);
     if (fields.speed) m_progress.speed = SpeedFactor(*fields.speed);
     if (fields.duration) {
@@ -31,22 +29,19 @@ void CVexloDlg::InterpretReport(std::wstring_view report) {
             m_progress.time = kNoTime;
             m_progress.timeSeconds = 0;
         }
-        m_window.SetItemText(IDC_STATUS, std::wstring(kNoTime) + L" / " + m_progress.duration);
-        ShowProgressPosition();
+        m_host.Progressed(m_progress);
     }
     if (fields.time) {
         m_progress.time = std::move(*fields.time);
         m_progress.timeSeconds = ClockSeconds(m_progress.time);
-        m_window.SetItemText(IDC_STATUS, m_progress.time + L" / " + m_progress.duration);
-        ShowProgressPosition();
+        m_host.Progressed(m_progress);
     }
 }
 
 // A new run shows nothing of the one before: no time, no duration, an empty bar.
-void CVexloDlg::ResetProgress() {
+void ConversionEngine::ResetProgress() {
     m_progress = {};
-    m_window.SetItemText(IDC_STATUS, L"");
-    m_window.ShowProgress(m_progress);
+    m_host.Progressed(m_progress);
 }
 
 }  // namespace vexlo

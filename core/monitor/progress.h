@@ -1,4 +1,4 @@
-// Where a run stands, as one record: the dialog builds it from each progress report of
+// Where a run stands, as one record: the conversion engine builds it from each progress report of
 // the converter log and hands it to the front end, which shows it (the bar, the window's
 // title and taskbar button, the command line's progress line, --json) and computes none
 // of it. Each run starts from an empty record.
@@ -37,10 +37,6 @@ std::optional<double> SpeedFactor(const std::wstring& speed);
 
 // The speed as the command line shows it: "1.52x".
 std::wstring SpeedText(double speed);
-
-// The window's title during a run: "42% - Vexlo 1.0.0.1", or with what the run works on
-// between the two: "42% - File 3 of 10: clip.mp4 - Vexlo 1.0.0.1".
-std::wstring RunCaption(int percent, const std::wstring& subject = {});
 
 // "m:ss left" (or "h:mm:ss left") for the media time still to convert at ffmpeg's speed;
 // empty when the record says too little for it.

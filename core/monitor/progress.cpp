@@ -1,10 +1,8 @@
-#include "core/dialog/progress.h"
+#include "core/monitor/progress.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
-
-#include "core/dialog/dialog_template.h"
 
 namespace vexlo {
 
@@ -39,12 +37,6 @@ std::wstring SpeedText(double speed) {
     wchar_t text[32];
     std::swprintf(text, 32, L"%gx", speed);
     return text;
-}
-
-std::wstring RunCaption(int percent, const std::wstring& subject) {
-    std::wstring caption = std::to_wstring(percent) + L"% - ";
-    if (!subject.empty()) caption += subject + L" - ";
-    return caption + DialogCaption();
 }
 
 std::wstring TimeLeftText(const Progress& progress) {

@@ -1,19 +1,14 @@
-#include "core/queue/file_queue.h"
+#include "core/dialog/file_queue.h"
 
 #include "core/common/messages.h"
 #include "core/common/shown_text.h"
 #include "core/common/text.h"
 #include "core/convert/job_paths.h"
-#include "core/dialog/progress.h"
 
 namespace vexlo {
-std::wstring QueueCaption(const QueuePosition& position, int percent) {
-    return RunCaption(percent,
-                      messages::QueuePosition(position.number, position.count, position.name));
-}
 
 FileQueue::FileQueue(CVexloDlg& dlg, DialogWindow& window, Services services)
-    : m_dlg(dlg), m_window(window), m_services(services) {
+    : m_dlg(dlg), m_window(window), m_services(services), m_runner(services.files, services.style) {
     m_dlg.SetSeveralFilesHandler([this](const std::vector<std::wstring>& files) { Take(files); });
     m_dlg.SetRunEndedCallback([this](const RunOutcome& outcome) { OnFileEnded(outcome); });
 }
@@ -99,121 +94,87 @@ bool FileQueue::OnClose() {
     // started.
     m_window.KillTimer(TIMER_QUEUE_NEXT);
     m_running = false;
-    DropWaiting();
+    m_runner.DropWaiting();
     return true;
 }
 
 void FileQueue::Start() {
     if (m_dlg.IgnoresClicks()) return;
-    std::vector<Job> jobs =
-        JobsFor(m_sources, m_window.GetItemText(IDC_EDIT_DEST), m_services.style);
-    // Nothing starts when two files would end as one: the second would replace the first.
-    if (const auto same = FindSameDestination(m_services.files, jobs, m_services.style)) {
-        m_dlg.AppendLog(L"\r\n" + SameDestinationText(*same), true);
+    if (auto refused = m_runner.Load(
+            JobsFor(m_sources, m_window.GetItemText(IDC_EDIT_DEST), m_services.style))) {
+        m_loaded = false;
+        m_dlg.AppendLog(L"\r\n" + *refused, true);
         return;
     }
-    std::vector<std::wstring> existing;
-    for (const Job& job : jobs) {
-        if (HoldsFinishedFile(m_services.files, job.destination))
-            existing.push_back(job.destination);
-    }
-    m_replaceAll = false;
-    m_existing.clear();
+    m_loaded = true;
+    const std::vector<std::wstring> existing = m_runner.ExistingDestinations();
+    ExistingPolicy policy = ExistingPolicy::SkipAtTurn;
     if (!existing.empty()) {
         switch (m_window.AskReplaceExisting(existing)) {
             case ExistingAnswer::ReplaceAll:
-                m_replaceAll = true;
+                policy = ExistingPolicy::Replace;
                 break;
             case ExistingAnswer::SkipExisting:
                 break;
             case ExistingAnswer::Cancel:
+                m_loaded = false;
                 return;
         }
-        m_existing.insert(existing.begin(), existing.end());
     }
-    m_records.clear();
-    for (Job& job : jobs) m_records.push_back({std::move(job), JobRecord::State::Waiting, {}});
-    m_next = 0;
+    // Every other finished destination is asked about as one file's is, when its turn comes.
+    m_runner.Decide(policy, existing, true);
     m_running = true;
     StartNext();
 }
 
 void FileQueue::StartNext() {
-    while (m_next < m_records.size()) {
-        m_current = m_next++;
-        JobRecord& record = m_records[m_current];
-        if (record.state != JobRecord::State::Waiting) continue;
-        const Job& job = record.job;
-        // A source gone before its turn is said; the others still convert.
-        if (!m_services.files.Stat(job.source)) {
-            record.state = JobRecord::State::Done;
-            record.outcome = RunOutcome::Refused(messages::SourceGone(job.source));
-            m_dlg.AppendLog(record.outcome.message, true);
-            continue;
-        }
-        const bool askedAbout = m_existing.count(job.destination) != 0;
-        if (askedAbout && !m_replaceAll && HoldsFinishedFile(m_services.files, job.destination)) {
-            record.state = JobRecord::State::Skipped;
-            continue;
-        }
-        const QueuePosition position{m_current + 1, m_records.size(),
-                                     DisplayName(NamePart(job.source, m_services.style))};
+    while (const auto turn = m_runner.Next([this](const JobRecord& passed) {
+        if (passed.state == JobRecord::State::Done) m_dlg.AppendLog(passed.outcome.message, true);
+    })) {
+        m_current = turn->index;
+        const QueuePosition position{turn->index + 1, m_runner.Count(),
+                                     DisplayName(NamePart(turn->job.source, m_services.style))};
         m_window.ShowQueuePosition(position);
         // The pane says whose lines follow.
         m_dlg.AppendLog(messages::QueuePosition(position.number, position.count, position.name),
                         true);
         m_fileEnded = false;
-        // A destination that came after the question is asked about as one file's is.
-        m_dlg.ConvertFile(job.source, job.destination, askedAbout && m_replaceAll);
+        m_dlg.ConvertFile(turn->job.source, turn->job.destination,
+                          turn->existing == ConversionRequest::Existing::Replace);
         if (m_fileEnded || m_dlg.IsRunInProgress()) return;
         // The user kept the destination that exists.
-        record.state = JobRecord::State::Skipped;
+        m_runner.Kept(turn->index);
     }
     End();
 }
 
 void FileQueue::OnFileEnded(const RunOutcome& outcome) {
-    if (m_running && m_current < m_records.size()) {
-        m_records[m_current].state = JobRecord::State::Done;
-        m_records[m_current].outcome = outcome;
+    if (m_running) {
+        m_runner.Finished(m_current, outcome);
         m_fileEnded = true;
     }
     if (m_onRunEnded) m_onRunEnded(outcome);
     if (m_running && !m_holdNext) ScheduleNext();
 }
 
-std::size_t FileQueue::Remaining() const {
-    std::size_t remaining = 0;
-    for (std::size_t i = m_next; i < m_records.size(); ++i) {
-        if (m_records[i].state == JobRecord::State::Waiting) ++remaining;
-    }
-    return remaining;
-}
-
 void FileQueue::AfterStop() {
-    const std::size_t remaining = Remaining();
+    const std::size_t remaining = m_runner.Remaining();
     if (remaining > 0 && m_window.AskGoOnAfterStop(remaining) == GoOnAnswer::GoOn) {
         return ScheduleNext();
     }
     End();
 }
 
-// The files whose turn has not come will not be started.
-void FileQueue::DropWaiting() {
-    for (JobRecord& record : m_records) {
-        if (record.state == JobRecord::State::Waiting) record.state = JobRecord::State::NotStarted;
-    }
-}
-
 void FileQueue::End() {
     m_window.KillTimer(TIMER_QUEUE_NEXT);
     m_running = false;
-    DropWaiting();
+    m_runner.DropWaiting();
     m_window.ShowQueuePosition(std::nullopt);
+    const std::vector<JobRecord> records = m_runner.Records();
     const std::vector<std::wstring> counted = SummaryLines(
-        TallyOf(m_records), [](const RunOutcome& outcome) { return ReasonLine(outcome); });
+        TallyOf(records), [](const RunOutcome& outcome) { return ReasonLine(outcome); });
     if (!counted.empty()) m_dlg.AppendLog(L"\r\n" + counted.front(), true);
-    for (const std::wstring& line : FileLines(m_records)) m_dlg.AppendLog(line, true);
+    for (const std::wstring& line : FileLines(records)) m_dlg.AppendLog(line, true);
     m_window.QueueEnded();
 }
 

@@ -1,5 +1,5 @@
-// A window with no window system: the controls' state held in memory, the timers on a
-// TimerQueue. The command-line mode runs the dialog's logic in it.
+// A window with no window system for the tests: the controls' state held in memory, the
+// timers on a TimerQueue.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,7 @@ public:
     int GetCurSel(int id) const override;
     void SetCurSel(int id, int index) override { selection_[id] = index; }
     void ShowProgress(const Progress& progress) override;
-    void SetPaneBackgroundBlack(int) override { paneBlack_ = true; }
+    void SetPaneBackgroundBlack(int) override {}
     void SetSelectionColourWhite(int) override {}  // the pane here holds text without colours
     void ReplaceSelection(int id, const std::wstring& text) override;
     void SetSelection(int id, int start, int end) override;
@@ -42,7 +42,6 @@ public:
     std::wstring PaneText() const { return std::wstring(pane_.Text()); }
     std::size_t CaretStart() const { return static_cast<std::size_t>(pane_.SelectionStart()); }
     std::size_t CaretEnd() const { return static_cast<std::size_t>(pane_.SelectionEnd()); }
-    bool PaneBlack() const { return paneBlack_; }
     // The progress record last shown.
     const Progress& ShownProgress() const { return progress_; }
 
@@ -57,7 +56,6 @@ private:
     std::map<int, int> selection_;
     int focus_ = 0;
     vexlo::PaneText<wchar_t> pane_;
-    bool paneBlack_ = false;
     Progress progress_;
 };
 

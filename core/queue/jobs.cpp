@@ -1,4 +1,4 @@
-#include "core/queue/batch.h"
+#include "core/queue/jobs.h"
 
 #include <map>
 

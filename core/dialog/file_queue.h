@@ -14,12 +14,12 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "core/dialog/vexlo_dlg.h"
-#include "core/queue/batch.h"
+#include "core/dialog/window_title.h"
+#include "core/queue/runner.h"
 
 namespace vexlo {
 
@@ -27,9 +27,6 @@ namespace vexlo {
 // and the dialog has finished with it.
 inline constexpr unsigned TIMER_QUEUE_NEXT = 4;
 inline constexpr unsigned kQueueNextMs = 10;
-
-// The window's title while a queue runs: "42% - File 3 of 10: clip.mp4 - Vexlo 1.0.0.1".
-std::wstring QueueCaption(const QueuePosition& position, int percent);
 
 class FileQueue {
 public:
@@ -55,7 +52,10 @@ public:
     bool IsQueued() const;
     // From CONVERT on a queue until its summary.
     bool IsRunning() const { return m_running; }
-    const std::vector<JobRecord>& Records() const { return m_records; }
+    // What became of each file of the last queue started.
+    std::vector<JobRecord> Records() const {
+        return m_loaded ? m_runner.Records() : std::vector<JobRecord>{};
+    }
 
 private:
     void Start();
@@ -63,8 +63,6 @@ private:
     void OnFileEnded(const RunOutcome& outcome);
     void AfterStop();
     void End();
-    void DropWaiting();
-    std::size_t Remaining() const;
     void ScheduleNext() { m_window.SetTimer(TIMER_QUEUE_NEXT, kQueueNextMs); }
 
     CVexloDlg& m_dlg;
@@ -72,14 +70,11 @@ private:
     Services m_services;
     std::vector<std::wstring> m_sources;
     std::wstring m_sourceText;  // what the source box shows for the queue
-    std::vector<JobRecord> m_records;
-    std::size_t m_current = 0;  // the record in hand while running
-    std::size_t m_next = 0;     // the first record whose turn has not come
-    // The destinations that held a file when the user was asked, and whether the answer
-    // was to replace them (else they are skipped).
-    std::set<std::wstring> m_existing;
+    Runner m_runner;
+    // The runner holds the files of a queue that CONVERT started (not of one refused).
+    bool m_loaded = false;
+    std::size_t m_current = 0;  // the file in hand while running
     bool m_running = false;
-    bool m_replaceAll = false;
     // The file in hand has ended (set by the dialog's run-ended callback).
     bool m_fileEnded = false;
     // The run's end is handled where it was caused: STOP, closing the window.

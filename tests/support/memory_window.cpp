@@ -1,4 +1,4 @@
-#include "core/dialog/memory_window.h"
+#include "support/memory_window.h"
 
 #include <algorithm>
 

@@ -1,13 +1,14 @@
-// CONVERT: from the dialog's inputs to a converter script running in the background.
+// The start of a run: from the request to a converter script running in the background.
 #include <algorithm>
 #include <variant>
 #include <vector>
 
 #include "core/common/messages.h"
+#include "core/common/text.h"
 #include "core/common/utf8.h"
 #include "core/convert/converter_script.h"
 #include "core/convert/job_paths.h"
-#include "core/dialog/vexlo_dlg.h"
+#include "core/engine/conversion.h"
 
 namespace vexlo {
 namespace {
@@ -28,22 +29,33 @@ std::vector<char32_t> LackingCharacters(const std::wstring& path, const TextCode
 
 }  // namespace
 
-void CVexloDlg::OnBnClickedConvert() {
-    // A double click's second click, or one made as the button changed, is not meant for
-    // the button's new meaning.
-    if (m_clicksIgnored) return;
-    // During a run the button is STOP: a second converter on one output is never started.
-    if (m_converter) return StopRun();
-    ConvertFile(m_window.GetItemText(IDC_EDIT_SOURCE), m_window.GetItemText(IDC_EDIT_DEST));
+bool InputsQualify(const std::wstring& source, const std::wstring& destination) {
+    return !source.empty() && HasTsExtension(destination);
 }
 
-void CVexloDlg::ConvertFile(const std::wstring& sourceText, const std::wstring& destinationText,
-                            bool replaceAnswered) {
-    if (m_converter) return;
-    m_lastOutcome.reset();
+ConversionEngine::ConversionEngine(EngineHost& host, Services services, EngineOptions options)
+    : m_host(host),
+      m_services(services),
+      m_strStartDir(std::move(options.startDir)),
+      m_strPrivateWorkDir(std::move(options.privateWorkDir)),
+      m_partialOutput(options.partialOutput),
+      m_logFile(services.files) {}
 
-    const auto rate = RateForSelection(m_window.GetCurSel(IDC_BITRATE));
-    JobPaths formed = FormJobPaths(sourceText, destinationText, m_strStartDir, m_services.style);
+// The engine going closes the log but leaves a running converter alone (a window closed
+// on "let it finish"): the conversion goes on, and its script and log stay where they are.
+ConversionEngine::~ConversionEngine() { m_logFile.Close(); }
+
+ConversionEngine::StartResult ConversionEngine::Start(const ConversionRequest& request) {
+    if (m_converter) return StartResult::Declined;
+    m_lastOutcome.reset();
+    if (request.source.empty()) return Refuse(RunOutcome::Refused(messages::kSourceMissing));
+    if (!HasTsExtension(request.destination)) {
+        return Refuse(RunOutcome::Refused(messages::kDestinationNotTs));
+    }
+
+    const auto rate = RateForSelection(request.rateSelection);
+    JobPaths formed =
+        FormJobPaths(request.source, request.destination, m_strStartDir, m_services.style);
     if (!m_strPrivateWorkDir.empty())
         PlaceRunFilesIn(formed, m_strPrivateWorkDir, m_services.style);
     const JobPaths& job = formed;
@@ -59,38 +71,43 @@ void CVexloDlg::ConvertFile(const std::wstring& sourceText, const std::wstring& 
             PartialOutputPath(m_services.files.FinalName(job.destination), m_services.style);
     }
 
-    if (!rate) return Refuse(messages::kNoBitRate);
+    if (!rate) return Refuse(RunOutcome::Refused(messages::kNoBitRate));
 
     const ConverterLocation ffmpeg = m_services.launcher.LocateConverter(m_strStartDir);
     if (!ffmpeg.skipped.empty())
-        AppendLog(messages::ConverterSkipped(ffmpeg.skipped, ffmpeg.skippedWhy), true);
-    if (!ffmpeg.path) return Refuse(messages::ConverterNotFound(ffmpeg.searched));
+        m_host.Notice(messages::ConverterSkipped(ffmpeg.skipped, ffmpeg.skippedWhy));
+    if (!ffmpeg.path)
+        return Refuse(RunOutcome::Refused(messages::ConverterNotFound(ffmpeg.searched)));
 
     for (const std::wstring* path : {&*ffmpeg.path, &job.source, &job.destination, &job.logPath,
                                      &job.scriptPath, &WrittenPath()}) {
         if (!m_services.codec.ToEightBit(*path)) {
-            return Refuse(
-                messages::CannotPassPath(*path, LackingCharacters(*path, m_services.codec)));
+            return Refuse(RunOutcome::Refused(
+                messages::CannotPassPath(*path, LackingCharacters(*path, m_services.codec))));
         }
     }
-    if (HasSequencePattern(job.source)) return Refuse(messages::SequencePattern(job.source));
-    if (auto refusal = CheckPlaces(job)) return Refuse(refusal->message);
+    if (HasSequencePattern(job.source))
+        return Refuse(RunOutcome::Refused(messages::SequencePattern(job.source)));
+    if (auto refusal = CheckPlaces(job)) return Refuse(std::move(*refusal));
 
     const auto script = BuildScriptText(
         {*rate, *ffmpeg.path, job.source, WrittenPath(), job.logPath}, m_services.style);
     if (const auto* cannot = std::get_if<ScriptRefusal>(&script)) {
-        return Refuse(messages::CannotPassPath(cannot->path));
+        return Refuse(RunOutcome::Refused(messages::CannotPassPath(cannot->path)));
     }
     const auto bytes = m_services.codec.ToEightBit(std::get<std::wstring>(script));
-    if (!bytes) return Refuse(messages::CannotPassPath(job.source));
+    if (!bytes) return Refuse(RunOutcome::Refused(messages::CannotPassPath(job.source)));
 
-    // A finished file left as the destination is not replaced by surprise: a window asks,
-    // as its save chooser does. The command line was told the destination, and asks no one.
-    if (m_interactive && !replaceAnswered && !ConfirmReplaceDestination()) return;
+    // A finished file left as the destination is not replaced by surprise where the host
+    // asks (a window, as its save chooser does).
+    if (request.existing == ConversionRequest::Existing::Ask &&
+        HoldsFinishedFile(m_services.files, m_strOutputPath) &&
+        !m_host.ConfirmReplace(m_strOutputPath)) {
+        return StartResult::Declined;
+    }
 
     if (auto refusal = PrepareRunFiles(job.workDirectory, *bytes)) {
-        AppendLog(refusal->message, true);
-        return EndRun(std::move(*refusal));
+        return Refuse(std::move(*refusal));
     }
 
     std::vector<RunLock*> locks{m_runLock.get(), m_destinationLock.get()};
@@ -99,24 +116,27 @@ void CVexloDlg::ConvertFile(const std::wstring& sourceText, const std::wstring& 
     if (!launched.run) {
         RemoveRunFiles();
         (void)RemoveOwnOutput();
-        const std::wstring message =
-            messages::CannotStartConverter(messages::LaunchFailure(launched));
-        AppendLog(message, true);
-        return EndRun(RunOutcome::CouldNotStart(message));
+        return Refuse(RunOutcome::CouldNotStart(
+            messages::CannotStartConverter(messages::LaunchFailure(launched))));
     }
     m_converter = std::move(launched.run);
-    m_window.WatchConverterExit(m_converter->ExitDescriptor(), m_converter->ExitHandle());
+    m_host.WatchConverterExit(m_converter->ExitDescriptor(), m_converter->ExitHandle());
     m_nRetry = 0;
-    m_paneLine.NewLine();
     ResetProgress();
-    StartShowingRun();
-    m_window.SetTimer(TIMER_WAIT_LOG, kFirstWaitLogMs);
+    m_host.Started();
+    m_host.SetTimer(TIMER_WAIT_LOG, kFirstWaitLogMs);
+    return StartResult::Started;
+}
+
+ConversionEngine::StartResult ConversionEngine::Refuse(RunOutcome outcome) {
+    EndRun(std::move(outcome));
+    return StartResult::Ended;
 }
 
 // The work directory is this run's alone from here until the run ends: no other run may
 // replace the script or the log while this one uses them.
-std::optional<RunOutcome> CVexloDlg::PrepareRunFiles(const std::wstring& workDirectory,
-                                                     const std::string& script) {
+std::optional<RunOutcome> ConversionEngine::PrepareRunFiles(const std::wstring& workDirectory,
+                                                            const std::string& script) {
     // The shell opens the converter log by name: no other user may swap it meanwhile.
     if (const std::wstring why = m_services.files.WhyOthersMayRename(workDirectory); !why.empty()) {
         return RunOutcome::Refused(messages::OthersMayRename(workDirectory, why));
@@ -134,7 +154,7 @@ std::optional<RunOutcome> CVexloDlg::PrepareRunFiles(const std::wstring& workDir
     }
     m_runLock = std::move(lock.lock);
 
-    if (auto refusal = CheckRequest(m_strSourcePath, m_strOutputPath)) return refusal;
+    if (auto refusal = CheckRequest()) return refusal;
     // A leftover of an earlier run goes first: the run's files are always new ones.
     for (const std::wstring* leftover : {&m_strLogPath, &m_strScriptPath}) {
         if (m_services.files.ReadHead(*leftover, 0).exists) {
@@ -198,7 +218,7 @@ std::optional<RunOutcome> CVexloDlg::PrepareRunFiles(const std::wstring& workDir
 }
 
 // Under the destination's lock: no other run writes this partial output meanwhile.
-std::optional<RunOutcome> CVexloDlg::MakePartialOutput() {
+std::optional<RunOutcome> ConversionEngine::MakePartialOutput() {
     const std::wstring partial = m_strPartialPath;
     // Made only once the checks have passed: nothing of the user's is removed before.
     m_strPartialPath.clear();
@@ -238,7 +258,7 @@ std::optional<RunOutcome> CVexloDlg::MakePartialOutput() {
 // What ffmpeg would find only after its banner ("No such file or directory"), and what
 // would stop the script being made, said before anything starts: the name and the
 // system's reason.
-std::optional<RunOutcome> CVexloDlg::CheckPlaces(const JobPaths& job) {
+std::optional<RunOutcome> ConversionEngine::CheckPlaces(const JobPaths& job) {
     FileSystem& files = m_services.files;
     if (const Unusable why = files.WhyCannotRead(job.source)) {
         return RunOutcome::Refused(why.missing
@@ -258,8 +278,9 @@ std::optional<RunOutcome> CVexloDlg::CheckPlaces(const JobPaths& job) {
     return std::nullopt;
 }
 
-std::optional<RunOutcome> CVexloDlg::CheckRequest(const std::wstring& source,
-                                                  const std::wstring& output) {
+std::optional<RunOutcome> ConversionEngine::CheckRequest() {
+    const std::wstring& source = m_strSourcePath;
+    const std::wstring& output = m_strOutputPath;
     // ffmpeg compares only the spelling of its input and output; another spelling of the
     // same file would have it truncate the source before reading it.
     if (m_services.files.SameFile(source, output)) return RunOutcome::Refused(messages::kSameFile);
@@ -275,37 +296,14 @@ std::optional<RunOutcome> CVexloDlg::CheckRequest(const std::wstring& source,
 }
 
 // The run truncates the converter log and the script and deletes them at its end.
-std::optional<RunOutcome> CVexloDlg::CheckReplaceable(const std::wstring& path, ReplacedFile kind) {
+std::optional<RunOutcome> ConversionEngine::CheckReplaceable(const std::wstring& path,
+                                                             ReplacedFile kind) {
     const FileHead head = m_services.files.ReadHead(path, kReplaceHeadLimit);
     if (head.exists && head.regular && (!head.ownedByUser || head.othersMayWrite)) {
         return RunOutcome::Refused(messages::NotUsersAlone(path));
     }
     if (MayReplace(head, kind)) return std::nullopt;
     return RunOutcome::Refused(messages::NotOurFile(path));
-}
-
-bool CVexloDlg::ConfirmReplaceDestination() {
-    if (!HoldsFinishedFile(m_services.files, m_strOutputPath)) return true;
-    return m_window.ConfirmReplace(m_strOutputPath);
-}
-
-void CVexloDlg::Refuse(const std::wstring& message) {
-    AppendLog(message, true);
-    EndRun(RunOutcome::Refused(message));
-}
-
-// CONVERT becomes STOP; QUIT waits for the run's end.
-void CVexloDlg::StartShowingRun() {
-    m_window.SetItemText(IDOK, messages::kStopCaption);
-    m_window.EnableItem(IDOK, true);
-    m_window.EnableItem(IDCANCEL, false);
-    IgnoreClicksAWhile();
-}
-
-void CVexloDlg::IgnoreClicksAWhile() {
-    if (!m_interactive) return;
-    m_clicksIgnored = true;
-    m_window.SetTimer(TIMER_CLICK_GUARD, kClickGuardMs);
 }
 
 }  // namespace vexlo

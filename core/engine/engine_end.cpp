@@ -1,8 +1,7 @@
-// The end of a run: the converter has ended (Finish), the user stopped it (StopRun, also
-// from OnClose), or it could not be followed; what the run leaves is removed and its
-// outcome told.
+// The end of a run: the converter has ended (Finish), the host stopped it (Stop), or it
+// could not be followed; what the run leaves is removed and its outcome told.
 #include "core/common/messages.h"
-#include "core/dialog/vexlo_dlg.h"
+#include "core/engine/conversion.h"
 
 namespace vexlo {
 namespace {
@@ -13,9 +12,9 @@ constexpr double kShortSeconds = 2;
 
 }  // namespace
 
-void CVexloDlg::Finish(const ConverterExit& exit) {
-    m_window.KillTimer(TIMER_WAIT_LOG);
-    m_window.KillTimer(TIMER_READ_LOG);
+void ConversionEngine::Finish(const ConverterExit& exit) {
+    m_host.KillTimer(TIMER_WAIT_LOG);
+    m_host.KillTimer(TIMER_READ_LOG);
     m_logFile.Close();
     RemoveRunFiles();
     RunOutcome outcome = OutcomeOf(exit);
@@ -32,15 +31,10 @@ void CVexloDlg::Finish(const ConverterExit& exit) {
         // A partial output would pass for a whole one.
         if (RemoveOwnOutput()) outcome.message += messages::OutputRemoved(WrittenPath());
     }
-    // On failure ffmpeg's messages stay in the pane: they say what went wrong.
-    if (outcome.kind == RunOutcome::Kind::Converted) ClearLogPane();
-    AppendLog(outcome.message, true);
-    if (outcome.kind == RunOutcome::Kind::Converted) ShowProgressPosition();
-    m_window.SetTimer(TIMER_WATCH, kWatchMs);
     EndRun(std::move(outcome));
 }
 
-RunOutcome CVexloDlg::OutcomeOf(const ConverterExit& exit) {
+RunOutcome ConversionEngine::OutcomeOf(const ConverterExit& exit) {
     if (!exit.Succeeded()) return RunOutcome::Failed(exit);
     const auto output = m_services.files.Stat(WrittenPath());
     if (!output || (output->regular && output->size == 0)) {
@@ -57,7 +51,7 @@ RunOutcome CVexloDlg::OutcomeOf(const ConverterExit& exit) {
     return outcome;
 }
 
-void CVexloDlg::StopRun() {
+void ConversionEngine::Stop() {
     if (!m_converter) return;
     // A converter that has ended already, or ends while it is being stopped, has its
     // own outcome: a finished conversion counts as converted.
@@ -81,19 +75,17 @@ void CVexloDlg::StopRun() {
         if (m_logFile.IsOpen() || OpenLog()) (void)ReadLines(true);
         return Finish(*exited);
     }
-    m_window.KillTimer(TIMER_WAIT_LOG);
-    m_window.KillTimer(TIMER_READ_LOG);
+    m_host.KillTimer(TIMER_WAIT_LOG);
+    m_host.KillTimer(TIMER_READ_LOG);
     m_logFile.Close();
     RemoveRunFiles();
     RunOutcome outcome = RunOutcome::Stopped();
     if (signalled) outcome.exit = *signalled;
     if (RemoveOwnOutput()) outcome.message += messages::OutputRemoved(WrittenPath());
-    AppendLog(outcome.message, true);
-    m_window.SetTimer(TIMER_WATCH, kWatchMs);
     EndRun(std::move(outcome));
 }
 
-std::wstring CVexloDlg::PlacePartialOutput() {
+std::wstring ConversionEngine::PlacePartialOutput() {
     if (m_strPartialPath.empty()) return {};
     // Into the file a link of the user's leads to, which keeps the link; while the lock
     // is still held, so that no other run writes the destination meanwhile.
@@ -103,7 +95,7 @@ std::wstring CVexloDlg::PlacePartialOutput() {
     return error;
 }
 
-bool CVexloDlg::RemoveOwnOutput() {
+bool ConversionEngine::RemoveOwnOutput() {
     if (!m_strPartialPath.empty()) {
         // ffmpeg never wrote the destination: what the lock made of it goes below. Only
         // the very file the run made goes (its folder may have been swapped meanwhile).
@@ -118,7 +110,7 @@ bool CVexloDlg::RemoveOwnOutput() {
     return RemoveDestinationItMade();
 }
 
-bool CVexloDlg::RemoveDestinationItMade() {
+bool ConversionEngine::RemoveDestinationItMade() {
     const auto now = m_services.files.Stat(m_strOutputPath);
     if (!now || !now->regular) return false;
     if (m_outputBefore) {
@@ -139,32 +131,13 @@ bool CVexloDlg::RemoveDestinationItMade() {
     return m_services.files.RemoveWhereItLeads(m_strOutputPath);
 }
 
-bool CVexloDlg::OnClose() {
-    if (!m_converter) return true;
-    switch (m_window.AskCloseDuringRun()) {
-        case CloseAnswer::StopConversion:
-            StopRun();
-            return true;
-        case CloseAnswer::LetItFinish:
-            // The converter goes on; its script and log stay until a later run replaces them.
-            return true;
-        case CloseAnswer::KeepWindowOpen:
-            break;
-    }
-    return false;
-}
-
-void CVexloDlg::RemoveRunFiles() {
+void ConversionEngine::RemoveRunFiles() {
     (void)m_services.files.Remove(m_strLogPath);
     (void)m_services.files.Remove(m_strScriptPath);
 }
 
-void CVexloDlg::EndRun(RunOutcome outcome) {
-    // STOP becomes CONVERT again; a refusal leaves the button as it was.
-    if (m_converter) {
-        IgnoreClicksAWhile();
-        m_window.WatchConverterExit(-1, nullptr);
-    }
+void ConversionEngine::EndRun(RunOutcome outcome) {
+    if (m_converter) m_host.WatchConverterExit(-1, nullptr);
     m_converter.reset();
     // No converter of this run runs any more (a closed window's converter that runs on
     // never comes here): the directory and the destination are free for the next run.
@@ -175,20 +148,14 @@ void CVexloDlg::EndRun(RunOutcome outcome) {
     m_outputBefore.reset();
     m_outputMade.reset();
     m_strPartialPath.clear();
-    m_window.SetItemText(IDOK, messages::kConvertCaption);
     m_tail.clear();
     m_tailLineOpen = false;
     // A run that made nothing leaves no figures beside its message: a bar part full and a
-    // time reached would read as work done. An empty record is shown only when figures
-    // were, so that no front end hears of a progress that did not change.
+    // time reached would read as work done. An empty record is handed on only when figures
+    // were, so that no host hears of a progress that did not change.
     if (outcome.kind != RunOutcome::Kind::Converted && !m_progress.Empty()) ResetProgress();
     m_lastOutcome = std::move(outcome);
-    if (m_onRunEnded) m_onRunEnded(*m_lastOutcome);
-}
-
-void CVexloDlg::ClearLogPane() {
-    m_window.SetSelection(IDC_LOG, 0, -1);
-    m_window.ClearSelection(IDC_LOG);
+    m_host.Ended(*m_lastOutcome);
 }
 
 }  // namespace vexlo

@@ -1,0 +1,126 @@
+#include "core/queue/runner.h"
+
+#include "core/common/messages.h"
+#include "core/convert/replace_guard.h"
+
+namespace vexlo {
+
+std::optional<std::wstring> Runner::Load(std::vector<Job> jobs) {
+    // Nothing starts when two files would end as one: the second would replace the first.
+    if (const auto same = FindSameDestination(m_files, jobs, m_style)) {
+        return SameDestinationText(*same);
+    }
+    const std::lock_guard lock(m_mutex);
+    m_records.clear();
+    m_present.clear();
+    m_records.reserve(jobs.size());
+    for (Job& job : jobs) {
+        m_present.push_back(m_files.Stat(job.source).has_value());
+        m_records.push_back({std::move(job), JobRecord::State::Waiting, {}});
+    }
+    m_next = 0;
+    m_existing.clear();
+    m_policy = ExistingPolicy::Replace;
+    m_ask = false;
+    return std::nullopt;
+}
+
+std::vector<std::wstring> Runner::ExistingDestinations() const {
+    const std::lock_guard lock(m_mutex);
+    std::vector<std::wstring> existing;
+    for (const JobRecord& record : m_records) {
+        if (HoldsFinishedFile(m_files, record.job.destination)) {
+            existing.push_back(record.job.destination);
+        }
+    }
+    return existing;
+}
+
+void Runner::Decide(ExistingPolicy policy, const std::vector<std::wstring>& existing, bool ask) {
+    const std::lock_guard lock(m_mutex);
+    m_policy = policy;
+    m_ask = ask;
+    m_existing = {existing.begin(), existing.end()};
+    if (policy != ExistingPolicy::SkipNow) return;
+    for (JobRecord& record : m_records) {
+        if (m_existing.count(record.job.destination) != 0) record.state = JobRecord::State::Skipped;
+    }
+}
+
+std::optional<Turn> Runner::Next(const std::function<void(const JobRecord&)>& passed) {
+    for (;;) {
+        std::optional<JobRecord> passedOver;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_next >= m_records.size()) return std::nullopt;
+            const std::size_t index = m_next++;
+            JobRecord& record = m_records[index];
+            if (record.state != JobRecord::State::Waiting) continue;
+            const Job& job = record.job;
+            const bool askedAbout = m_existing.count(job.destination) != 0;
+            if (m_present[index] && !m_files.Stat(job.source)) {
+                // A source gone before its turn is said; the others still convert. One that
+                // was never there is the engine's to refuse, with the system's reason.
+                record.state = JobRecord::State::Done;
+                record.outcome = RunOutcome::Refused(messages::SourceGone(job.source));
+                passedOver = record;
+            } else if (askedAbout && m_policy == ExistingPolicy::SkipAtTurn &&
+                       HoldsFinishedFile(m_files, job.destination)) {
+                record.state = JobRecord::State::Skipped;
+                passedOver = record;
+            } else {
+                // A destination that came after the question is asked about as one file's is.
+                const bool replace = askedAbout && m_policy == ExistingPolicy::Replace;
+                return Turn{index, job,
+                            m_ask && !replace ? ConversionRequest::Existing::Ask
+                                              : ConversionRequest::Existing::Replace};
+            }
+        }
+        if (passed) passed(*passedOver);
+    }
+}
+
+void Runner::Finished(std::size_t index, const RunOutcome& outcome) {
+    const std::lock_guard lock(m_mutex);
+    if (index >= m_records.size()) return;
+    m_records[index].state = JobRecord::State::Done;
+    m_records[index].outcome = outcome;
+}
+
+void Runner::Kept(std::size_t index) {
+    const std::lock_guard lock(m_mutex);
+    if (index < m_records.size()) m_records[index].state = JobRecord::State::Skipped;
+}
+
+void Runner::DropWaiting() {
+    const std::lock_guard lock(m_mutex);
+    for (JobRecord& record : m_records) {
+        if (record.state == JobRecord::State::Waiting) record.state = JobRecord::State::NotStarted;
+    }
+}
+
+std::size_t Runner::Count() const {
+    const std::lock_guard lock(m_mutex);
+    return m_records.size();
+}
+
+std::size_t Runner::Remaining() const {
+    const std::lock_guard lock(m_mutex);
+    std::size_t remaining = 0;
+    for (std::size_t i = m_next; i < m_records.size(); ++i) {
+        if (m_records[i].state == JobRecord::State::Waiting) ++remaining;
+    }
+    return remaining;
+}
+
+std::vector<JobRecord> Runner::Records() const {
+    const std::lock_guard lock(m_mutex);
+    return m_records;
+}
+
+Tally Runner::Counted() const {
+    const std::lock_guard lock(m_mutex);
+    return TallyOf(m_records);
+}
+
+}  // namespace vexlo
