@@ -11,8 +11,8 @@
 
 #include "core/dialog/dialog_template.h"
 #include "core/dialog/dialog_window.h"
-#include "core/dialog/vexlo_dlg.h"
 #include "core/dialog/file_queue.h"
+#include "core/dialog/vexlo_dlg.h"
 
 class QComboBox;
 class QDragEnterEvent;

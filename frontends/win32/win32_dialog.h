@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/dialog/dialog_window.h"
-#include "core/dialog/vexlo_dlg.h"
 #include "core/dialog/file_queue.h"
+#include "core/dialog/vexlo_dlg.h"
 #include "frontends/win32/win32_api.h"
 
 struct ITaskbarList3;

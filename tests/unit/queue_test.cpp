@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/common/messages.h"
-#include "core/queue/jobs.h"
 #include "core/dialog/file_queue.h"
+#include "core/queue/jobs.h"
 #include "support/dialog_fixture.h"
 #include "support/named_case.h"
 
