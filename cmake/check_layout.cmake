@@ -28,7 +28,8 @@ set(VEXLO_ALLOW_frontends/qt core/common core/convert core/monitor core/pane cor
   core/queue frontends/qt)
 set(VEXLO_ALLOW_frontends/cli platform core/common core/convert core/monitor core/dialog
   core/queue frontends/cli)
-set(VEXLO_ALLOW_frontends/win32 core/common core/convert core/dialog core/queue frontends/win32)
+set(VEXLO_ALLOW_frontends/win32 core/common core/convert core/monitor core/dialog core/queue
+  frontends/win32)
 set(VEXLO_ALLOW_app platform core/common frontends/qt frontends/cli frontends/win32 app)
 
 # System headers: the standard library's names are lower-case words without a dot or a

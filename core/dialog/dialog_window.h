@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/dialog/progress.h"
+#include "core/monitor/progress.h"
 
 namespace vexlo {
 

@@ -7,7 +7,8 @@
 #include <QUrl>
 #include <vector>
 
-#include "core/dialog/progress.h"
+#include "core/dialog/window_title.h"
+#include "core/monitor/progress.h"
 #include "frontends/qt/outcome_notice.h"
 #include "frontends/qt/qt_dialog.h"
 

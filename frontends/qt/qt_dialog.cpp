@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "core/common/messages.h"
-#include "core/convert/job_paths.h"
-#include "core/dialog/progress.h"
+#include "core/convert/bit_rates.h"
+#include "core/monitor/progress.h"
 #include "core/monitor/timer_queue.h"
 #include "frontends/qt/log_pane.h"
 #include "frontends/qt/outcome_notice.h"

@@ -13,7 +13,7 @@
 
 #include "core/common/outcome.h"
 #include "core/dialog/dialog_template.h"
-#include "core/dialog/progress.h"
+#include "core/monitor/progress.h"
 #include "frontends/win32/win32_dialog.h"
 
 namespace vexlo {

@@ -7,7 +7,8 @@
 #include <windowsx.h>
 
 #include "core/dialog/dialog_template.h"
-#include "core/dialog/progress.h"
+#include "core/dialog/window_title.h"
+#include "core/monitor/progress.h"
 #include "frontends/win32/win32_dialog.h"
 
 namespace vexlo {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/dialog/progress.h"
+#include "core/monitor/progress.h"
+#include "frontends/cli/terminal_text.h"
 #include "support/dialog_fixture.h"
 #include "support/named_case.h"
 

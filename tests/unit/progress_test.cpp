@@ -1,6 +1,6 @@
 // The progress a run shows: the fraction done from ffmpeg's fractional times, and nothing
 // of an earlier run in a later one.
-#include "core/dialog/progress.h"
+#include "core/monitor/progress.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/convert/job_paths.h"
+#include "core/convert/bit_rates.h"
 #include "core/dialog/dialog_template.h"
-#include "core/dialog/progress.h"
+#include "core/monitor/progress.h"
 #include "frontends/win32/resource.h"
 #include "support/named_case.h"
 #include "win32/dialog_harness.h"
