@@ -205,6 +205,8 @@ std::wstring Skipped(const std::wstring& source, const std::wstring& destination
     return L"Skipped: " + source + L" (" + destination + L" exists)";
 }
 
+std::wstring TimeLeft(const std::wstring& clock) { return clock + L" left"; }
+
 std::wstring Interrupted(std::size_t converters) {
     return converters > 1 ? L"Interrupted: every converter was stopped and its files removed."
                           : L"Interrupted: the converter was stopped and its files removed.";

@@ -48,6 +48,10 @@ std::wstring CannotMakePrivateDirectory(const std::wstring& reason);
 std::wstring Interrupted(std::size_t converters);
 // --skip-existing: the names as shown.
 std::wstring Skipped(const std::wstring& source, const std::wstring& destination);
+// A progress line's words: a conversion not yet reporting, and the time still to go
+// ("1:05 left").
+inline constexpr const wchar_t* kStarting = L"starting";
+std::wstring TimeLeft(const std::wstring& clock);
 
 // A check before anything starts: the name and the system's reason in brackets.
 std::wstring SourceMissing(const std::wstring& path, const std::wstring& reason);

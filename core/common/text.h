@@ -1,5 +1,5 @@
-// Text helpers with the edge behaviour the dialog's logic was written against:
-// substrings never fail past the end, numbers are read the lenient C way.
+// Text helpers with the edge behaviour the dialog's logic was written against: substrings
+// never fail past the end, and only the letters a to z have cases.
 #pragma once
 
 #include <string>

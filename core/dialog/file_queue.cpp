@@ -4,6 +4,7 @@
 #include "core/common/shown_text.h"
 #include "core/common/text.h"
 #include "core/convert/job_paths.h"
+#include "core/dialog/window_title.h"
 
 namespace vexlo {
 

@@ -11,9 +11,30 @@ std::wstring RunCaption(int percent, const std::wstring& subject) {
     return caption + DialogCaption();
 }
 
-std::wstring QueueCaption(const QueuePosition& position, int percent) {
-    return RunCaption(percent,
-                      messages::QueuePosition(position.number, position.count, position.name));
+WindowTitle TitleFor(const TitleState& state) {
+    WindowTitle title;
+    switch (state.ended) {
+        case TitleState::Ended::Run:
+            title.text = DialogCaption();
+            title.askForAttention = !state.queueRunning && !state.inFront;
+            return title;
+        case TitleState::Ended::Queue:
+            title.text = DialogCaption();
+            title.askForAttention = !state.inFront;
+            return title;
+        case TitleState::Ended::Nothing:
+            break;
+    }
+    // A queue's file shows from its start, before ffmpeg has said anything.
+    const int percent = state.running ? state.percent : 0;
+    if (state.position) {
+        title.text = RunCaption(
+            percent, messages::QueuePosition(state.position->number, state.position->count,
+                                             state.position->name));
+    } else {
+        title.text = state.running ? RunCaption(percent) : DialogCaption();
+    }
+    return title;
 }
 
 }  // namespace vexlo

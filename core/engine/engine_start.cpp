@@ -6,8 +6,10 @@
 #include "core/common/messages.h"
 #include "core/common/text.h"
 #include "core/common/utf8.h"
+#include "core/convert/bit_rates.h"
 #include "core/convert/converter_script.h"
 #include "core/convert/job_paths.h"
+#include "core/convert/partial_output.h"
 #include "core/engine/conversion.h"
 
 namespace vexlo {

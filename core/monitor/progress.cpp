@@ -25,37 +25,21 @@ int Progress::Percent() const { return StepsOf(Fraction(), 100); }
 
 int Progress::Steps() const { return StepsOf(Fraction(), kProgressSteps); }
 
+std::optional<long> Progress::SecondsLeft() const {
+    if (!speed || !(*speed > 0) || !timeSeconds || !durationSeconds) return std::nullopt;
+    const double remaining = *durationSeconds - *timeSeconds;
+    if (remaining < 0) return std::nullopt;
+    const double seconds = std::ceil(remaining / *speed);
+    if (seconds > 100.0 * 3600) return std::nullopt;
+    return static_cast<long>(seconds);
+}
+
 std::optional<double> SpeedFactor(const std::wstring& speed) {
     const wchar_t* begin = speed.c_str();
     wchar_t* end = nullptr;
     const double factor = std::wcstod(begin, &end);
     if (end == begin || !std::isfinite(factor) || factor < 0) return std::nullopt;
     return factor;
-}
-
-std::wstring SpeedText(double speed) {
-    wchar_t text[32];
-    std::swprintf(text, 32, L"%gx", speed);
-    return text;
-}
-
-std::wstring TimeLeftText(const Progress& progress) {
-    if (!progress.speed || !(*progress.speed > 0) || !progress.timeSeconds ||
-        !progress.durationSeconds) {
-        return {};
-    }
-    const double remaining = *progress.durationSeconds - *progress.timeSeconds;
-    if (remaining < 0) return {};
-    const double seconds = std::ceil(remaining / *progress.speed);
-    if (seconds > 100.0 * 3600) return {};
-    const long total = static_cast<long>(seconds);
-    wchar_t text[32];
-    if (total >= 3600) {
-        std::swprintf(text, 32, L"%ld:%02ld:%02ld left", total / 3600, total / 60 % 60, total % 60);
-    } else {
-        std::swprintf(text, 32, L"%ld:%02ld left", total / 60, total % 60);
-    }
-    return text;
 }
 
 }  // namespace vexlo

@@ -1,7 +1,8 @@
 // Where a run stands, as one record: the conversion engine builds it from each progress report of
 // the converter log and hands it to the front end, which shows it (the bar, the window's
-// title and taskbar button, the command line's progress line, --json) and computes none
-// of it. Each run starts from an empty record.
+// title and taskbar button, the command line's progress line, --json). The maths of the
+// record are here, so that no front end computes a figure of its own. Each run starts from
+// an empty record.
 #pragma once
 
 #include <optional>
@@ -30,16 +31,13 @@ struct Progress {
     int Steps() const;
     // Nothing reported yet: the run has neither a duration nor a time to show.
     bool Empty() const { return time.empty() && duration.empty(); }
+    // The whole seconds the media time still to convert takes at ffmpeg's speed, rounded
+    // up; none when the record says too little for it (no speed, no clock, past the
+    // duration) or the figure would mean nothing (over 100 hours).
+    std::optional<long> SecondsLeft() const;
 };
 
 // ffmpeg's speed text ("1.52", "N/A") as a factor; none when it says none.
 std::optional<double> SpeedFactor(const std::wstring& speed);
-
-// The speed as the command line shows it: "1.52x".
-std::wstring SpeedText(double speed);
-
-// "m:ss left" (or "h:mm:ss left") for the media time still to convert at ffmpeg's speed;
-// empty when the record says too little for it.
-std::wstring TimeLeftText(const Progress& progress);
 
 }  // namespace vexlo

@@ -9,12 +9,6 @@ Clock::TimePoint SteadyClock::Now() const { return std::chrono::steady_clock::no
 
 void SteadyClock::SleepUntil(TimePoint when) { std::this_thread::sleep_until(when); }
 
-void ManualClock::SleepUntil(TimePoint when) { now_ = std::max(now_, when); }
-
-std::chrono::milliseconds ManualClock::Elapsed() const {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(now_ - start_);
-}
-
 void TimerQueue::Set(unsigned id, unsigned milliseconds) {
     Kill(id);
     const std::chrono::milliseconds interval(TimerIntervalMs(milliseconds));

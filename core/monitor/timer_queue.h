@@ -1,5 +1,5 @@
 // The dialog's timers without a window system: the command-line mode runs them on the
-// steady clock, the tests on a clock they move by hand.
+// steady clock, the tests on a clock they move by hand (tests/support/manual_clock.h).
 #pragma once
 
 #include <chrono>
@@ -21,18 +21,6 @@ class SteadyClock : public Clock {
 public:
     TimePoint Now() const override;
     void SleepUntil(TimePoint when) override;
-};
-
-// Time passes only when the queue waits for its next timer.
-class ManualClock : public Clock {
-public:
-    TimePoint Now() const override { return now_; }
-    void SleepUntil(TimePoint when) override;
-    std::chrono::milliseconds Elapsed() const;
-
-private:
-    TimePoint start_{};
-    TimePoint now_{};
 };
 
 // A window system's timers do not tick faster than every 10 ms; every timer of the program

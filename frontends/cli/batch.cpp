@@ -15,6 +15,7 @@
 #include "core/engine/follow_run.h"
 #include "frontends/cli/batch_view.h"
 #include "frontends/cli/json_events.h"
+#include "frontends/cli/terminal_text.h"
 #include "platform/native.h"
 #include "platform/private_dir.h"
 #include "platform/startup.h"

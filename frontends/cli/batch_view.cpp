@@ -8,32 +8,24 @@
 #include "core/common/messages.h"
 #include "core/common/shown_text.h"
 #include "core/monitor/progress.h"
+#include "frontends/cli/terminal_text.h"
 #include "platform/terminal.h"
 
 namespace vexlo {
-
-std::wstring TerminalText(const std::wstring& text) { return EscapeControls(LineBreaks(text)); }
-
-std::wstring LineBreaks(const std::wstring& text) {
-    std::wstring lines;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == L'\r') {
-            lines += L'\n';
-            if (i + 1 < text.size() && text[i + 1] == L'\n') ++i;
-        } else {
-            lines += text[i];
-        }
-    }
-    return lines;
-}
-
-std::wstring MessageText(const std::wstring& text) {
-    std::wstring lines = TerminalText(text);
-    lines.erase(0, lines.find_first_not_of(L'\n'));
-    return lines;
-}
-
 namespace {
+
+// After a batch of more than one file: "N of M files converted." (", K skipped.") and a line
+// for each file that was not converted, with its reason on that line.
+void PrintSummary(const Tally& tally) {
+    const std::vector<std::wstring> lines = SummaryLines(tally, [](const RunOutcome& outcome) {
+        std::wstring reason = MessageText(outcome.message);
+        std::replace(reason.begin(), reason.end(), L'\n', L' ');
+        return reason;
+    });
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        WriteText(stdout, (i == 0 ? L"\n" : L"") + lines[i] + L"\n");
+    }
+}
 
 // "time / duration", as the window's status line says it.
 std::wstring StatusText(const Progress& progress) {
@@ -115,7 +107,7 @@ public:
 
     void Summary(const Tally& tally) override {
         Clear();
-        WriteSummary(tally);
+        PrintSummary(tally);
     }
 
     void SetVerbose(bool verbose) { verbose_ = verbose; }
@@ -160,7 +152,8 @@ public:
 
     void Started(std::size_t slot, const Job& job) override {
         LinesView::Started(slot, job);
-        lines_[slot] = Fitted(DisplayName(job.source), L"  starting", LineRoom());
+        lines_[slot] =
+            Fitted(DisplayName(job.source), L"  " + std::wstring(messages::kStarting), LineRoom());
         Redraw();
     }
 

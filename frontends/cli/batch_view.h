@@ -9,7 +9,7 @@
 
 #include "core/common/outcome.h"
 #include "core/monitor/progress.h"
-#include "frontends/cli/batch.h"
+#include "core/queue/jobs.h"
 
 namespace vexlo {
 
@@ -29,14 +29,6 @@ public:
     // At the end, also after Ctrl-C.
     virtual void Summary(const Tally& tally) = 0;
 };
-
-// Text for the terminal: every CR LF, CR or LF one line break, and what else a terminal
-// would act on escaped (a converter's line may quote a name of any characters).
-std::wstring TerminalText(const std::wstring& text);
-// A message of the log pane for the terminal, without the line breaks it starts with.
-std::wstring MessageText(const std::wstring& text);
-// Only the line breaks made one.
-std::wstring LineBreaks(const std::wstring& text);
 
 // Lines for a pipe or a log file, each labelled with its source when `labelled`; on a
 // terminal, one progress line rewritten in place, or with more than one slot (when it can

@@ -11,7 +11,7 @@
 #include "core/common/shown_text.h"
 #include "core/common/text.h"
 #include "core/common/version.h"
-#include "core/convert/job_paths.h"
+#include "core/convert/bit_rates.h"
 #include "frontends/cli/batch.h"
 #include "frontends/cli/batch_view.h"
 #include "platform/native.h"

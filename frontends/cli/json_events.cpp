@@ -7,6 +7,7 @@
 
 #include "core/common/shown_text.h"
 #include "core/common/utf8.h"
+#include "frontends/cli/terminal_text.h"
 #include "platform/terminal.h"
 
 namespace vexlo {
@@ -44,7 +45,7 @@ json Names(const char* event, const Job& job, bool destination) {
 // A message without the blank lines and line ends the log pane puts around it; the JSON
 // writer escapes whatever else would act on a terminal.
 std::string Message(const std::wstring& text) {
-    std::wstring lines = LineBreaks(text);
+    std::wstring lines = NormalizeLineBreaks(text);
     lines.erase(0, lines.find_first_not_of(L'\n'));
     while (lines.ends_with(L'\n')) lines.pop_back();
     return Utf8(lines);

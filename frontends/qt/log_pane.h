@@ -56,7 +56,6 @@ public:
     int Anchor() const { return model_.Anchor(); }
     bool HasSelection() const { return model_.HasSelection(); }
     int LineCount() const { return model_.LineCount(); }
-    QColor TextColour() const { return textColour_; }
 
     // What a screen reader may do and ask beyond the model: select, move the caret, bring
     // a position into view, and where characters are drawn.

@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <vector>
 
+#include "core/dialog/window_title.h"
 #include "core/monitor/progress.h"
 #include "frontends/qt/outcome_notice.h"
 #include "frontends/qt/qt_dialog.h"
@@ -61,29 +62,42 @@ bool QtVexloDialog::HandleDrag(QObject* watched, QEvent* event) {
     return true;
 }
 
-void QtVexloDialog::ShowProgressInTitle(const Progress& progress) {
-    if (!m_dlg || !m_dlg->IsRunInProgress()) return;
-    setWindowTitle(QString::fromStdWString(m_position
-                                               ? QueueCaption(*m_position, progress.Percent())
-                                               : RunCaption(progress.Percent())));
+// The core says what the title reads and whether to ask for attention; the window only
+// adds what it alone knows (whether it is in front) and draws.
+void QtVexloDialog::ShowTitle(TitleState state) {
+    state.running = m_dlg && m_dlg->IsRunInProgress();
+    state.position = m_position;
+    state.queueRunning = m_queue && m_queue->IsRunning();
+    state.inFront = isActiveWindow();
+    const WindowTitle title = TitleFor(state);
+    setWindowTitle(QString::fromStdWString(title.text));
+    if (title.askForAttention && m_attention) m_attention();
 }
 
-// Shown in the title from the file's start, before ffmpeg has said anything.
+void QtVexloDialog::ShowProgressInTitle(const Progress& progress) {
+    TitleState state;
+    state.percent = progress.Percent();
+    ShowTitle(state);
+}
+
 void QtVexloDialog::ShowQueuePosition(const std::optional<QueuePosition>& position) {
     m_position = position;
-    setWindowTitle(
-        QString::fromStdWString(position ? QueueCaption(*position, 0) : DialogCaption()));
+    ShowTitle({});
 }
 
 void QtVexloDialog::OnRunEnded(const RunOutcome& outcome) {
-    setWindowTitle(QString::fromStdWString(DialogCaption()));
     m_notice->Announce(QString::fromStdWString(SpokenOutcome(outcome.message)));
-    // In a queue, only its end asks for attention.
-    if (!m_queue->IsRunning() && !isActiveWindow() && m_attention) m_attention();
+    // The queue's file in hand has ended; the next one shows its own place.
+    m_position.reset();
+    TitleState state;
+    state.ended = TitleState::Ended::Run;
+    ShowTitle(state);
 }
 
 void QtVexloDialog::QueueEnded() {
-    if (!isActiveWindow() && m_attention) m_attention();
+    TitleState state;
+    state.ended = TitleState::Ended::Queue;
+    ShowTitle(state);
 }
 
 }  // namespace vexlo

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/common/messages.h"
+#include "core/convert/bit_rates.h"
 #include "core/convert/job_paths.h"
 #include "core/monitor/progress.h"
 #include "core/monitor/timer_queue.h"

@@ -13,6 +13,7 @@
 #include "core/dialog/dialog_window.h"
 #include "core/dialog/file_queue.h"
 #include "core/dialog/vexlo_dlg.h"
+#include "core/dialog/window_title.h"
 
 class QComboBox;
 class QDragEnterEvent;
@@ -80,6 +81,9 @@ private:
     bool HandleDrag(QObject* watched, QEvent* event);
     // The title carries the percentage while a run is in progress, and where a queue stands.
     void ShowProgressInTitle(const Progress& progress);
+    // The title and the request for attention for `state`, completed with what the window
+    // knows (qt_desktop.cpp).
+    void ShowTitle(TitleState state);
     // The chooser as the logic asked for it, before it runs.
     void PrepareChooser(QFileDialog& chooser, const ChooserRequest& request);
     // The end of a run: the plain title again, the outcome announced to a screen reader,

@@ -7,6 +7,7 @@
 #include <windowsx.h>
 
 #include "core/dialog/dialog_template.h"
+#include "core/dialog/window_title.h"
 #include "core/monitor/progress.h"
 #include "frontends/win32/win32_dialog.h"
 
@@ -78,14 +79,27 @@ void Win32Dialog::OnTaskbarButtonCreated() {
     ShowProgressOutside(m_dlg.CurrentProgress());
 }
 
+// The core says what the title reads and whether to ask for attention; the window only
+// adds what it alone knows (whether it is in front) and draws.
+void Win32Dialog::ShowTitle(TitleState state) {
+    if (!m_hWnd) return;
+    state.running = m_dlg.IsRunInProgress();
+    state.position = m_position;
+    state.queueRunning = m_queue.IsRunning();
+    state.inFront = GetForegroundWindow() == m_hWnd;
+    const WindowTitle title = TitleFor(state);
+    SetWindowTextW(m_hWnd, title.text.c_str());
+    if (title.askForAttention && m_attention) m_attention(m_hWnd);
+}
+
 // During a run the title starts with the percentage and the taskbar button shows it.
 void Win32Dialog::ShowProgressOutside(const Progress& progress) {
     const int percent = progress.Percent();
     ShowProgressToScreenReaders(percent);
-    if (!m_hWnd || !m_dlg.IsRunInProgress()) return;
-    SetWindowTextW(m_hWnd,
-                   (m_position ? QueueCaption(*m_position, percent) : RunCaption(percent)).c_str());
-    if (m_taskbar != nullptr) {
+    TitleState state;
+    state.percent = percent;
+    ShowTitle(state);
+    if (m_hWnd && m_taskbar != nullptr && m_dlg.IsRunInProgress()) {
         m_taskbar->SetProgressState(m_hWnd, TBPF_NORMAL);
         m_taskbar->SetProgressValue(m_hWnd, static_cast<ULONGLONG>(progress.Steps()),
                                     kProgressSteps);
@@ -100,24 +114,25 @@ void FlashUntilActive(HWND window) {
 void Win32Dialog::OnRunEnded(const RunOutcome& outcome) {
     if (!m_hWnd) return;
     AnnounceOutcome(outcome.message);
-    SetWindowTextW(m_hWnd, DialogCaption().c_str());
     if (m_taskbar != nullptr) m_taskbar->SetProgressState(m_hWnd, TBPF_NOPROGRESS);
-    // In a queue only its end asks for attention, not each file's.
-    if (!m_queue.IsRunning() && GetForegroundWindow() != m_hWnd && m_attention) {
-        m_attention(m_hWnd);
-    }
+    // The queue's file in hand has ended; the next one shows its own place.
+    m_position.reset();
+    TitleState state;
+    state.ended = TitleState::Ended::Run;
+    ShowTitle(state);
 }
 
 // Shown in the title from the file's start, before ffmpeg has said anything, as the
 // Qt window does.
 void Win32Dialog::ShowQueuePosition(const std::optional<QueuePosition>& position) {
     m_position = position;
-    if (!m_hWnd) return;
-    SetWindowTextW(m_hWnd, (position ? QueueCaption(*position, 0) : DialogCaption()).c_str());
+    ShowTitle({});
 }
 
 void Win32Dialog::QueueEnded() {
-    if (m_hWnd && GetForegroundWindow() != m_hWnd && m_attention) m_attention(m_hWnd);
+    TitleState state;
+    state.ended = TitleState::Ended::Queue;
+    ShowTitle(state);
 }
 
 // The rich-edit control shows no menu of its own; this one matches the Qt window's.

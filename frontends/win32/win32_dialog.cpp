@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "core/common/messages.h"
-#include "core/convert/job_paths.h"
+#include "core/convert/bit_rates.h"
 #include "core/dialog/dialog_template.h"
 #include "frontends/win32/resource.h"
 

@@ -12,6 +12,7 @@
 #include "core/dialog/dialog_window.h"
 #include "core/dialog/file_queue.h"
 #include "core/dialog/vexlo_dlg.h"
+#include "core/dialog/window_title.h"
 #include "frontends/win32/win32_api.h"
 
 struct ITaskbarList3;
@@ -102,6 +103,9 @@ private:
     void OnDropFiles(HDROP drop);
     void OnTaskbarButtonCreated();
     void ShowProgressOutside(const Progress& progress);
+    // The title and the request for attention for `state`, completed with what the window
+    // knows.
+    void ShowTitle(TitleState state);
     void OnRunEnded(const RunOutcome& outcome);
     // The log pane's context menu (win32_desktop.cpp): Copy and Select All.
     void OnPaneContextMenu(HWND pane, LPARAM where);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/common/messages.h"
+#include "core/dialog/window_title.h"
 #include "qt/qt_fixture.h"
 #include "support/native_run.h"
 
@@ -66,7 +67,9 @@ protected:
         ASSERT_TRUE(dialog.Logic().IsRunInProgress());
     }
     QString Title(std::size_t number, const char* name) const {
-        return QString::fromStdWString(QueueCaption({number, 3, test::Widen(name)}, 0));
+        TitleState state;
+        state.position = QueuePosition{number, 3, test::Widen(name)};
+        return QString::fromStdWString(TitleFor(state).text);
     }
     std::wstring Destination() { return dialog.Logic().OutputPath(); }
 };

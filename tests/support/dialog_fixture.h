@@ -12,6 +12,7 @@
 #include "core/monitor/timer_queue.h"
 #include "platform/native.h"
 #include "support/fakes.h"
+#include "support/manual_clock.h"
 #include "support/recording_window.h"
 
 namespace vexlo::test {

@@ -6,6 +6,7 @@
 #include "core/engine/follow_run.h"
 #include "platform/native.h"
 #include "support/fakes.h"
+#include "support/manual_clock.h"
 #include "support/recording_host.h"
 
 namespace vexlo {

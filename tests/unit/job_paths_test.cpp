@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/common/utf8.h"
+#include "core/convert/bit_rates.h"
+#include "core/convert/partial_output.h"
 #include "support/named_case.h"
 
 namespace vexlo {

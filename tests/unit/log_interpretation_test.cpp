@@ -2,6 +2,7 @@
 
 #include "core/monitor/log_fields.h"
 #include "core/monitor/progress.h"
+#include "frontends/cli/terminal_text.h"
 #include "support/dialog_fixture.h"
 #include "support/named_case.h"
 

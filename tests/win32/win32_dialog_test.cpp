@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/convert/job_paths.h"
+#include "core/convert/bit_rates.h"
 #include "core/dialog/dialog_template.h"
 #include "core/monitor/progress.h"
 #include "frontends/win32/resource.h"
