@@ -292,7 +292,7 @@ TEST_F(Win32Run, StopEndsTheConverterAndRemovesItsFiles) {
     run.window.SetItemText(IDC_EDIT_DEST, L"clip.ts");
     run.dlg.OnBnClickedConvert();
     bool started = false;
-    FollowDialogRun(run.dlg, run.timers, [&] {
+    test::FollowDialogRun(run.dlg, run.timers, [&] {
         started = run.window.PaneText().find(L"time=00:00:02.00") != std::wstring::npos;
         return started;
     });
