@@ -7,6 +7,10 @@
 namespace vexlo {
 
 void CVexloDlg::OnBnClickedConvert() {
+    if (!m_queue.OnConvert()) ClickConvert();
+}
+
+void CVexloDlg::ClickConvert() {
     // A double click's second click, or one made as the button changed, is not meant for
     // the button's new meaning.
     if (m_clicksIgnored) return;
@@ -25,7 +29,13 @@ void CVexloDlg::ConvertFile(const std::wstring& sourceText, const std::wstring& 
     (void)m_engine.Start(request);
 }
 
-bool CVexloDlg::OnClose() {
+void CVexloDlg::OnBnClickedBrowseDest() {
+    if (!m_queue.OnBrowseDestination()) BrowseFile(false);
+}
+
+bool CVexloDlg::OnClose() { return m_queue.IsRunning() ? m_queue.OnClose() : CloseRun(); }
+
+bool CVexloDlg::CloseRun() {
     if (!IsRunInProgress()) return true;
     switch (m_window.AskCloseDuringRun()) {
         case CloseAnswer::StopConversion:
@@ -57,6 +67,10 @@ void CVexloDlg::OnTimer(unsigned id) {
             m_window.KillTimer(id);
             m_clicksIgnored = false;
             break;
+        case TIMER_QUEUE_NEXT:
+            m_window.KillTimer(id);
+            m_queue.OnNextTick();
+            break;
         default:
             m_window.KillTimer(id);
             break;
@@ -68,9 +82,10 @@ bool CVexloDlg::InputsQualify() const {
                                 m_window.GetItemText(IDC_EDIT_DEST));
 }
 
-// During a run the button is STOP, always enabled.
+// During a run the button is STOP, always enabled. Queued files need neither a .ts name
+// nor a destination (NAME.ts beside each source).
 void CVexloDlg::UpdateConvertButton() {
-    m_window.EnableItem(IDOK, IsRunInProgress() || InputsQualify());
+    m_window.EnableItem(IDOK, IsRunInProgress() || InputsQualify() || m_queue.IsQueued());
 }
 
 void CVexloDlg::OnWatchTick() {
@@ -136,7 +151,9 @@ void CVexloDlg::Ended(const RunOutcome& outcome) {
         IgnoreClicksAWhile();
     }
     m_window.SetItemText(IDOK, messages::kConvertCaption);
+    m_queue.OnFileEnded(outcome);
     if (m_onRunEnded) m_onRunEnded(outcome);
+    m_queue.AfterFileEnded();
 }
 
 void CVexloDlg::ShowProgressPosition() { m_window.ShowProgress(CurrentProgress()); }

@@ -19,6 +19,7 @@ CVexloDlg::CVexloDlg(DialogWindow& window, Services services, DialogOptions opti
       m_window(window),
       m_services(services),
       m_paneLine(kPaneLineLimit, messages::kLineCut),
+      m_queue(*this, window, services),
       // The window's converter writes the destination itself, as its script says.
       m_engine(*this, services, EngineOptions{std::move(options.startDir), {}, false}) {}
 
@@ -59,10 +60,11 @@ void CVexloDlg::BrowseFile(bool source) {
     }
 
     std::wstring path;
-    if (source && m_onSeveralFiles) {
+    // A window takes several files at once, as a queue.
+    if (source && m_interactive) {
         request.multiple = true;
         const std::vector<std::wstring> chosen = m_window.RunFilesChooser(request);
-        if (chosen.size() > 1) return m_onSeveralFiles(chosen);
+        if (chosen.size() > 1) return m_queue.Take(chosen);
         if (!chosen.empty()) path = chosen.front();
     } else {
         path = m_window.RunFileChooser(request);
@@ -83,12 +85,12 @@ void CVexloDlg::OpenWith(const std::wstring& source) {
 }
 
 void CVexloDlg::OpenWith(const std::vector<std::wstring>& sources) {
-    if (sources.size() > 1 && m_onSeveralFiles) return m_onSeveralFiles(sources);
+    if (sources.size() > 1) return m_queue.Take(sources);
     if (!sources.empty()) OpenWith(sources.front());
 }
 
 void CVexloDlg::OnDropFiles(int controlId, const std::vector<std::wstring>& paths) {
-    if (paths.size() > 1 && m_onSeveralFiles) return m_onSeveralFiles(paths);
+    if (paths.size() > 1) return m_queue.Take(paths);
     if (!paths.empty()) OnDropFile(controlId, paths.front());
 }
 

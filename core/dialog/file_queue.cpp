@@ -4,15 +4,15 @@
 #include "core/common/shown_text.h"
 #include "core/common/text.h"
 #include "core/convert/job_paths.h"
-#include "core/dialog/window_title.h"
+#include "core/dialog/vexlo_dlg.h"
 
 namespace vexlo {
 
 FileQueue::FileQueue(CVexloDlg& dlg, DialogWindow& window, Services services)
-    : m_dlg(dlg), m_window(window), m_services(services), m_runner(services.files, services.style) {
-    m_dlg.SetSeveralFilesHandler([this](const std::vector<std::wstring>& files) { Take(files); });
-    m_dlg.SetRunEndedCallback([this](const RunOutcome& outcome) { OnFileEnded(outcome); });
-}
+    : m_dlg(dlg),
+      m_window(window),
+      m_services(services),
+      m_runner(services.files, services.style) {}
 
 bool FileQueue::IsQueued() const {
     return m_sources.size() > 1 && m_window.GetItemText(IDC_EDIT_SOURCE) == m_sourceText;
@@ -39,8 +39,8 @@ void FileQueue::Take(const std::vector<std::wstring>& sources) {
     for (const std::wstring& source : sources) m_dlg.AppendLog(DisplayName(source), true);
 }
 
-void FileQueue::OnBnClickedBrowseDest() {
-    if (!IsQueued() || m_running) return m_dlg.OnBnClickedBrowseDest();
+bool FileQueue::OnBrowseDestination() {
+    if (!IsQueued() || m_running) return false;
     ChooserRequest request;
     request.save = false;
     request.folder = true;
@@ -51,40 +51,31 @@ void FileQueue::OnBnClickedBrowseDest() {
     }
     const std::wstring folder = m_window.RunFileChooser(request);
     if (!folder.empty()) m_window.SetItemText(IDC_EDIT_DEST, folder);
+    return true;
 }
 
-void FileQueue::OnTimer(unsigned id) {
-    if (id == TIMER_QUEUE_NEXT) {
-        m_window.KillTimer(id);
-        if (m_running) StartNext();
-        return;
-    }
-    m_dlg.OnTimer(id);
-    // The input watch knows one source and one destination; a queue needs neither a .ts
-    // name nor a destination (NAME.ts beside each source).
-    if (id == TIMER_WATCH && IsQueued() && !m_dlg.IsRunInProgress()) {
-        m_window.EnableItem(IDOK, true);
-    }
+void FileQueue::OnNextTick() {
+    if (m_running) StartNext();
 }
 
-void FileQueue::OnBnClickedConvert() {
+bool FileQueue::OnConvert() {
     if (!m_running) {
-        if (IsQueued() && !m_dlg.IsRunInProgress()) return Start();
-        return m_dlg.OnBnClickedConvert();
+        if (!IsQueued() || m_dlg.IsRunInProgress()) return false;
+        Start();
+        return true;
     }
     // Between two files there is nothing to stop; the next starts in a moment.
-    if (!m_dlg.IsRunInProgress()) return;
+    if (!m_dlg.IsRunInProgress()) return true;
     m_holdNext = true;
-    m_dlg.OnBnClickedConvert();  // STOP, unless the button has only just become STOP
+    m_dlg.ClickConvert();  // STOP, unless the button has only just become STOP
     m_holdNext = false;
-    if (m_dlg.IsRunInProgress()) return;
-    AfterStop();
+    if (!m_dlg.IsRunInProgress()) AfterStop();
+    return true;
 }
 
 bool FileQueue::OnClose() {
-    if (!m_running) return m_dlg.OnClose();
     m_holdNext = true;
-    const bool closes = m_dlg.OnClose();
+    const bool closes = m_dlg.CloseRun();
     m_holdNext = false;
     if (!closes) {
         // The file in hand ended while the question was open: the queue goes on.
@@ -150,11 +141,12 @@ void FileQueue::StartNext() {
 }
 
 void FileQueue::OnFileEnded(const RunOutcome& outcome) {
-    if (m_running) {
-        m_runner.Finished(m_current, outcome);
-        m_fileEnded = true;
-    }
-    if (m_onRunEnded) m_onRunEnded(outcome);
+    if (!m_running) return;
+    m_runner.Finished(m_current, outcome);
+    m_fileEnded = true;
+}
+
+void FileQueue::AfterFileEnded() {
     if (m_running && !m_holdNext) ScheduleNext();
 }
 

@@ -1,7 +1,7 @@
-// The windows' queue: several files converted one after another through the dialog's
-// logic, each as CONVERT converts one (the same script, log, checks and messages). It
-// stands between a window and CVexloDlg: the window forwards its events here, and with
-// one file (or none) queued each goes on to the dialog unchanged.
+// The windows' queue: several files converted one after another by the dialog's engine,
+// each as CONVERT converts one (the same script, log, checks and messages), the files and
+// what became of them held by the runner. It is a part of CVexloDlg, which hands it the
+// events that mean something for a queue; the window knows only the dialog.
 //
 // A queue starts when several files are dropped, chosen or given to open. The source box
 // then names them (messages::QueueSourceText) and the destination box holds a folder for
@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "core/dialog/vexlo_dlg.h"
-#include "core/dialog/window_title.h"
+#include "core/dialog/dialog_window.h"
 #include "core/queue/runner.h"
+#include "platform/services.h"
 
 namespace vexlo {
 
@@ -28,22 +28,26 @@ namespace vexlo {
 inline constexpr unsigned TIMER_QUEUE_NEXT = 4;
 inline constexpr unsigned kQueueNextMs = 10;
 
+class CVexloDlg;
+
 class FileQueue {
 public:
     FileQueue(CVexloDlg& dlg, DialogWindow& window, Services services);
     FileQueue(const FileQueue&) = delete;
     FileQueue& operator=(const FileQueue&) = delete;
 
-    // The window's events, in place of CVexloDlg's.
-    void OnBnClickedConvert();
-    void OnBnClickedBrowseSource() { m_dlg.OnBnClickedBrowseSource(); }
-    void OnBnClickedBrowseDest();
-    void OnTimer(unsigned id);
+    // The dialog's events as far as they concern a queue: true when the queue took it.
+    // CONVERT: starts the queued files, or stops the file in hand and asks about the rest.
+    bool OnConvert();
+    // The destination's "...": a folder for every NAME.ts.
+    bool OnBrowseDestination();
+    // The window is closing while a queue runs: whether it may.
     bool OnClose();
-    // Each run's end, as CVexloDlg::SetRunEndedCallback would tell it.
-    void SetRunEndedCallback(std::function<void(const RunOutcome&)> callback) {
-        m_onRunEnded = std::move(callback);
-    }
+    // The queue's timer: the next file.
+    void OnNextTick();
+    // The file in hand has ended; the next is scheduled once the window has heard of it.
+    void OnFileEnded(const RunOutcome& outcome);
+    void AfterFileEnded();
 
     // Several files to convert in turn; one file goes to the source box as today.
     void Take(const std::vector<std::wstring>& sources);
@@ -60,7 +64,6 @@ public:
 private:
     void Start();
     void StartNext();
-    void OnFileEnded(const RunOutcome& outcome);
     void AfterStop();
     void End();
     void ScheduleNext() { m_window.SetTimer(TIMER_QUEUE_NEXT, kQueueNextMs); }
@@ -75,11 +78,10 @@ private:
     bool m_loaded = false;
     std::size_t m_current = 0;  // the file in hand while running
     bool m_running = false;
-    // The file in hand has ended (set by the dialog's run-ended callback).
+    // The file in hand has ended.
     bool m_fileEnded = false;
     // The run's end is handled where it was caused: STOP, closing the window.
     bool m_holdNext = false;
-    std::function<void(const RunOutcome&)> m_onRunEnded;
 };
 
 }  // namespace vexlo

@@ -19,6 +19,7 @@
 #include "core/common/outcome.h"
 #include "core/dialog/control_ids.h"
 #include "core/dialog/dialog_window.h"
+#include "core/dialog/file_queue.h"
 #include "core/engine/conversion.h"
 #include "core/monitor/line_cap.h"
 #include "platform/services.h"
@@ -39,7 +40,8 @@ struct DialogOptions {
     // The directory current at start-up, where ffmpeg is looked for first.
     std::wstring startDir;
     // A window a user clicks (not a test's): CONVERT asks before it replaces an existing
-    // destination, and clicks that come while the button changes its meaning are ignored.
+    // destination, clicks that come while the button changes its meaning are ignored, and
+    // the source chooser takes several files, as a queue.
     bool interactive = false;
 };
 
@@ -53,7 +55,7 @@ public:
     // After the front end has created the controls and filled the bit-rate list.
     bool OnInitDialog();
 
-    // CONVERT, which is STOP while a run is in progress.
+    // CONVERT, which is STOP while a run is in progress; with files queued, the queue's.
     void OnBnClickedConvert();
     // What CONVERT does with the two boxes' texts, for these: a queue's file. With
     // `replaceAnswered` the user has already said yes to replacing the destination.
@@ -63,7 +65,7 @@ public:
     // whether the run stops or goes on in the background.
     bool OnClose();
     void OnBnClickedBrowseSource() { BrowseFile(true); }
-    void OnBnClickedBrowseDest() { BrowseFile(false); }
+    void OnBnClickedBrowseDest();
     void OnTimer(unsigned id);
 
     void AppendLog(const std::wstring& text, bool newLine);
@@ -77,16 +79,17 @@ public:
     // A file dropped on the window: onto the destination box it becomes the destination
     // (".ts" appended as the chooser does), anywhere else the source.
     void OnDropFile(int controlId, const std::wstring& path);
-    // Several files at once (dropped, chosen, given to open) go to the handler, a queue;
-    // one goes where it goes today. Without a handler the source chooser takes one file.
-    void SetSeveralFilesHandler(std::function<void(const std::vector<std::wstring>&)> handler) {
-        m_onSeveralFiles = std::move(handler);
-    }
+    // Several files at once (dropped, chosen, given to open) become a queue; one goes
+    // where it goes today.
     void OnDropFiles(int controlId, const std::vector<std::wstring>& paths);
     void OpenWith(const std::vector<std::wstring>& sources);
 
     // The input watch's rule: a source is named and the destination ends in ".ts".
     bool InputsQualify() const;
+
+    // The queue of several files, part of the dialog.
+    FileQueue& Queue() { return m_queue; }
+    const FileQueue& Queue() const { return m_queue; }
 
     // The converter has ended: the run ends now, not at the next tick.
     void OnConverterExited() { m_engine.OnConverterExited(); }
@@ -114,6 +117,13 @@ public:
     bool IsLogOpen() const { return m_engine.IsLogOpen(); }
 
 private:
+    friend class FileQueue;
+
+    // CONVERT for one file: STOP during a run, else the boxes' files converted.
+    void ClickConvert();
+    // OnClose for the run in progress alone.
+    bool CloseRun();
+
     // The engine's host: its timers on the window, its events into the controls.
     void SetTimer(unsigned id, unsigned milliseconds) override;
     void KillTimer(unsigned id) override;
@@ -142,7 +152,7 @@ private:
     Services m_services;
     LineLengthCap m_paneLine;
     std::function<void(const RunOutcome&)> m_onRunEnded;
-    std::function<void(const std::vector<std::wstring>&)> m_onSeveralFiles;
+    FileQueue m_queue;
     // Last, so that it goes first: its destructor may still tell its host nothing more.
     ConversionEngine m_engine;
 };

@@ -67,7 +67,7 @@ bool QtVexloDialog::HandleDrag(QObject* watched, QEvent* event) {
 void QtVexloDialog::ShowTitle(TitleState state) {
     state.running = m_dlg && m_dlg->IsRunInProgress();
     state.position = m_position;
-    state.queueRunning = m_queue && m_queue->IsRunning();
+    state.queueRunning = m_dlg && m_dlg->Queue().IsRunning();
     state.inFront = isActiveWindow();
     const WindowTitle title = TitleFor(state);
     setWindowTitle(QString::fromStdWString(title.text));

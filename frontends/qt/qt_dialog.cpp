@@ -55,10 +55,9 @@ QtVexloDialog::QtVexloDialog(Services services, std::wstring startDir) : m_codec
 
     m_dlg =
         std::make_unique<CVexloDlg>(*this, services, DialogOptions::ForWindow(std::move(startDir)));
-    m_queue = std::make_unique<FileQueue>(*m_dlg, *this, services);
     m_dlg->OnInitDialog();
     m_attention = [this] { QApplication::alert(this); };
-    m_queue->SetRunEndedCallback([this](const RunOutcome& outcome) { OnRunEnded(outcome); });
+    m_dlg->SetRunEndedCallback([this](const RunOutcome& outcome) { OnRunEnded(outcome); });
     setAcceptDrops(true);
     // The result of initialisation: focus to the first enabled tab stop, QUIT.
     m_quit->setFocus();
@@ -134,13 +133,13 @@ void QtVexloDialog::BuildControls() {
     }
     connect(static_cast<QPushButton*>(Control(IDOK)), &QPushButton::clicked, this, [this] {
         m_notice->Withdraw();
-        m_queue->OnBnClickedConvert();
+        m_dlg->OnBnClickedConvert();
     });
     connect(m_quit, &QPushButton::clicked, this, &QDialog::reject);
     connect(static_cast<QPushButton*>(Control(IDC_BROWSE_SOURCE)), &QPushButton::clicked, this,
-            [this] { m_queue->OnBnClickedBrowseSource(); });
+            [this] { m_dlg->OnBnClickedBrowseSource(); });
     connect(static_cast<QPushButton*>(Control(IDC_BROWSE_DEST)), &QPushButton::clicked, this,
-            [this] { m_queue->OnBnClickedBrowseDest(); });
+            [this] { m_dlg->OnBnClickedBrowseDest(); });
 }
 
 // Enter in an edit box, the log pane or the bit-rate field is a click on the default
@@ -230,7 +229,7 @@ void QtVexloDialog::SetTimer(unsigned id, unsigned milliseconds) {
     if (!timer) {
         timer = new QTimer(this);
         timer->setTimerType(Qt::PreciseTimer);
-        connect(timer, &QTimer::timeout, this, [this, id] { m_queue->OnTimer(id); });
+        connect(timer, &QTimer::timeout, this, [this, id] { m_dlg->OnTimer(id); });
     }
     timer->start(static_cast<int>(TimerIntervalMs(milliseconds)));
 }
@@ -344,7 +343,7 @@ ExistingAnswer QtVexloDialog::AskReplaceExisting(const std::vector<std::wstring>
 }
 
 void QtVexloDialog::reject() {
-    if (m_queue->OnClose()) QDialog::reject();
+    if (m_dlg->OnClose()) QDialog::reject();
 }
 
 }  // namespace vexlo

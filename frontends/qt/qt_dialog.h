@@ -35,7 +35,7 @@ public:
     ~QtVexloDialog() override;
 
     CVexloDlg& Logic() { return *m_dlg; }
-    FileQueue& Queue() { return *m_queue; }
+    FileQueue& Queue() { return m_dlg->Queue(); }
     QWidget* Control(int id) const;
     DialogUnits Units() const { return m_units; }
     // How the window asks for attention when a run ends behind another window; the
@@ -108,7 +108,6 @@ private:
     std::function<void()> m_attention;
     std::optional<QueuePosition> m_position;
     std::unique_ptr<CVexloDlg> m_dlg;
-    std::unique_ptr<FileQueue> m_queue;
 };
 
 }  // namespace vexlo

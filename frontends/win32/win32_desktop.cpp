@@ -85,7 +85,7 @@ void Win32Dialog::ShowTitle(TitleState state) {
     if (!m_hWnd) return;
     state.running = m_dlg.IsRunInProgress();
     state.position = m_position;
-    state.queueRunning = m_queue.IsRunning();
+    state.queueRunning = m_dlg.Queue().IsRunning();
     state.inFront = GetForegroundWindow() == m_hWnd;
     const WindowTitle title = TitleFor(state);
     SetWindowTextW(m_hWnd, title.text.c_str());

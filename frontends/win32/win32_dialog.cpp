@@ -43,15 +43,14 @@ void CentreInWorkArea(HWND window) {
 
 Win32Dialog::Win32Dialog(Services services, std::wstring startDir, FileChooser chooser)
     : m_chooser(std::move(chooser)),
-      m_dlg(*this, services, DialogOptions::ForWindow(std::move(startDir))),
-      m_queue(m_dlg, *this, services) {
+      m_dlg(*this, services, DialogOptions::ForWindow(std::move(startDir))) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     m_hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME));
     m_hSmallIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME),
                                                  IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                                                  GetSystemMetrics(SM_CYSMICON), 0));
     // The queue hears of each run's end first, and hands it on.
-    m_queue.SetRunEndedCallback([this](const RunOutcome& outcome) { OnRunEnded(outcome); });
+    m_dlg.SetRunEndedCallback([this](const RunOutcome& outcome) { OnRunEnded(outcome); });
 }
 
 Win32Dialog::~Win32Dialog() {
@@ -87,14 +86,14 @@ INT_PTR Win32Dialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     switch (message) {
         case WM_TIMER:
-            m_queue.OnTimer(static_cast<unsigned>(wParam));
+            m_dlg.OnTimer(static_cast<unsigned>(wParam));
             return TRUE;
         case WM_COMMAND:
             OnCommand(LOWORD(wParam), HIWORD(wParam));
             return TRUE;
         case WM_CLOSE:
             // The close button and Escape in the log pane: the same cancel as QUIT.
-            if (m_queue.OnClose()) EndDialog(m_hWnd, IDCANCEL);
+            if (m_dlg.OnClose()) EndDialog(m_hWnd, IDCANCEL);
             return TRUE;
         case WM_DROPFILES:
             OnDropFiles(reinterpret_cast<HDROP>(wParam));
@@ -146,18 +145,18 @@ void Win32Dialog::OnCommand(int id, int code) {
     switch (id) {
         case IDOK:
             // CONVERT never ends the dialog.
-            m_queue.OnBnClickedConvert();
+            m_dlg.OnBnClickedConvert();
             break;
         case IDCANCEL:
             // QUIT, Enter on the default button, Escape. Like the Qt window, during a run
             // the logic asks whether to stop the conversion or let it finish.
-            if (m_queue.OnClose()) EndDialog(m_hWnd, IDCANCEL);
+            if (m_dlg.OnClose()) EndDialog(m_hWnd, IDCANCEL);
             break;
         case IDC_BROWSE_SOURCE:
-            m_queue.OnBnClickedBrowseSource();
+            m_dlg.OnBnClickedBrowseSource();
             break;
         case IDC_BROWSE_DEST:
-            m_queue.OnBnClickedBrowseDest();
+            m_dlg.OnBnClickedBrowseDest();
             break;
         case kPaneMenuCopy:
         case kPaneMenuSelectAll:

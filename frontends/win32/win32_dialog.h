@@ -61,7 +61,7 @@ public:
     // The window while it exists; null before and after.
     HWND Handle() const { return m_hWnd; }
     CVexloDlg& Logic() { return m_dlg; }
-    FileQueue& Queue() { return m_queue; }
+    FileQueue& Queue() { return m_dlg.Queue(); }
     // How a run that ends behind another window asks for attention (FlashUntilActive
     // unless a test replaces it).
     void SetAttentionRequest(AttentionRequest request) { m_attention = std::move(request); }
@@ -137,8 +137,6 @@ private:
     HANDLE m_exitHandle = nullptr;
     HANDLE m_exitWait = nullptr;
     CVexloDlg m_dlg;
-    // After the dialog's logic, which it stands in front of.
-    FileQueue m_queue;
 };
 
 // The files that Vexlo.exe opens: its only argument, when that names an existing file;

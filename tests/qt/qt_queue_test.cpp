@@ -202,7 +202,7 @@ TEST_F(QtQueue, AQueueEndingBehindAnotherWindowAsksForAttentionOnce) {
     other.show();
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    dialog.Queue().OnBnClickedConvert();
+    dialog.Logic().OnBnClickedConvert();
     ASSERT_TRUE(WaitFor([&] { return !dialog.Queue().IsRunning(); }, 20000));
     EXPECT_EQ(attention, 1);
 }

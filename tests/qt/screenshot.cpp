@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
         if (!QTest::qWaitFor([&] { return dialog.Control(vexlo::IDOK)->isEnabled(); }, 2000)) {
             return 1;
         }
-        dialog.Queue().OnBnClickedConvert();
+        dialog.Logic().OnBnClickedConvert();
         const std::wstring second = (work + QStringLiteral("/spot-2.ts")).toStdWString();
         const bool underWay = QTest::qWaitFor(
             [&] {

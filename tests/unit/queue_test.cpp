@@ -17,7 +17,7 @@ namespace {
 
 class QueueFixture : public test::WindowFixture {
 public:
-    QueueFixture() : queue(dlg, window, {kPosixStyle, NativeCodec(), files, launcher}) {
+    QueueFixture() : queue(dlg.Queue()) {
         window.SetItemText(IDC_EDIT_SOURCE, L"");
         window.SetItemText(IDC_EDIT_DEST, L"");
         for (const wchar_t* source : {kA, kB, kC}) files.Append(source, "video");
@@ -27,11 +27,11 @@ public:
     static constexpr const wchar_t* kB = L"/videos/b.mp4";
     static constexpr const wchar_t* kC = L"/videos/c.avi";
 
-    // The window's timers, as a window forwards them: through the queue.
+    // The window's timers, as a window forwards them: to the dialog.
     void QueueTick() {
         const auto id = timers.WaitNext();
         ASSERT_TRUE(id.has_value());
-        queue.OnTimer(*id);
+        dlg.OnTimer(*id);
     }
     void TickWhile(const std::function<bool()>& going) {
         for (int guard = 0; guard < 100000 && going(); ++guard) QueueTick();
@@ -46,7 +46,7 @@ public:
     // A click that the button takes: those right after it changed its meaning are not.
     void ClickConvert() {
         TickWhile([&] { return dlg.IgnoresClicks(); });
-        queue.OnBnClickedConvert();
+        dlg.OnBnClickedConvert();
     }
     // The file in hand ends with `code`, ffmpeg having written `said` to its log; the
     // queue then goes on to its next file or its end.
@@ -76,7 +76,7 @@ public:
         return at == std::wstring::npos ? pane : pane.substr(at + 2);
     }
 
-    FileQueue queue;
+    FileQueue& queue;
 };
 
 using State = JobRecord::State;
@@ -84,7 +84,7 @@ using State = JobRecord::State;
 TEST_F(QueueFixture, ThreeFilesConvertOneAfterAnotherToTheirSummary) {
     int attention = 0;
     std::vector<RunOutcome::Kind> ended;
-    queue.SetRunEndedCallback([&](const RunOutcome& outcome) { ended.push_back(outcome.kind); });
+    dlg.SetRunEndedCallback([&](const RunOutcome& outcome) { ended.push_back(outcome.kind); });
     StartQueue();
     EXPECT_EQ(window.GetItemText(IDC_EDIT_SOURCE), L"3 files: a.mp4, b.mp4, c.avi");
     ASSERT_TRUE(dlg.IsRunInProgress());
@@ -124,7 +124,7 @@ TEST_F(QueueFixture, ThreeFilesConvertOneAfterAnotherToTheirSummary) {
 TEST_F(QueueFixture, TheDestinationFolderTakesEveryFile) {
     queue.Take({kA, kB});
     window.QueueChooserAnswer(L"/export");
-    queue.OnBnClickedBrowseDest();
+    dlg.OnBnClickedBrowseDest();
     ASSERT_EQ(window.ChooserRequests().size(), 1u);
     EXPECT_TRUE(window.ChooserRequests()[0].folder);
     EXPECT_EQ(window.ChooserRequests()[0].initialDirectory, L"/videos");
@@ -251,7 +251,7 @@ TEST_F(QueueFixture, AClickAsTheNextFileStartsIsIgnored) {
     StartQueue();
     FileEnds(0);
     ASSERT_TRUE(dlg.IgnoresClicks());
-    queue.OnBnClickedConvert();
+    dlg.OnBnClickedConvert();
     EXPECT_TRUE(dlg.IsRunInProgress());
     EXPECT_TRUE(window.goOnQuestions.empty());
 }
@@ -316,7 +316,7 @@ TEST_P(ClosingDuringAQueue, AsksAsForOneFileAndStartsNoOtherFile) {
     const CloseCase& c = GetParam();
     window.closeAnswer = c.answer;
     StartQueue();
-    EXPECT_EQ(queue.OnClose(), c.closes);
+    EXPECT_EQ(dlg.OnClose(), c.closes);
     EXPECT_EQ(window.closeQuestions, 1);
     EXPECT_EQ(launcher.state->stopped, c.stopped);
     EXPECT_TRUE(window.goOnQuestions.empty());
@@ -346,7 +346,7 @@ TEST_F(QueueFixture, OneFileIsTodaysPathSeveralAreAQueue) {
     EXPECT_EQ(window.GetItemText(IDC_EDIT_DEST), L"/videos/b.ts");
 
     window.filesChooserAnswers.push_back({kC});
-    queue.OnBnClickedBrowseSource();
+    dlg.OnBnClickedBrowseSource();
     EXPECT_TRUE(window.ChooserRequests().back().multiple);
     EXPECT_EQ(window.GetItemText(IDC_EDIT_SOURCE), kC);
     EXPECT_FALSE(queue.IsQueued());
@@ -360,7 +360,7 @@ TEST_F(QueueFixture, OneFileIsTodaysPathSeveralAreAQueue) {
     EXPECT_TRUE(window.goOnQuestions.empty());
 
     window.filesChooserAnswers.push_back({kA, kC});
-    queue.OnBnClickedBrowseSource();
+    dlg.OnBnClickedBrowseSource();
     EXPECT_TRUE(queue.IsQueued());
     EXPECT_EQ(window.GetItemText(IDC_EDIT_DEST), L"");
     dlg.OnDropFiles(IDC_EDIT_DEST, {kA, kB});
