@@ -3,7 +3,8 @@
 // choosers and menus, and the command line's messages and usage. Only figures and names are
 // put together elsewhere: the bit-rate list's entries are the rate table's ("2500 Kb/s",
 // core/convert/bit_rates.h), the window's caption is the program's name and version
-// (DialogCaption).
+// (DialogCaption). A check of the tests fails on a sentence spelled in a front end, a port
+// or the program's entry instead (tests/texts).
 #pragma once
 
 #include <cstddef>
