@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/common/messages.h"
 #include "core/common/version.h"
 #include "frontends/qt/qt_dialog.h"
 #include "platform/native.h"
@@ -14,12 +15,7 @@
 namespace vexlo {
 int RunDialog(int argc, char** argv) {
     if (!HasDisplay()) {
-        std::fprintf(
-            stderr,
-            "vexlo: no display to open the window on.\n"
-            "Start it from a desktop session, or under a virtual display:\n"
-            "    xvfb-run vexlo\n"
-            "To convert without a window: vexlo convert SOURCE DESTINATION (see vexlo --help).\n");
+        WriteText(stderr, messages::kNoDisplay);
         return 1;
     }
     std::vector<std::wstring> files;

@@ -207,6 +207,62 @@ std::wstring Skipped(const std::wstring& source, const std::wstring& destination
 
 std::wstring TimeLeft(const std::wstring& clock) { return clock + L" left"; }
 
+std::wstring HelpFooter(const std::wstring& program, bool opensWindow) {
+    const std::wstring& n = program;
+    std::wstring footer =
+        L"Examples:\n"
+        L"  " +
+        n +
+        L" convert clip.mp4 clip.ts\n"
+        L"      convert one file at 2500 kbit/s\n"
+        L"  " +
+        n +
+        L" convert --rate 4000 --out-dir out *.mp4\n"
+        L"      convert every .mp4 into the directory out, two at a time\n"
+        L"  " +
+        n +
+        L" convert --skip-existing --out-dir out *.mp4\n"
+        L"      go on with a batch: only the files whose .ts is not in out yet\n";
+    if (opensWindow) {
+        footer += L"  " + n +
+                  L" FILE\n"
+                  L"      open the window with FILE as the source and FILE's name with .ts beside\n"
+                  L"      it as the destination (what a file manager's \"Open with\" runs)\n";
+    }
+    footer +=
+        L"\nExit status:\n"
+        L"  0    every file converted\n"
+        L"  1    a file failed or was refused, or the output could not be written\n"
+        L"  2    usage error\n"
+        L"  130  interrupted (Ctrl-C, SIGTERM, SIGHUP): the converters stopped, their files "
+        L"removed\n";
+    return footer;
+}
+
+std::wstring UnknownCommand(const std::wstring& program, const std::wstring& typed,
+                            bool nearConvert) {
+    return program + L": unknown command \"" + EscapeControls(typed) +
+           (nearConvert ? L"\"; did you mean \"convert\"?" : L"\"; the command is \"convert\".");
+}
+
+std::wstring MadeOutDir(const std::wstring& folder) {
+    return L"convert: made the directory " + DisplayName(folder) + L".";
+}
+
+std::wstring OutDirIsAFile(const std::wstring& folder) {
+    return L"convert: --out-dir " + DisplayName(folder) +
+           L" is a file, not a directory; nothing converted.";
+}
+
+std::wstring CannotMakeOutDir(const std::wstring& folder, const std::wstring& reason) {
+    return L"convert: cannot make the directory " + DisplayName(folder) + L" (" +
+           EscapeControls(reason) + L"); nothing converted.";
+}
+
+std::wstring WriteError(const std::wstring& program, const std::wstring& error) {
+    return program + L": write error: " + error;
+}
+
 std::wstring Interrupted(std::size_t converters) {
     return converters > 1 ? L"Interrupted: every converter was stopped and its files removed."
                           : L"Interrupted: the converter was stopped and its files removed.";

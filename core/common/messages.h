@@ -1,6 +1,10 @@
-// The texts the program shows the user: what it puts into the log pane, the question
-// when a window closes during a run, and the command line's own messages. The dialog's
-// template (labels, captions) and the command line's usage texts are elsewhere.
+// Every text the program shows the user, in one place: the dialog's captions, labels and
+// accessible names, what it puts into the log pane, the windows' titles, questions, file
+// choosers and menus, and the command line's messages and usage. Only figures and names are
+// put together elsewhere: the bit-rate list's entries are the rate table's ("2500 Kb/s",
+// core/convert/bit_rates.h), the window's caption is the program's name and version
+// (DialogCaption). A check of the tests fails on a sentence spelled in a front end, a port
+// or the program's entry instead (tests/texts).
 #pragma once
 
 #include <cstddef>
@@ -24,9 +28,21 @@ inline constexpr const wchar_t* kLogReplaced =
     L"\r\nError during conversion\r\nThe converter log was replaced by another file !";
 inline constexpr const wchar_t* kSourceMissing = L"\r\nThe source is missing !";
 inline constexpr const wchar_t* kDestinationNotTs = L"\r\nThe destination must end in .ts !";
-// The buttons' captions: CONVERT becomes STOP while a run is in progress.
+// The dialog's controls (its template): the buttons' captions, CONVERT becoming STOP while
+// a run is in progress, and the labels.
 inline constexpr const wchar_t* kConvertCaption = L"CONVERT";
 inline constexpr const wchar_t* kStopCaption = L"STOP";
+inline constexpr const wchar_t* kQuitCaption = L"QUIT";
+inline constexpr const wchar_t* kBrowseCaption = L"...";
+inline constexpr const wchar_t* kSourceLabel = L"Source (*.avi; *.mp4...) :";
+inline constexpr const wchar_t* kDestinationLabel = L"Destination (*.ts) :";
+inline constexpr const wchar_t* kBitRateLabel = L"Bit rate :";
+// What a screen reader announces for the controls whose own text does not say what they
+// are.
+inline constexpr const wchar_t* kAccessibleBrowseSource = L"Choose the source file";
+inline constexpr const wchar_t* kAccessibleBrowseDest = L"Choose the destination file";
+inline constexpr const wchar_t* kAccessibleLog = L"Converter log";
+inline constexpr const wchar_t* kAccessibleProgress = L"Conversion progress";
 // What stands in a log pane line's place past its length limit.
 inline constexpr const wchar_t* kLineCut = L" [... rest of the line not shown]";
 
@@ -44,6 +60,44 @@ inline constexpr const wchar_t* kCloseYesNoCancel =
 
 // The command line's: a job that started no run, and what Ctrl-C did.
 inline constexpr const wchar_t* kNothingStarted = L"Nothing was started !";
+
+// The command line's usage: what `--help` says (`program` is the name it was started
+// as; `opensWindow` whether that program also opens the window), and its usage errors.
+inline constexpr const wchar_t* kAbout =
+    L"Vexlo turns video files into MPEG transport streams (.ts) with ffmpeg.";
+inline constexpr const wchar_t* kAboutWindow = L"Without arguments it opens its window.";
+inline constexpr const wchar_t* kConvertHelp =
+    L"Convert SOURCE into DESTINATION, or each SOURCE into --out-dir";
+inline constexpr const wchar_t* kRateHelp = L"Bit rate in kbit/s";
+inline constexpr const wchar_t* kOutDirHelp = L"Convert every SOURCE into this directory";
+inline constexpr const wchar_t* kVerboseHelp =
+    L"Show ffmpeg's messages always, not only on failure";
+inline constexpr const wchar_t* kJobsHelp = L"With --out-dir: convert up to N files at once";
+inline constexpr const wchar_t* kJsonHelp = L"Print one JSON object per line for each event";
+inline constexpr const wchar_t* kSkipExistingHelp =
+    L"Skip each SOURCE whose DESTINATION is there already (not empty)";
+inline constexpr const wchar_t* kFilesHelp = L"SOURCE DESTINATION, or SOURCE... with --out-dir";
+std::wstring HelpFooter(const std::wstring& program, bool opensWindow);
+inline constexpr const wchar_t* kRunWithHelp = L"Run with --help for more information.";
+// `nearConvert`: what was typed is a letter or two from "convert".
+std::wstring UnknownCommand(const std::wstring& program, const std::wstring& typed,
+                            bool nearConvert);
+inline constexpr const wchar_t* kGiveFiles =
+    L"convert: give SOURCE and DESTINATION, or --out-dir DIR and SOURCE...";
+inline constexpr const wchar_t* kEmptyOutDir =
+    L"convert: --out-dir needs a directory; it was given an empty name.";
+// --out-dir: a missing folder made, a file in its place, a folder that cannot be made.
+std::wstring MadeOutDir(const std::wstring& folder);
+std::wstring OutDirIsAFile(const std::wstring& folder);
+std::wstring CannotMakeOutDir(const std::wstring& folder, const std::wstring& reason);
+// Standard output could not take every line.
+std::wstring WriteError(const std::wstring& program, const std::wstring& error);
+// Without a display the window cannot open; the command line still can convert.
+inline constexpr const wchar_t* kNoDisplay =
+    L"vexlo: no display to open the window on.\n"
+    L"Start it from a desktop session, or under a virtual display:\n"
+    L"    xvfb-run vexlo\n"
+    L"To convert without a window: vexlo convert SOURCE DESTINATION (see vexlo --help).\n";
 std::wstring CannotMakePrivateDirectory(const std::wstring& reason);
 std::wstring Interrupted(std::size_t converters);
 // --skip-existing: the names as shown.
@@ -89,6 +143,15 @@ inline constexpr const wchar_t* kSkipExisting = L"Skip existing";
 inline constexpr const wchar_t* kExistingYesNoCancel =
     L"Yes: replace them all.\nNo: skip the files whose destination exists.\n"
     L"Cancel: convert nothing.";
+// The file choosers' titles and the names of their filters.
+inline constexpr const wchar_t* kSourceChooser = L"Source";
+inline constexpr const wchar_t* kDestinationChooser = L"Destination";
+inline constexpr const wchar_t* kSourceFilter = L"source";
+inline constexpr const wchar_t* kDestinationFilter = L"destination";
+// The log pane's context menu (the '&' marks the key that chooses an entry).
+inline constexpr const wchar_t* kPaneCopy = L"&Copy";
+inline constexpr const wchar_t* kPaneSelectAll = L"Select &All";
+
 // The source box's text while it holds a queue, and the destination box's meaning then.
 std::wstring QueueSourceText(const std::vector<std::wstring>& names);
 inline constexpr const wchar_t* kChooseDestinationFolder = L"Destination folder";

@@ -1,11 +1,13 @@
-// The main dialog's template: every control with its id, text and place in dialog units,
-// in template order, which is also the tab order. Each front end builds its window from it.
+// The main dialog's template: every control with its id, text (from the message table) and
+// place in dialog units, in template order, which is also the tab order. Each front end
+// builds its window from it.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <string>
 
+#include "core/common/messages.h"
 #include "core/common/version.h"
 #include "core/dialog/control_ids.h"
 
@@ -28,41 +30,36 @@ inline constexpr int kDialogHeightDu = 222;
 inline std::wstring DialogCaption() { return std::wstring(L"Vexlo ") + kVersionWide; }
 
 inline constexpr std::array<ControlTemplate, 13> kDialogControls{{
-    {IDOK, ControlKind::PushButton, L"CONVERT", 209, 202, 50, 14, true, true},
-    {IDCANCEL, ControlKind::DefaultButton, L"QUIT", 263, 202, 50, 14, true, false},
-    {IDC_STATIC_SOURCE, ControlKind::Label, L"Source (*.avi; *.mp4...) :", 7, 4, 84, 8, false,
-     false},
+    {IDOK, ControlKind::PushButton, messages::kConvertCaption, 209, 202, 50, 14, true, true},
+    {IDCANCEL, ControlKind::DefaultButton, messages::kQuitCaption, 263, 202, 50, 14, true, false},
+    {IDC_STATIC_SOURCE, ControlKind::Label, messages::kSourceLabel, 7, 4, 84, 8, false, false},
     {IDC_EDIT_SOURCE, ControlKind::Edit, L"", 6, 15, 182, 14, true, false},
-    {IDC_STATIC_DEST, ControlKind::Label, L"Destination (*.ts) :", 7, 33, 122, 8, false, false},
+    {IDC_STATIC_DEST, ControlKind::Label, messages::kDestinationLabel, 7, 33, 122, 8, false, false},
     {IDC_EDIT_DEST, ControlKind::Edit, L"", 5, 44, 183, 14, true, false},
-    {IDC_BROWSE_SOURCE, ControlKind::PushButton, L"...", 191, 14, 18, 15, true, false},
-    {IDC_BROWSE_DEST, ControlKind::PushButton, L"...", 191, 43, 18, 15, true, false},
+    {IDC_BROWSE_SOURCE, ControlKind::PushButton, messages::kBrowseCaption, 191, 14, 18, 15, true,
+     false},
+    {IDC_BROWSE_DEST, ControlKind::PushButton, messages::kBrowseCaption, 191, 43, 18, 15, true,
+     false},
     {IDC_LOG, ControlKind::LogPane, L"", 5, 66, 308, 107, true, false},
     {IDC_PROGRESS, ControlKind::Progress, L"", 6, 175, 306, 11, false, false},
     {IDC_STATUS, ControlKind::Label, L"", 7, 186, 305, 8, false, false},
     // The height includes the opened list; the closed box is as tall as an edit field.
     {IDC_BITRATE, ControlKind::ComboBox, L"", 218, 44, 93, 30, true, false},
-    {IDC_STATIC, ControlKind::Label, L"Bit rate :", 219, 33, 29, 8, false, false},
+    {IDC_STATIC, ControlKind::Label, messages::kBitRateLabel, 219, 33, 29, 8, false, false},
 }};
 
-// What a screen reader announces for the controls whose own text does not say what they
-// are. The edit boxes and the bit-rate list are named by their labels (kControlLabels).
-inline constexpr const wchar_t* kAccessibleBrowseSource = L"Choose the source file";
-inline constexpr const wchar_t* kAccessibleBrowseDest = L"Choose the destination file";
-inline constexpr const wchar_t* kAccessibleLog = L"Converter log";
-inline constexpr const wchar_t* kAccessibleProgress = L"Conversion progress";
-
-// The accessible name for a control id, or nullptr when its label or text names it.
+// The accessible name for a control id, or nullptr when its label or text names it. The
+// edit boxes and the bit-rate list are named by their labels (kControlLabels).
 inline constexpr const wchar_t* AccessibleName(int id) {
     switch (id) {
         case IDC_BROWSE_SOURCE:
-            return kAccessibleBrowseSource;
+            return messages::kAccessibleBrowseSource;
         case IDC_BROWSE_DEST:
-            return kAccessibleBrowseDest;
+            return messages::kAccessibleBrowseDest;
         case IDC_LOG:
-            return kAccessibleLog;
+            return messages::kAccessibleLog;
         case IDC_PROGRESS:
-            return kAccessibleProgress;
+            return messages::kAccessibleProgress;
         default:
             return nullptr;
     }

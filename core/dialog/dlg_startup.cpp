@@ -46,8 +46,8 @@ void CVexloDlg::AppendLog(const std::wstring& text, bool newLine) {
 void CVexloDlg::BrowseFile(bool source) {
     ChooserRequest request;
     request.save = !source;
-    request.title = source ? L"Source" : L"Destination";
-    request.filterName = source ? L"source" : L"destination";
+    request.title = source ? messages::kSourceChooser : messages::kDestinationChooser;
+    request.filterName = source ? messages::kSourceFilter : messages::kDestinationFilter;
     request.filterPattern = source ? L"*.*" : L"*.ts";
     request.confirmOverwrite = true;
     // The destination is most often the source's name with ".ts", beside the source.

@@ -131,15 +131,6 @@ private:
 
 }  // namespace
 
-void WriteSummary(const Tally& tally) {
-    // A failure's reason as the runner gives it: ffmpeg's last line for that file, else the
-    // first line of what the outcome says.
-    const std::vector<std::wstring> lines = SummaryLines(tally, ReasonLine);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        WriteText(stdout, (i == 0 ? L"\n" : L"") + lines[i] + L"\n");
-    }
-}
-
 int ConvertBatch(Runner& runner, const BatchOptions& options) {
     CatchInterrupts();
     NativeLauncher().TieConvertersToProgram();

@@ -34,8 +34,4 @@ inline constexpr const wchar_t* kPrivateDirPrefix = L"vexlo-";
 // every file converted, 1 when any failed or was refused, 130 when interrupted.
 int ConvertBatch(Runner& runner, const BatchOptions& options);
 
-// After a batch of more than one file: "N of M files converted." (", K skipped.") and a line
-// for each file that was not converted.
-void WriteSummary(const Tally& tally);
-
 }  // namespace vexlo

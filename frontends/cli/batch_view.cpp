@@ -15,13 +15,10 @@ namespace vexlo {
 namespace {
 
 // After a batch of more than one file: "N of M files converted." (", K skipped.") and a line
-// for each file that was not converted, with its reason on that line.
+// for each file that was not converted, with its reason on that line: the runner's, ffmpeg's
+// last line for that file, else the first line of what the outcome says.
 void PrintSummary(const Tally& tally) {
-    const std::vector<std::wstring> lines = SummaryLines(tally, [](const RunOutcome& outcome) {
-        std::wstring reason = MessageText(outcome.message);
-        std::replace(reason.begin(), reason.end(), L'\n', L' ');
-        return reason;
-    });
+    const std::vector<std::wstring> lines = SummaryLines(tally, ReasonLine);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         WriteText(stdout, (i == 0 ? L"\n" : L"") + lines[i] + L"\n");
     }

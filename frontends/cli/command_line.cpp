@@ -8,12 +8,11 @@
 #include <vector>
 
 #include "core/common/messages.h"
-#include "core/common/shown_text.h"
 #include "core/common/text.h"
+#include "core/common/utf8.h"
 #include "core/common/version.h"
 #include "core/convert/bit_rates.h"
 #include "frontends/cli/batch.h"
-#include "frontends/cli/batch_view.h"
 #include "platform/native.h"
 #include "platform/startup.h"
 #include "platform/terminal.h"
@@ -22,6 +21,9 @@ namespace vexlo {
 namespace {
 
 std::wstring FromArgument(const std::string& bytes) { return ArgumentText(bytes); }
+
+// A text of the message table for CLI11, which takes UTF-8.
+std::string Utf8(const std::wstring& text) { return *EncodeUtf8(text, Unencodable::Replace); }
 
 // A path as given: Windows takes a slash for a separator as well as a backslash, and the
 // dialog's logic knows only the backslash, so each slash becomes one there.
@@ -63,15 +65,13 @@ int MakeOutDir(const std::wstring& folder) {
         case FolderResult::Existed:
             break;
         case FolderResult::Made:
-            WriteLine(stderr, L"convert: made the directory " + DisplayName(folder) + L".");
+            WriteLine(stderr, messages::MadeOutDir(folder));
             break;
         case FolderResult::NotAFolder:
-            WriteLine(stderr, L"convert: --out-dir " + DisplayName(folder) +
-                                  L" is a file, not a directory; nothing converted.");
+            WriteLine(stderr, messages::OutDirIsAFile(folder));
             return kExitUsage;
         case FolderResult::Failed:
-            WriteLine(stderr, L"convert: cannot make the directory " + DisplayName(folder) + L" (" +
-                                  EscapeControls(made.reason) + L"); nothing converted.");
+            WriteLine(stderr, messages::CannotMakeOutDir(folder, made.reason));
             return kExitFailed;
     }
     return kExitConverted;
@@ -106,45 +106,10 @@ bool RefuseUnknownCommand(int argc, char** argv, const char* name) {
     if (argc <= 1) return false;
     const std::string first = argv[1];
     if (first == "convert" || first.starts_with('-')) return false;
-    std::wstring said =
-        FromArgument(name) + L": unknown command \"" + EscapeControls(FromArgument(first));
-    said += EditsBetween(first, "convert") <= 2 ? L"\"; did you mean \"convert\"?\n"
-                                                : L"\"; the command is \"convert\".\n";
-    WriteText(stderr, said + L"Run with --help for more information.\n");
+    WriteLine(stderr, messages::UnknownCommand(FromArgument(name), FromArgument(first),
+                                               EditsBetween(first, "convert") <= 2));
+    WriteLine(stderr, messages::kRunWithHelp);
     return true;
-}
-
-// Besides the options CLI11 lists: what a person tries first, and what a script checks.
-std::string HelpFooter(const char* name, bool opensWindow) {
-    const std::string n = name;
-    std::string footer =
-        "Examples:\n"
-        "  " +
-        n +
-        " convert clip.mp4 clip.ts\n"
-        "      convert one file at 2500 kbit/s\n"
-        "  " +
-        n +
-        " convert --rate 4000 --out-dir out *.mp4\n"
-        "      convert every .mp4 into the directory out, two at a time\n"
-        "  " +
-        n +
-        " convert --skip-existing --out-dir out *.mp4\n"
-        "      go on with a batch: only the files whose .ts is not in out yet\n";
-    if (opensWindow) {
-        footer += "  " + n +
-                  " FILE\n"
-                  "      open the window with FILE as the source and FILE's name with .ts beside\n"
-                  "      it as the destination (what a file manager's \"Open with\" runs)\n";
-    }
-    footer +=
-        "\nExit status:\n"
-        "  0    every file converted\n"
-        "  1    a file failed or was refused, or the output could not be written\n"
-        "  2    usage error\n"
-        "  130  interrupted (Ctrl-C, SIGTERM, SIGHUP): the converters stopped, their files "
-        "removed\n";
-    return footer;
 }
 
 }  // namespace
@@ -162,16 +127,16 @@ bool WantsCommandLine(int argc, char** argv) {
 }
 
 int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
-    std::string about = "Vexlo turns video files into MPEG transport streams (.ts) with ffmpeg.";
-    if (opensWindow) about += "\nWithout arguments it opens its window.";
-    CLI::App app{about, name};
+    std::wstring about = messages::kAbout;
+    if (opensWindow) about += std::wstring(L"\n") + messages::kAboutWindow;
+    CLI::App app{Utf8(about), name};
     app.set_version_flag("--version", std::string(name) + " " + kVersion);
     app.require_subcommand(1);
-    app.footer(HelpFooter(name, opensWindow));
+    // Besides the options CLI11 lists: what a person tries first, and what a script checks.
+    app.footer(Utf8(messages::HelpFooter(FromArgument(name), opensWindow)));
     if (RefuseUnknownCommand(argc, argv, name)) return kExitUsage;
 
-    auto* convert = app.add_subcommand(
-        "convert", "Convert SOURCE into DESTINATION, or each SOURCE into --out-dir");
+    auto* convert = app.add_subcommand("convert", Utf8(messages::kConvertHelp));
     std::int32_t rate = BITRATE_KBPS[0].kbps;
     std::vector<std::int32_t> offered;
     offered.reserve(BITRATE_KBPS.size());
@@ -183,19 +148,17 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
     bool json = false;
     bool skipExisting = false;
     std::vector<std::string> files;
-    convert->add_option("--rate", rate, "Bit rate in kbit/s")
+    convert->add_option("--rate", rate, Utf8(messages::kRateHelp))
         ->check(CLI::IsMember(offered))
         ->capture_default_str();
-    convert->add_option("--out-dir", outDir, "Convert every SOURCE into this directory");
-    convert->add_flag("--verbose", verbose, "Show ffmpeg's messages always, not only on failure");
-    convert->add_option("--jobs", jobCount, "With --out-dir: convert up to N files at once")
+    convert->add_option("--out-dir", outDir, Utf8(messages::kOutDirHelp));
+    convert->add_flag("--verbose", verbose, Utf8(messages::kVerboseHelp));
+    convert->add_option("--jobs", jobCount, Utf8(messages::kJobsHelp))
         ->check(CLI::Range(1, 64))
         ->capture_default_str();
-    convert->add_flag("--json", json, "Print one JSON object per line for each event");
-    convert->add_flag("--skip-existing", skipExisting,
-                      "Skip each SOURCE whose DESTINATION is there already (not empty)");
-    convert->add_option("files", files, "SOURCE DESTINATION, or SOURCE... with --out-dir")
-        ->required();
+    convert->add_flag("--json", json, Utf8(messages::kJsonHelp));
+    convert->add_flag("--skip-existing", skipExisting, Utf8(messages::kSkipExistingHelp));
+    convert->add_option("files", files, Utf8(messages::kFilesHelp))->required();
 
     try {
         app.parse(argc, argv);
@@ -211,7 +174,7 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
     Runner runner(NativeFiles(), NativeHostStyle());
     const bool outDirGiven = convert->count("--out-dir") > 0;
     if (outDirGiven && outDir.empty()) {
-        std::fprintf(stderr, "convert: --out-dir needs a directory; it was given an empty name.\n");
+        WriteLine(stderr, messages::kEmptyOutDir);
         return kExitUsage;
     }
     if (outDirGiven) {
@@ -228,9 +191,8 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
     } else if (files.size() == 2) {
         (void)runner.Load({{PathArgument(files[0]), InCurrentDirectory(PathArgument(files[1]))}});
     } else {
-        WriteText(stderr,
-                  L"convert: give SOURCE and DESTINATION, or --out-dir DIR and SOURCE...\n"
-                  L"Run with --help for more information.\n");
+        WriteLine(stderr, messages::kGiveFiles);
+        WriteLine(stderr, messages::kRunWithHelp);
         return kExitUsage;
     }
     const int selection = SelectionForRate(rate).value_or(0);
@@ -239,7 +201,7 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
     // As coreutils do: the lines a caller relies on did not all arrive, which the status
     // of a run that went well would hide.
     if (const std::wstring error = StandardOutputError(); !error.empty()) {
-        WriteText(stderr, FromArgument(name) + L": write error: " + error + L"\n");
+        WriteLine(stderr, messages::WriteError(FromArgument(name), error));
         if (status == kExitConverted) status = kExitFailed;
     }
     return status;

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "core/common/messages.h"
 #include "frontends/qt/log_pane_accessible.h"
 
 namespace vexlo {
@@ -326,11 +327,13 @@ void LogPane::mouseDoubleClickEvent(QMouseEvent* event) {
 
 std::unique_ptr<QMenu> LogPane::ContextMenu() {
     auto menu = std::make_unique<QMenu>(this);
-    QAction* copy = menu->addAction(tr("&Copy"), this, &LogPane::Copy);
+    QAction* copy =
+        menu->addAction(QString::fromWCharArray(messages::kPaneCopy), this, &LogPane::Copy);
     copy->setShortcut(QKeySequence::Copy);
     copy->setEnabled(HasSelection());
     menu->addSeparator();
-    QAction* all = menu->addAction(tr("Select &All"), this, &LogPane::SelectAll);
+    QAction* all = menu->addAction(QString::fromWCharArray(messages::kPaneSelectAll), this,
+                                   &LogPane::SelectAll);
     all->setShortcut(QKeySequence::SelectAll);
     all->setEnabled(model_.Size() > 0);
     return menu;

@@ -6,6 +6,7 @@
 #include <shobjidl.h>
 #include <windowsx.h>
 
+#include "core/common/messages.h"
 #include "core/dialog/dialog_template.h"
 #include "core/dialog/window_title.h"
 #include "core/monitor/progress.h"
@@ -148,9 +149,12 @@ void Win32Dialog::OnPaneContextMenu(HWND pane, LPARAM where) {
     SendMessageW(pane, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
     const HMENU menu = CreatePopupMenu();
     if (menu == nullptr) return;
+    // Each entry with its key after a tab, as the system's menus show it.
+    const std::wstring copy = std::wstring(messages::kPaneCopy) + L"\tCtrl+C";
+    const std::wstring selectAll = std::wstring(messages::kPaneSelectAll) + L"\tCtrl+A";
     AppendMenuW(menu, MF_STRING | (selection.cpMin == selection.cpMax ? MF_GRAYED : 0),
-                kPaneMenuCopy, L"&Copy\tCtrl+C");
-    AppendMenuW(menu, MF_STRING, kPaneMenuSelectAll, L"Select &All\tCtrl+A");
+                kPaneMenuCopy, copy.c_str());
+    AppendMenuW(menu, MF_STRING, kPaneMenuSelectAll, selectAll.c_str());
     // The choice comes back as a WM_COMMAND from the menu.
     TrackPopupMenu(menu, TPM_RIGHTBUTTON, point.x, point.y, 0, m_hWnd, nullptr);
     DestroyMenu(menu);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "core/common/messages.h"
 #include "core/dialog/dialog_template.h"
 #include "frontends/win32/resource.h"
 
@@ -95,10 +96,11 @@ TEST_F(Win32DialogTest, EveryControlHasANameAScreenReaderAnnounces) {
         if (!unsupported.empty()) return;
         // What the dialog gives: the "..." buttons, the pane, the bar, and the bit-rate
         // list, whose label follows it.
-        for (const Case& c :
-             {Case{IDC_BROWSE_SOURCE, kAccessibleBrowseSource},
-              Case{IDC_BROWSE_DEST, kAccessibleBrowseDest}, Case{IDC_LOG, kAccessibleLog},
-              Case{IDC_PROGRESS, kAccessibleProgress}, Case{IDC_BITRATE, L"Bit rate :"}}) {
+        for (const Case& c : {Case{IDC_BROWSE_SOURCE, messages::kAccessibleBrowseSource},
+                              Case{IDC_BROWSE_DEST, messages::kAccessibleBrowseDest},
+                              Case{IDC_LOG, messages::kAccessibleLog},
+                              Case{IDC_PROGRESS, messages::kAccessibleProgress},
+                              Case{IDC_BITRATE, L"Bit rate :"}}) {
             SCOPED_TRACE(c.id);
             EXPECT_EQ(AccessibleOf(GetDlgItem(h, c.id)).name, c.name);
         }
