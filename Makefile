@@ -29,6 +29,7 @@ test-engines: build
 
 bench: build
 	./build/bench/vexlo_bench
+	bash bench/startup_ratio.sh build/vexlo
 	bash bench/convert_ratio.sh build/vexlo
 	bash bench/jobs_ratio.sh build/vexlo
 

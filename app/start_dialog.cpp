@@ -1,40 +1,54 @@
 #include "app/start_dialog.h"
 
-#include <QApplication>
 #include <cstdio>
+#include <optional>
 #include <string>
-#include <vector>
 
+#include "app/window_library.h"
 #include "core/common/messages.h"
-#include "core/common/version.h"
-#include "frontends/qt/qt_dialog.h"
 #include "platform/native.h"
 #include "platform/startup.h"
 #include "platform/terminal.h"
 
 namespace vexlo {
+namespace {
+
+// Where the window's library is installed, from the program's folder (app/CMakeLists.txt).
+constexpr const char* kWindowLibrary = VEXLO_WINDOW_LIBRARY;
+
+void SayWhyNoWindow(const WindowLibrary& library) {
+    const std::wstring path = NativeCodec().FromEightBit(library.path);
+    const std::wstring detail = NativeCodec().FromEightBit(library.detail);
+    switch (library.problem) {
+        case WindowLibraryProblem::Missing:
+            WriteText(stderr, library.path.empty() ? messages::kWindowLibraryNoFolder
+                                                   : messages::WindowLibraryMissing(path, detail));
+            break;
+        case WindowLibraryProblem::OthersMayChange:
+            WriteText(stderr, messages::WindowLibraryOthersMayChange(path));
+            break;
+        case WindowLibraryProblem::NotLoadable:
+        case WindowLibraryProblem::None:
+            WriteText(stderr, messages::WindowLibraryNotLoadable(detail));
+            break;
+    }
+    WriteText(stderr, messages::kWindowLibraryHint);
+}
+
+}  // namespace
+
 int RunDialog(int argc, char** argv) {
     if (!HasDisplay()) {
         WriteText(stderr, messages::kNoDisplay);
         return 1;
     }
-    std::vector<std::wstring> files;
-    for (int i = 1; i < argc; ++i) files.push_back(NativeCodec().FromEightBit(argv[i]));
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vexlo"));
-    QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
-    QApplication::setDesktopFileName(QStringLiteral("vexlo"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/vexlo.svg")));
-
-    // Recorded before the dialog runs: ffmpeg is looked for there, and it is the work
-    // directory when no path names one.
-    const std::wstring startDir = CurrentDirectory();
-    QtVexloDialog dialog(NativeServices(), startDir);
-    // The names' bytes, decoded the way every name from the system is. Taken before
-    // QApplication may have removed its own options from the arguments.
-    dialog.Logic().OpenWith(files);
-    dialog.exec();
-    return 0;
+    // The toolkit comes with the window's library: the command line never loads it.
+    const WindowLibrary library = LoadWindowLibrary(kWindowLibrary);
+    if (!library.entry) {
+        SayWhyNoWindow(library);
+        return 1;
+    }
+    return library.entry(argc, argv);
 }
 
 }  // namespace vexlo

@@ -5,17 +5,19 @@
 #                    <- core/engine (one file, from the checks to the outcome)
 #                    <- core/queue (many files: the jobs and the runner)
 #                    <- core/dialog (the dialog and the windows' queue)
-#                    <- frontends <- app
+#                    <- frontends <- app (the programs), app/window (the window's library)
 #   core/pane (the log pane's text, standard library only) <- core/dialog, frontends
 #
 # Each list holds the edges the code has, no more: a new edge is added here on purpose.
 # Port headers include only port headers; the ports' implementations also use the core's
 # UTF-8 coder in core/common, which itself needs only port headers. The core and the port
-# headers include only the standard library; front ends add their toolkit.
+# headers include only the standard library; front ends add their toolkit. `app` is the
+# command line's program and takes no toolkit at all: only `app/window`, the library it
+# loads when a window opens, includes the Qt window.
 set(VEXLO_COMPONENTS
   platform/posix platform/win32 platform
   core/common core/convert core/monitor core/pane core/engine core/queue core/dialog
-  frontends/qt frontends/cli frontends/win32 app)
+  frontends/qt frontends/cli frontends/win32 app/window app)
 
 set(VEXLO_ALLOW_platform platform)
 set(VEXLO_ALLOW_platform/posix platform platform/posix core/common)
@@ -34,7 +36,8 @@ set(VEXLO_ALLOW_frontends/cli platform core/common core/convert core/monitor cor
   core/queue frontends/cli)
 set(VEXLO_ALLOW_frontends/win32 core/common core/convert core/monitor core/dialog core/queue
   frontends/win32)
-set(VEXLO_ALLOW_app platform core/common frontends/qt frontends/cli frontends/win32 app)
+set(VEXLO_ALLOW_app platform core/common frontends/cli frontends/win32 app)
+set(VEXLO_ALLOW_app/window platform core/common frontends/qt app)
 
 # System headers: the standard library's names are lower-case words without a dot or a
 # folder. Components not listed here may include any system header.
@@ -48,6 +51,8 @@ set(VEXLO_SYSTEM_core/dialog "^[a-z_]+$")
 set(VEXLO_SYSTEM_core/queue "^[a-z_]+$")
 set(VEXLO_SYSTEM_frontends/cli "^([a-z_]+|CLI/CLI\\.hpp|nlohmann/json\\.hpp)$")
 set(VEXLO_SYSTEM_frontends/qt "^([a-z_]+|Q[A-Za-z]*)$")
+set(VEXLO_SYSTEM_app "^(sys/)?[a-z_0-9]+(\\.h)?$")
+set(VEXLO_SYSTEM_app/window "^([a-z_]+|Q[A-Za-z]*)$")
 
 function(vexlo_component_of path out)
   set(found "")

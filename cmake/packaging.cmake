@@ -1,5 +1,6 @@
 # `make package`: a Debian package that `apt-get install ./vexlo_*.deb` installs on
-# Debian 12, pulling in ffmpeg and the Qt libraries the program links.
+# Debian 12, pulling in ffmpeg and the Qt libraries the window's library links (the
+# program itself links none).
 set(VEXLO_MAINTAINER "Vexlo developers <dev@vexlo.invalid>")
 
 # Debian wants a copyright file and a changelog beside every package's documentation.

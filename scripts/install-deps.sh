@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev googletest
     qt6-base-dev libcli11-dev nlohmann-json3-dev
     ffmpeg parallel
-    xvfb xauth imagemagick librsvg2-bin dbus-daemon dbus-bin at-spi2-core
+    xvfb xauth libx11-dev imagemagick librsvg2-bin dbus-daemon dbus-bin at-spi2-core
     dpkg-dev lintian man-db
     g++-mingw-w64-x86-64-posix wine wine64 nsis zip unzip
 )

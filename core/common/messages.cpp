@@ -345,5 +345,19 @@ std::wstring QueueSourceText(const std::vector<std::wstring>& names) {
     return text;
 }
 
+std::wstring WindowLibraryMissing(const std::wstring& path, const std::wstring& reason) {
+    return L"vexlo: the window's library is missing: " + DisplayName(path) + L" (" + reason +
+           L").\n";
+}
+
+std::wstring WindowLibraryOthersMayChange(const std::wstring& path) {
+    return L"vexlo: the window's library is not loaded, other users may change it: " +
+           DisplayName(path) + L"\n";
+}
+
+std::wstring WindowLibraryNotLoadable(const std::wstring& loaderSays) {
+    return L"vexlo: the window's library cannot be loaded: " + EscapeControls(loaderSays) + L"\n";
+}
+
 }  // namespace messages
 }  // namespace vexlo

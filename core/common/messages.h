@@ -98,6 +98,17 @@ inline constexpr const wchar_t* kNoDisplay =
     L"Start it from a desktop session, or under a virtual display:\n"
     L"    xvfb-run vexlo\n"
     L"To convert without a window: vexlo convert SOURCE DESTINATION (see vexlo --help).\n";
+// The window's library that `vexlo` loads to open a window, and why it would not: its
+// folder unknown, missing, another user may change it, or the loader's own words. The hint
+// follows each.
+inline constexpr const wchar_t* kWindowLibraryNoFolder =
+    L"vexlo: the window's library cannot be found: the program's own folder is unknown.\n";
+std::wstring WindowLibraryMissing(const std::wstring& path, const std::wstring& reason);
+std::wstring WindowLibraryOthersMayChange(const std::wstring& path);
+std::wstring WindowLibraryNotLoadable(const std::wstring& loaderSays);
+inline constexpr const wchar_t* kWindowLibraryHint =
+    L"Reinstall Vexlo to have its window.\n"
+    L"To convert without a window: vexlo convert SOURCE DESTINATION (see vexlo --help).\n";
 std::wstring CannotMakePrivateDirectory(const std::wstring& reason);
 std::wstring Interrupted(std::size_t converters);
 // --skip-existing: the names as shown.

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # The Debian package: built by CPack, clean for lintian, its dependencies installable here,
 # installed with dpkg into a root of the test's own (with a package database of its own),
-# the program, its window's desktop entry, icon and manual page in place, and removed again
-# without a trace. Nothing of the machine's own package state is read for writing or
-# changed, so that two runs at once never meet and a run can fail for no reason outside it.
-# Usage: deb_test.sh BUILD_DIR
+# the program, its window's library, desktop entry, icon and manual page in place, the
+# installed command line mapping no toolkit and the installed window opening from its
+# library (tests/app/program_test.sh), and removed again without a trace. Nothing of the
+# machine's own package state is read for writing or changed, so that two runs at once
+# never meet and a run can fail for no reason outside it.
+# Usage: deb_test.sh BUILD_DIR WINDOW_LIBRARY (as built; the build tree has the installed
+# layout)
 set -euo pipefail
-build=$1
+build=$(realpath "$1")
+window_library=$(realpath --relative-to="$build" "$2")
+program_test=$(dirname "$(realpath "$0")")/../app/program_test.sh
 if [ "$(id -u)" -ne 0 ]; then
     echo "Installing a package needs root; skipped."
     exit 77
@@ -23,7 +28,7 @@ if lintian --tag-display-limit 0 "$deb" 2>/dev/null | grep '^E:'; then
 fi
 
 contents=$(dpkg-deb -c "$deb")
-for file in ./usr/bin/vexlo ./usr/share/applications/vexlo.desktop \
+for file in ./usr/bin/vexlo "./usr/$window_library" ./usr/share/applications/vexlo.desktop \
     ./usr/share/icons/hicolor/scalable/apps/vexlo.svg \
     ./usr/share/icons/hicolor/48x48/apps/vexlo.png ./usr/share/man/man1/vexlo.1.gz \
     ./usr/share/doc/vexlo/copyright; do
@@ -51,6 +56,12 @@ if ! dpkg --root="$root" --log=/dev/null --force-depends --force-script-chrootle
 fi
 "$root/usr/bin/vexlo" --version | grep -q "vexlo $(dpkg-deb -f "$deb" Version)"
 grep -q '^Exec=vexlo %F$' "$root/usr/share/applications/vexlo.desktop"
+bash "$program_test" command-line "$root/usr/bin/vexlo" >/dev/null
+status=0
+bash "$program_test" window "$root/usr/bin/vexlo" "$root/usr/$window_library" \
+    "$build/tests/app/vexlo_close_window" >/dev/null || status=$?
+# Without Xvfb (77) the window alone goes unchecked.
+[ "$status" -eq 0 ] || [ "$status" -eq 77 ] || exit 1
 zcat "$root/usr/share/man/man1/vexlo.1.gz" | grep -q '^\.SH NAME'
 dpkg --root="$root" --log=/dev/null --force-script-chrootless --purge vexlo >/dev/null
 left=$(find "$root" -mindepth 1 -not -path "$root/var*" -not -type d)
