@@ -1,3 +1,7 @@
+if(CMAKE_SCRIPT_MODE_FILE)
+  cmake_minimum_required(VERSION 3.25)  # run on its own, as the tests run it (at the end)
+endif()
+
 # The components and the includes each may make. A file belongs to the component whose
 # folder holds it (the longest match); tests and benchmarks may include anything.
 #
@@ -9,9 +13,11 @@
 #   core/pane (the log pane's text, standard library only) <- core/dialog, frontends
 #
 # Each list holds the edges the code has, no more: a new edge is added here on purpose.
-# Port headers include only port headers; the ports' implementations also use the core's
-# UTF-8 coder in core/common, which itself needs only port headers. The core and the port
-# headers include only the standard library; front ends add their toolkit. `app` is the
+# Port headers, and the logic the ports share beside them, include only port headers. The
+# ports' implementations include of the core only its UTF-8 coder (core/common/utf8.h, which
+# needs only the standard library): they return facts and typed reasons, and the core's
+# message table words them. The core and the port headers include only the standard
+# library; front ends add their toolkit. `app` is the
 # command line's program and takes no toolkit at all: only `app/window`, the library it
 # loads when a window opens, includes the Qt window.
 set(VEXLO_COMPONENTS
@@ -20,8 +26,8 @@ set(VEXLO_COMPONENTS
   frontends/qt frontends/cli frontends/win32 app/window app)
 
 set(VEXLO_ALLOW_platform platform)
-set(VEXLO_ALLOW_platform/posix platform platform/posix core/common)
-set(VEXLO_ALLOW_platform/win32 platform platform/win32 core/common)
+set(VEXLO_ALLOW_platform/posix platform platform/posix)
+set(VEXLO_ALLOW_platform/win32 platform platform/win32)
 set(VEXLO_ALLOW_core/common platform core/common)
 set(VEXLO_ALLOW_core/convert platform core/common core/convert)
 set(VEXLO_ALLOW_core/monitor platform core/common core/monitor)
@@ -38,6 +44,10 @@ set(VEXLO_ALLOW_frontends/win32 core/common core/convert core/monitor core/dialo
   frontends/win32)
 set(VEXLO_ALLOW_app platform core/common frontends/cli frontends/win32 app)
 set(VEXLO_ALLOW_app/window platform core/common frontends/qt app)
+
+# Single headers of another component that a component may include besides.
+set(VEXLO_ALLOW_HEADERS_platform/posix core/common/utf8.h)
+set(VEXLO_ALLOW_HEADERS_platform/win32 core/common/utf8.h)
 
 # System headers: the standard library's names are lower-case words without a dot or a
 # folder. Components not listed here may include any system header.
@@ -85,7 +95,8 @@ function(vexlo_check_layout root)
         vexlo_component_of("${target}" used)
         if(used STREQUAL "")
           list(APPEND problems "${relative}: \"${target}\" is no component's header")
-        elseif(NOT used IN_LIST VEXLO_ALLOW_${owner})
+        elseif(NOT used IN_LIST VEXLO_ALLOW_${owner} AND
+               NOT target IN_LIST VEXLO_ALLOW_HEADERS_${owner})
           list(APPEND problems "${relative}: ${owner} may not include ${used} (\"${target}\")")
         endif()
       elseif(line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
@@ -106,3 +117,8 @@ function(vexlo_check_layout root)
     message(FATAL_ERROR "Includes against the layout's direction:\n  ${text}")
   endif()
 endfunction()
+
+# As a script, for the tests: cmake -DVEXLO_LAYOUT_ROOT=<tree> -P cmake/check_layout.cmake
+if(CMAKE_SCRIPT_MODE_FILE AND DEFINED VEXLO_LAYOUT_ROOT)
+  vexlo_check_layout("${VEXLO_LAYOUT_ROOT}")
+endif()

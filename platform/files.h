@@ -76,6 +76,26 @@ struct Unusable {
 
 enum class FolderResult { Existed, Made, NotAFolder, Failed };
 
+struct MoveOutcome {
+    enum class Result {
+        Moved,
+        AnotherFileInPlace,  // the name to move no longer names the file expected
+        Failed,              // the system's words in `reason`
+        Unsupported,         // a file system that cannot move files (a test's)
+    };
+    Result result = Result::Moved;
+    std::wstring reason;
+};
+
+// How another user could rename or replace what a folder holds, through the folder or one
+// above it: `folder` is theirs, or others may write in it without the sticky bit.
+struct RenameRisk {
+    enum class Kind { None, AnotherUsersFolder, OpenWithoutStickyBit };
+    Kind kind = Kind::None;
+    std::wstring folder;  // the folder that allows it
+    explicit operator bool() const { return kind != Kind::None; }
+};
+
 struct FolderOutcome {
     FolderResult result = FolderResult::Existed;
     std::wstring reason;  // the system's words for a failure
@@ -136,22 +156,20 @@ public:
     virtual WriteOutcome MakeOutputFile(const std::wstring& path) { return WriteNewFile(path, {}); }
 
     // Puts the file named `from` in the place of `to` in one step, only while `from` still
-    // names the file `expected` (a plain file, not a link). The system's words for a
-    // failure; empty when it was done.
-    virtual std::wstring MoveOver(const std::wstring& from, const FileIdentity& expected,
-                                  const std::wstring& to) {
+    // names the file `expected` (a plain file, not a link).
+    virtual MoveOutcome MoveOver(const std::wstring& from, const FileIdentity& expected,
+                                 const std::wstring& to) {
         (void)from;
         (void)expected;
         (void)to;
-        return L"not supported";
+        return {MoveOutcome::Result::Unsupported, {}};
     }
 
-    // Why another user could rename or replace what `directory` holds, through it or a
-    // folder above it (one of theirs, or one that others may write without the sticky
-    // bit), or empty when only the user and the system can. A run's files are kept only
-    // where no one else can swap them for a link. Where the system gives no such rule to
-    // read (Windows, which keeps per-user access lists), empty.
-    virtual std::wstring WhyOthersMayRename(const std::wstring& directory) {
+    // Whether another user could rename or replace what `directory` holds, through it or
+    // a folder above it; none when only the user and the system can. A run's files are
+    // kept only where no one else can swap them for a link. Where the system gives no such
+    // rule to read (Windows, which keeps per-user access lists), none.
+    virtual RenameRisk WhyOthersMayRename(const std::wstring& directory) {
         (void)directory;
         return {};
     }

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/files.h"
+
 namespace vexlo {
 
 struct PrivateDirectoryResult {
@@ -16,6 +18,9 @@ struct PrivateDirectoryResult {
     // What tells other runs that the directory's program lives, for as long as it is held
     // (a lock inside it on Linux, a file held open without sharing on Windows).
     std::shared_ptr<void> alive;
+    // None made because another user may rename what the temporary directory holds: they
+    // could put a directory of theirs in this one's place, and a link in it for the log.
+    RenameRisk othersMayRename{};
 };
 
 // A new directory named `prefix` followed by random characters. Made in one step that
@@ -41,6 +46,7 @@ public:
     bool Made() const { return !made_.path.empty(); }
     const std::wstring& Path() const { return made_.path; }
     const std::wstring& Error() const { return made_.error; }
+    const PrivateDirectoryResult& Result() const { return made_; }
 
 private:
     PrivateDirectoryResult made_;

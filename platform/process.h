@@ -50,22 +50,31 @@ public:
     }
 };
 
+// Why a converter found in a folder of the search was not run.
+enum class ConverterSkip {
+    None,
+    OwnedByAnotherUser,  // it, or a link on the way to it, belongs to another user
+    OthersMayChange,     // users besides its owner, the user and the system may write it
+};
+
 struct ConverterLocation {
     std::optional<std::wstring> path;  // absolute path of the converter program
     // The folders it was looked for in before the PATH, for the message.
     std::vector<std::wstring> searched;
     // A converter that was found but not taken, and why, for a line in the log pane.
     std::wstring skipped;
-    std::wstring skippedWhy;
+    ConverterSkip skippedWhy = ConverterSkip::None;
 };
 
 struct LaunchResult {
-    // A launch refused for the script's own place, before anything ran; the core words it.
+    // Why a launch failed besides the system's own reason; the core words it.
     enum class Refusal {
-        None,                  // `error` holds the reason, if any
+        None,                  // `error` holds the system's reason, if any
         ScriptReplaced,        // the script's name now leads to another file
-        FolderUnusable,        // `folder` holds a double quote or a control character
+        ScriptNameUnusable,    // the script's name cannot be given to the system
         FolderSpellsVariable,  // under wine `folder` spells `spelled`, which is expanded
+        NoJobObject,           // the converter's job cannot be made (`error` says why)
+        NotTiedToProgram,      // the converter cannot be tied to the program (`error`)
     };
 
     std::unique_ptr<ConverterRun> run;  // null when the launch failed
@@ -87,7 +96,10 @@ public:
     virtual LockResult LockDestination(const std::wstring& destination) = 0;
     // Runs the script in the background, detached from the program's session; the
     // click that asks for it never waits for the conversion. Only the file `script`
-    // identifies is run: a script whose name now leads elsewhere is refused. The
+    // identifies is run: a script whose name now leads elsewhere is refused. The script's
+    // name reaches the Windows command interpreter between double quotes; a folder whose
+    // name it cannot carry so is refused by the core before any script is written (its
+    // quoting rule for the log, which lies beside the script, in converter_script.cpp). The
     // converter holds `locks` too (a null one is none), for as long as it runs, where the
     // system allows it.
     virtual LaunchResult Launch(const std::wstring& scriptPath, const FileIdentity& script,

@@ -29,9 +29,16 @@ public:
 
 struct LockResult {
     enum class Status { Locked, Busy, NoDirectory, Failed };
+    // Why a lock Failed where the system gave no reason.
+    enum class Refusal {
+        None,
+        PlantedInPlace,  // another user's file or link took the name before it was locked
+        NamesAStream,    // on Windows the name ("out.ts:x.ts") is a hidden stream of another file
+    };
     Status status = Status::Failed;
     std::unique_ptr<RunLock> lock;  // for Locked
     std::wstring error;             // the system's words, for Failed
+    Refusal refusal = Refusal::None;
 };
 
 // Takes a work directory; Busy while another run holds it.

@@ -11,7 +11,7 @@ if ! clang-format --dry-run --Werror "${sources[@]}"; then
     exit 1
 fi
 
-mapfile -t tidy < <(git ls-files 'core/*.cpp' 'platform/posix/*.cpp' 'frontends/qt/*.cpp' \
+mapfile -t tidy < <(git ls-files 'core/*.cpp' ':(glob)platform/*.cpp' 'platform/posix/*.cpp' 'frontends/qt/*.cpp' \
     'frontends/cli/*.cpp' 'app/*.cpp')
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

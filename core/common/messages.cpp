@@ -96,10 +96,12 @@ std::wstring LaunchFailure(const LaunchResult& launched) {
             break;
         case LaunchResult::Refusal::ScriptReplaced:
             return L"the converter script was replaced by another file";
-        case LaunchResult::Refusal::FolderUnusable:
-            return L"the folder " + DisplayName(launched.folder) +
-                   L" holds a double quote or a control character in its name: "
-                   L"rename it without them";
+        case LaunchResult::Refusal::ScriptNameUnusable:
+            return L"the script's name cannot be given to the system";
+        case LaunchResult::Refusal::NoJobObject:
+            return L"its job object cannot be made: " + launched.error;
+        case LaunchResult::Refusal::NotTiedToProgram:
+            return L"it cannot be tied to this program: " + launched.error;
         case LaunchResult::Refusal::FolderSpellsVariable:
             return L"under wine the folder " + DisplayName(launched.folder) +
                    L" cannot be run: its name spells " + launched.spelled +
@@ -150,8 +152,10 @@ std::wstring SequencePattern(const std::wstring& path) {
            DisplayName(path) + L" ! Rename it without %d.";
 }
 
-std::wstring ConverterSkipped(const std::wstring& path, const std::wstring& why) {
-    return L"Not running " + DisplayName(path) + L" : " + why +
+std::wstring ConverterSkipped(const std::wstring& path, ConverterSkip why) {
+    const wchar_t* reason = why == ConverterSkip::OwnedByAnotherUser ? L"it belongs to another user"
+                                                                     : L"other users may change it";
+    return L"Not running " + DisplayName(path) + L" : " + reason +
            L"; looking for ffmpeg in the next place.";
 }
 
@@ -160,9 +164,47 @@ std::wstring WorkDirectoryBusy(const std::wstring& directory) {
            L" : wait until it has ended, or convert into another directory !";
 }
 
-std::wstring OthersMayRename(const std::wstring& directory, const std::wstring& why) {
-    return L"\r\nThe converter log cannot be kept safe in " + directory + L" (" + why +
-           L") : convert into a folder of your own !";
+namespace {
+
+// "/srv/share belongs to another user"
+std::wstring RenameRiskText(const RenameRisk& why) {
+    if (why.kind == RenameRisk::Kind::AnotherUsersFolder) {
+        return DisplayName(why.folder) + L" belongs to another user";
+    }
+    return L"others may write in " + DisplayName(why.folder) + L" without the sticky bit";
+}
+
+}  // namespace
+
+std::wstring OthersMayRename(const std::wstring& directory, const RenameRisk& why) {
+    return L"\r\nThe converter log cannot be kept safe in " + DisplayName(directory) + L" (" +
+           RenameRiskText(why) + L") : convert into a folder of your own !";
+}
+
+std::wstring LockFailure(const LockResult& lock) {
+    switch (lock.refusal) {
+        case LockResult::Refusal::None:
+            break;
+        case LockResult::Refusal::PlantedInPlace:
+            return kPlantedInPlace;
+        case LockResult::Refusal::NamesAStream:
+            return kNamesAStream;
+    }
+    return lock.error;
+}
+
+std::wstring MoveFailure(const MoveOutcome& moved) {
+    switch (moved.result) {
+        case MoveOutcome::Result::Moved:
+            return {};
+        case MoveOutcome::Result::AnotherFileInPlace:
+            return kAnotherFileInPlace;
+        case MoveOutcome::Result::Unsupported:
+            return L"not supported";
+        case MoveOutcome::Result::Failed:
+            break;
+    }
+    return moved.reason;
 }
 
 std::wstring DestinationBusy(const std::wstring& destination) {
@@ -197,7 +239,11 @@ std::wstring ReplaceQuestion(const std::wstring& path) {
     return DisplayName(path) + L" already exists.\nDo you want to replace it?";
 }
 
-std::wstring CannotMakePrivateDirectory(const std::wstring& reason) {
+std::wstring CannotMakePrivateDirectory(const PrivateDirectoryResult& failed) {
+    const std::wstring reason =
+        failed.othersMayRename
+            ? RenameRiskText(failed.othersMayRename) + L" (set TMPDIR to a folder of your own)"
+            : failed.error;
     return L"\r\nCannot make a private directory for the converter's files: " + reason + L" !";
 }
 

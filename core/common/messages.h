@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+#include "platform/private_dir.h"
 #include "platform/process.h"
+#include "platform/run_lock.h"
 
 namespace vexlo::messages {
 
@@ -109,7 +112,7 @@ std::wstring WindowLibraryNotLoadable(const std::wstring& loaderSays);
 inline constexpr const wchar_t* kWindowLibraryHint =
     L"Reinstall Vexlo to have its window.\n"
     L"To convert without a window: vexlo convert SOURCE DESTINATION (see vexlo --help).\n";
-std::wstring CannotMakePrivateDirectory(const std::wstring& reason);
+std::wstring CannotMakePrivateDirectory(const PrivateDirectoryResult& failed);
 std::wstring Interrupted(std::size_t converters);
 // --skip-existing: the names as shown.
 std::wstring Skipped(const std::wstring& source, const std::wstring& destination);
@@ -173,6 +176,13 @@ inline constexpr const wchar_t* kPlantedInPlace = L"another user's file or link 
 // A destination such as "out.ts:x.ts": on Windows a hidden stream of the file out.ts.
 inline constexpr const wchar_t* kNamesAStream =
     L"a colon in a name makes it a hidden stream of another file";
+// The reason a finished output is not put in its destination's place: the name the run
+// wrote no longer leads to the file it made.
+inline constexpr const wchar_t* kAnotherFileInPlace = L"another file is in its place";
+// Why a lock failed: the words for its refusal, else the system's; empty for none.
+std::wstring LockFailure(const LockResult& lock);
+// Why a move failed, as LockFailure; empty when it was done.
+std::wstring MoveFailure(const MoveOutcome& moved);
 
 std::wstring CannotWriteScript(const std::wstring& reason);
 // `lacking`: the characters of the name that the converter script's code page lacks.
@@ -189,9 +199,9 @@ std::wstring CannotCreateLog(const std::wstring& reason);
 std::wstring NotUsersAlone(const std::wstring& path);
 std::wstring IsRunFile(const std::wstring& path);
 std::wstring SequencePattern(const std::wstring& path);
-std::wstring ConverterSkipped(const std::wstring& path, const std::wstring& why);
+std::wstring ConverterSkipped(const std::wstring& path, ConverterSkip why);
 std::wstring WorkDirectoryBusy(const std::wstring& directory);
-std::wstring OthersMayRename(const std::wstring& directory, const std::wstring& why);
+std::wstring OthersMayRename(const std::wstring& directory, const RenameRisk& why);
 std::wstring DestinationBusy(const std::wstring& destination);
 std::wstring CannotLock(const std::wstring& directory, const std::wstring& reason);
 std::wstring ShortOfDuration(const std::wstring& reached, const std::wstring& duration);

@@ -89,8 +89,8 @@ std::wstring ConversionEngine::PlacePartialOutput() {
     if (m_strPartialPath.empty()) return {};
     // Into the file a link of the user's leads to, which keeps the link; while the lock
     // is still held, so that no other run writes the destination meanwhile.
-    std::wstring error = m_services.files.MoveOver(m_strPartialPath, m_partialIdentity,
-                                                   m_services.files.FinalName(m_strOutputPath));
+    std::wstring error = messages::MoveFailure(m_services.files.MoveOver(
+        m_strPartialPath, m_partialIdentity, m_services.files.FinalName(m_strOutputPath)));
     if (error.empty()) m_strPartialPath.clear();
     return error;
 }

@@ -140,7 +140,7 @@ ConversionEngine::StartResult ConversionEngine::Refuse(RunOutcome outcome) {
 std::optional<RunOutcome> ConversionEngine::PrepareRunFiles(const std::wstring& workDirectory,
                                                             const std::string& script) {
     // The shell opens the converter log by name: no other user may swap it meanwhile.
-    if (const std::wstring why = m_services.files.WhyOthersMayRename(workDirectory); !why.empty()) {
+    if (const RenameRisk why = m_services.files.WhyOthersMayRename(workDirectory)) {
         return RunOutcome::Refused(messages::OthersMayRename(workDirectory, why));
     }
     LockResult lock = m_services.launcher.LockWorkDirectory(workDirectory);
@@ -152,7 +152,8 @@ std::optional<RunOutcome> ConversionEngine::PrepareRunFiles(const std::wstring& 
         case LockResult::Status::NoDirectory:
             return RunOutcome::CouldNotStart(messages::CannotCreateScript(workDirectory, {}));
         case LockResult::Status::Failed:
-            return RunOutcome::CouldNotStart(messages::CannotLock(workDirectory, lock.error));
+            return RunOutcome::CouldNotStart(
+                messages::CannotLock(workDirectory, messages::LockFailure(lock)));
     }
     m_runLock = std::move(lock.lock);
 
@@ -202,7 +203,7 @@ std::optional<RunOutcome> ConversionEngine::PrepareRunFiles(const std::wstring& 
         case LockResult::Status::Failed:
             RemoveRunFiles();
             return RunOutcome::CouldNotStart(
-                messages::CannotLock(m_strOutputPath, destination.error));
+                messages::CannotLock(m_strOutputPath, messages::LockFailure(destination)));
     }
     m_destinationLock = std::move(destination.lock);
     m_outputMade.reset();
@@ -250,8 +251,9 @@ std::optional<RunOutcome> ConversionEngine::MakePartialOutput() {
     const auto locked = m_services.files.Stat(partial);
     if (lock.status != LockResult::Status::Locked || !lock.lock || !locked ||
         locked->identity != made.identity) {
-        return RunOutcome::CouldNotStart(messages::CannotLock(
-            partial, lock.error.empty() ? messages::kPlantedInPlace : lock.error));
+        const std::wstring why = messages::LockFailure(lock);
+        return RunOutcome::CouldNotStart(
+            messages::CannotLock(partial, why.empty() ? messages::kPlantedInPlace : why));
     }
     m_partialLock = std::move(lock.lock);
     return std::nullopt;

@@ -85,7 +85,7 @@ private:
     RunOutcome Convert(const Job& job) {
         if (!directory_.Made()) {
             return RunOutcome::CouldNotStart(
-                messages::CannotMakePrivateDirectory(directory_.Error()));
+                messages::CannotMakePrivateDirectory(directory_.Result()));
         }
         // The command line was told the destination: it asks no one.
         engine_.Start({job.source, job.destination, selection_});

@@ -177,16 +177,19 @@ public:
         return {WriteResult::Written, {}, identity};
     }
 
-    std::wstring MoveOver(const std::wstring& from, const FileIdentity& expected,
-                          const std::wstring& to) override {
+    MoveOutcome MoveOver(const std::wstring& from, const FileIdentity& expected,
+                         const std::wstring& to) override {
+        using Result = MoveOutcome::Result;
         const std::string source = NativeName(from), target = NativeName(to);
-        if (source.empty() || target.empty()) return ErrorText(EINVAL);
+        if (source.empty() || target.empty()) return {Result::Failed, ErrorText(EINVAL)};
         struct stat st {};
-        if (::lstat(source.c_str(), &st) != 0) return ErrorText(errno);
+        if (::lstat(source.c_str(), &st) != 0) return {Result::Failed, ErrorText(errno)};
         if (!S_ISREG(st.st_mode) || IdentityOf(st) != expected) {
-            return L"another file is in its place";
+            return {Result::AnotherFileInPlace, {}};
         }
-        return ::rename(source.c_str(), target.c_str()) == 0 ? std::wstring() : ErrorText(errno);
+        if (::rename(source.c_str(), target.c_str()) != 0)
+            return {Result::Failed, ErrorText(errno)};
+        return {Result::Moved, {}};
     }
 
     // The usual Linux file systems tell names apart by case. FAT and exFAT (a memory card,
@@ -292,9 +295,9 @@ public:
         return {FolderResult::Made, {}};
     }
 
-    std::wstring WhyOthersMayRename(const std::wstring& directory) override {
+    RenameRisk WhyOthersMayRename(const std::wstring& directory) override {
         const std::string name = NativeName(directory);
-        return name.empty() ? std::wstring() : posix::WhyOthersMayRename(name);
+        return name.empty() ? RenameRisk{} : posix::WhyOthersMayRename(name);
     }
 
     std::optional<FileStamp> Stat(const std::wstring& path) override {
@@ -311,7 +314,7 @@ public:
 
 namespace posix {
 
-std::wstring WhyOthersMayRename(const std::string& directory) {
+RenameRisk WhyOthersMayRename(const std::string& directory) {
     const uid_t me = ::geteuid();
     // Every folder the name passes through, each where its links lead, and the folders
     // above each: a link on the way is safe only where its own folder is.
@@ -329,10 +332,10 @@ std::wstring WhyOthersMayRename(const std::string& directory) {
             struct stat st {};
             if (::stat(folder.c_str(), &st) != 0) break;
             if (st.st_uid != me && st.st_uid != 0) {
-                return DecodeName(folder) + L" belongs to another user";
+                return {RenameRisk::Kind::AnotherUsersFolder, DecodeName(folder)};
             }
             if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0) {
-                return L"others may write in " + DecodeName(folder) + L" without the sticky bit";
+                return {RenameRisk::Kind::OpenWithoutStickyBit, DecodeName(folder)};
             }
             if (folder == "/") break;
             const std::size_t slash = folder.rfind('/');

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
 #include "platform/text_codec.h"
 
 namespace vexlo::posix {
@@ -20,7 +21,7 @@ std::string NativeName(const std::wstring& path);
 std::wstring ErrorText(int error);
 
 // FileSystem::WhyOthersMayRename on a name as the system takes it (files_posix.cpp).
-std::wstring WhyOthersMayRename(const std::string& directory);
+RenameRisk WhyOthersMayRename(const std::string& directory);
 
 // The text codec of Linux: names and the converter script in the names' own bytes.
 class NameCodec final : public TextCodec {

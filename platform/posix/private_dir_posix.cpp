@@ -9,10 +9,12 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/posix/native_name.h"
 #include "platform/private_dir.h"
+#include "platform/private_dir_sweep.h"
 
 namespace vexlo {
 namespace {
@@ -36,6 +38,8 @@ constexpr const char* kAliveName = ".vexlo-alive";
 constexpr const char* kAliveMaking = ".vexlo-alive.new";
 // mkdtemp's random characters.
 constexpr std::size_t kRandomLength = 6;
+constexpr std::wstring_view kRandomAlphabet =
+    L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
 bool TryLock(int fd) {
     int r;
@@ -69,46 +73,85 @@ void EmptyDirectory(int dirFd) {
     for (const char* lockName : {kAliveMaking, kAliveName}) (void)::unlinkat(dirFd, lockName, 0);
 }
 
-// The private directory `name` in `base` when its program has gone: the user's own, its
-// lock free (its program has ended, however) and its work-directory lock free too (no
-// converter of it runs on). A directory without the lock file (its program was killed in
-// the instant between making the directory and the file) cannot be told from one being
-// made: it stays.
-void RemoveIfDead(int baseFd, const std::string& name) {
-    const int dirFd =
-        ::openat(baseFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dirFd < 0) return;
-    struct stat st {};
-    int aliveFd = -1;
-    if (::fstat(dirFd, &st) == 0 && st.st_uid == ::geteuid()) {
-        for (const char* lockName : {kAliveName, kAliveMaking}) {
-            aliveFd = ::openat(dirFd, lockName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-            if (aliveFd >= 0) break;
-        }
+// The folders in the temporary directory, looked at through one descriptor of it.
+class PosixTemporaryFolder final : public TemporaryFolder {
+public:
+    explicit PosixTemporaryFolder(const std::string& base)
+        : fd_(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~PosixTemporaryFolder() override {
+        if (fd_ >= 0) ::close(fd_);
     }
-    if (aliveFd >= 0 && TryLock(aliveFd) && TryLock(dirFd)) {
-        EmptyDirectory(dirFd);
-        (void)::unlinkat(baseFd, name.c_str(), AT_REMOVEDIR);
-    }
-    if (aliveFd >= 0) ::close(aliveFd);
-    ::close(dirFd);
-}
+    PosixTemporaryFolder(const PosixTemporaryFolder&) = delete;
+    PosixTemporaryFolder& operator=(const PosixTemporaryFolder&) = delete;
 
-void RemoveDeadDirectories(const std::string& base, const std::string& prefix) {
-    const int baseFd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (baseFd < 0) return;
-    std::vector<std::string> candidates;
-    if (DIR* dir = ::fdopendir(::dup(baseFd))) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name.size() == prefix.size() + kRandomLength && name.starts_with(prefix)) {
-                candidates.push_back(name);
-            }
+    std::vector<std::wstring> Names() override {
+        std::vector<std::wstring> names;
+        const int listed = fd_ < 0 ? -1 : ::dup(fd_);
+        if (listed < 0) return names;
+        DIR* dir = ::fdopendir(listed);
+        if (!dir) {
+            ::close(listed);
+            return names;
         }
+        while (const dirent* entry = ::readdir(dir))
+            names.push_back(posix::DecodeName(entry->d_name));
         ::closedir(dir);
+        return names;
     }
-    for (const std::string& name : candidates) RemoveIfDead(baseFd, name);
-    ::close(baseFd);
+
+    std::unique_ptr<LeftDirectory> Open(const std::wstring& name) override;
+
+private:
+    int fd_;
+};
+
+class PosixLeftDirectory final : public LeftDirectory {
+public:
+    PosixLeftDirectory(int baseFd, std::string name, int dirFd)
+        : baseFd_(baseFd), name_(std::move(name)), dirFd_(dirFd) {}
+    ~PosixLeftDirectory() override {
+        if (aliveFd_ >= 0) ::close(aliveFd_);
+        ::close(dirFd_);
+    }
+    PosixLeftDirectory(const PosixLeftDirectory&) = delete;
+    PosixLeftDirectory& operator=(const PosixLeftDirectory&) = delete;
+
+    bool OwnedByUser() override {
+        struct stat st {};
+        return ::fstat(dirFd_, &st) == 0 && st.st_uid == ::geteuid();
+    }
+
+    // Under its final name or the one it has while it is made.
+    bool TakeAlive() override {
+        for (const char* lockName : {kAliveName, kAliveMaking}) {
+            aliveFd_ = ::openat(dirFd_, lockName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (aliveFd_ >= 0) break;
+        }
+        return aliveFd_ >= 0 && TryLock(aliveFd_);
+    }
+
+    // The directory itself is its work-directory lock (run_lock_posix.cpp).
+    bool TakeWorkLock() override { return TryLock(dirFd_); }
+
+    void Remove() override {
+        EmptyDirectory(dirFd_);
+        (void)::unlinkat(baseFd_, name_.c_str(), AT_REMOVEDIR);
+    }
+
+private:
+    int baseFd_;
+    std::string name_;
+    int dirFd_;
+    int aliveFd_ = -1;
+};
+
+std::unique_ptr<LeftDirectory> PosixTemporaryFolder::Open(const std::wstring& name) {
+    const std::string native = posix::NativeName(name);
+    if (fd_ < 0 || native.empty()) return nullptr;
+    const int dirFd =
+        ::openat(fd_, native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirFd < 0) return nullptr;
+    return std::make_unique<PosixLeftDirectory>(fd_, native, dirFd);
 }
 
 class AliveLock {
@@ -171,10 +214,13 @@ PrivateDirectoryResult MakePrivateDirectory(const std::wstring& prefix) {
     const std::string base = TemporaryBase();
     // Another user who may rename what the base holds could put a directory of theirs in
     // the place of this one, and a link in it for the converter log.
-    if (const std::wstring why = posix::WhyOthersMayRename(base); !why.empty()) {
-        return {{}, why + L" (set TMPDIR to a folder of your own)", nullptr};
+    if (RenameRisk why = posix::WhyOthersMayRename(base)) {
+        return {{}, {}, nullptr, std::move(why)};
     }
-    RemoveDeadDirectories(base, *name);
+    {
+        PosixTemporaryFolder folder(base);
+        RemoveDeadDirectories(folder, {prefix, kRandomLength, kRandomAlphabet});
+    }
     // Where the alive file cannot be locked before it is named, another run that finds the
     // new directory in between takes it for a dead one and removes it: then a new one is
     // made.

@@ -15,15 +15,14 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "platform/converter_search.h"
 #include "platform/posix/live_converters.h"
 #include "platform/posix/native_name.h"
 #include "platform/process.h"
-#include "platform/startup.h"
 #include "platform/terminal.h"
 
 extern char** environ;
@@ -60,28 +59,6 @@ void SignalConvertersNow(int signal) noexcept {
 }  // namespace posix
 
 namespace {
-
-bool IsExecutableFile(const std::string& name) {
-    struct stat st {};
-    return !name.empty() && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           ::access(name.c_str(), X_OK) == 0;
-}
-
-// Why a program in the start-up directory is not run, or empty when it may be: only a
-// program that the user or the system installed and that no one else can change.
-std::wstring WhyNotTrusted(const std::string& name) {
-    struct stat link {
-    }, target{};
-    if (::lstat(name.c_str(), &link) != 0 || ::stat(name.c_str(), &target) != 0) return {};
-    const uid_t me = ::geteuid();
-    for (const struct stat* st : {&link, &target}) {
-        if (st->st_uid != me && st->st_uid != 0) return L"it belongs to another user";
-        if (!S_ISLNK(st->st_mode) && (st->st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-            return L"other users may change it";
-        }
-    }
-    return {};
-}
 
 // A descriptor that the spawned shell receives as one of its numbers from 3 up: a copy, so
 // that the original keeps its close-on-exec flag, numbered at `above` or higher, past every
@@ -282,46 +259,8 @@ private:
 
 class PosixLauncher : public ProcessLauncher {
 public:
-    // The start-up directory first, then the program's own directory (where an install
-    // puts ffmpeg beside it), each under the same trust rule, then the PATH.
     ConverterLocation LocateConverter(const std::wstring& startDir) override {
-        ConverterLocation where;
-        std::vector<std::wstring> local{startDir};
-        const std::wstring programDir = ProgramDirectory();
-        if (!programDir.empty() && programDir != startDir) local.push_back(programDir);
-        where.searched = local;
-        for (const std::wstring& dir : local) {
-            const std::wstring candidate = dir + L"/ffmpeg";
-            if (!IsExecutableFile(posix::NativeName(candidate))) continue;
-            const std::wstring why = WhyNotTrusted(posix::NativeName(candidate));
-            if (why.empty()) {
-                where.path = candidate;
-                return where;
-            }
-            if (where.skipped.empty()) {
-                where.skipped = candidate;
-                where.skippedWhy = why;
-            }
-        }
-        const char* pathVariable = std::getenv("PATH");
-        const std::string path = pathVariable ? pathVariable : "";
-        std::size_t begin = 0;
-        while (begin <= path.size()) {
-            std::size_t end = path.find(':', begin);
-            if (end == std::string::npos) end = path.size();
-            std::string dir = path.substr(begin, end - begin);
-            begin = end + 1;
-            // Only a full path: an empty or relative entry would mean wherever the program
-            // was started, a folder another user may have filled.
-            if (dir.empty() || dir.front() != '/') continue;
-            std::wstring candidate = posix::DecodeName(dir);
-            candidate += L"/ffmpeg";
-            if (IsExecutableFile(posix::NativeName(candidate))) {
-                where.path = candidate;
-                return where;
-            }
-        }
-        return where;
+        return LocateConverterWith(NativeConverterFacts(), startDir);
     }
 
     LockResult LockWorkDirectory(const std::wstring& directory) override {
@@ -335,7 +274,7 @@ public:
     LaunchResult Launch(const std::wstring& scriptPath, const FileIdentity& expected,
                         const std::vector<RunLock*>& locks) override {
         const std::string script = posix::NativeName(scriptPath);
-        if (script.empty()) return {nullptr, L"the script's name cannot be given to the system"};
+        if (script.empty()) return {nullptr, {}, LaunchResult::Refusal::ScriptNameUnusable};
         // The shell reads the script through a descriptor opened here, on the very file
         // that was written: a name swapped meanwhile runs nothing.
         const int opened = ::open(script.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);

@@ -75,17 +75,20 @@ public:
 
     bool Remove(const std::wstring& path) override { return DeleteFileW(path.c_str()) != 0; }
 
-    std::wstring MoveOver(const std::wstring& from, const FileIdentity& expected,
-                          const std::wstring& to) override {
+    MoveOutcome MoveOver(const std::wstring& from, const FileIdentity& expected,
+                         const std::wstring& to) override {
+        using Result = MoveOutcome::Result;
         {
             Handle h(CreateFileW(from.c_str(), 0,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-            if (!h.valid()) return ErrorText(GetLastError());
-            if (IdentityOfHandle(h.get()) != expected) return L"another file is in its place";
+            if (!h.valid()) return {Result::Failed, ErrorText(GetLastError())};
+            if (IdentityOfHandle(h.get()) != expected) return {Result::AnotherFileInPlace, {}};
         }
-        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return {};
-        return ErrorText(GetLastError());
+        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+            return {Result::Moved, {}};
+        }
+        return {Result::Failed, ErrorText(GetLastError())};
     }
 
     // Opened through the links, and deleted as the handle closes.

@@ -1,5 +1,7 @@
 #include <aclapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <sddl.h>
 
 #include <vector>
 
@@ -81,15 +83,84 @@ bool IsUsers(PSID owner) {
     return Equal(owner, own.user) || Equal(owner, own.owner);
 }
 
+bool IsTrustedInstaller(PSID sid) {
+    static std::vector<BYTE> installer = [] {
+        std::vector<BYTE> bytes;
+        PSID made = nullptr;
+        if (ConvertStringSidToSidW(
+                L"S-1-5-80-956008885-3418522649-1831038044-1851650227-2271478464", &made)) {
+            const auto* first = static_cast<const BYTE*>(made);
+            bytes.assign(first, first + GetLengthSid(made));
+            LocalFree(made);
+        }
+        return bytes;
+    }();
+    return Equal(sid, installer);
+}
+
+// The accounts that run the system and install its programs.
+bool IsSystem(PSID sid) {
+    return IsWellKnownSid(sid, WinLocalSystemSid) ||
+           IsWellKnownSid(sid, WinBuiltinAdministratorsSid) || IsTrustedInstaller(sid);
+}
+
+// Whether an entry that allows anything lets someone besides the user and the system
+// change the file. Entries that deny only take away; inherit-only ones are for what a
+// folder holds, not for the file itself.
+bool OthersMayWrite(PACL list) {
+    if (!list) return true;  // no access list at all: everyone may do everything
+    constexpr ACCESS_MASK kChanges =
+        FILE_WRITE_DATA | FILE_APPEND_DATA | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+    for (DWORD i = 0; i < list->AceCount; ++i) {
+        void* entry = nullptr;
+        if (!GetAce(list, i, &entry)) return true;
+        const auto* header = static_cast<const ACE_HEADER*>(entry);
+        if (header->AceFlags & INHERIT_ONLY_ACE) continue;
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE &&
+            header->AceType != ACCESS_ALLOWED_CALLBACK_ACE_TYPE) {
+            continue;
+        }
+        // The callback entry begins as the plain one does.
+        auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+        if (!(allowed->Mask & kChanges)) continue;
+        PSID sid = &allowed->SidStart;
+        // The owner's placeholders stand for the owner, judged apart.
+        if (IsUsers(sid) || IsSystem(sid) || IsWellKnownSid(sid, WinCreatorOwnerSid) ||
+            IsWellKnownSid(sid, WinCreatorOwnerRightsSid)) {
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool OwnedByUser(HANDLE file) { return JudgeOwner(file, IsUsers); }
 
 bool OwnedByUserOrSystem(HANDLE file) {
-    return JudgeOwner(file, [](PSID owner) {
-        return IsUsers(owner) || IsWellKnownSid(owner, WinLocalSystemSid) ||
-               IsWellKnownSid(owner, WinBuiltinAdministratorsSid);
-    });
+    return JudgeOwner(file, [](PSID owner) { return IsUsers(owner) || IsSystem(owner); });
+}
+
+WhoMayWrite WhoMayWriteFile(HANDLE file) {
+    if (!OwnersComparable(file)) return {FileOwner::User, false};
+    PSID owner = nullptr;
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(file, SE_FILE_OBJECT,
+                        OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr,
+                        &list, nullptr, &descriptor) != ERROR_SUCCESS) {
+        return {};
+    }
+    WhoMayWrite who;
+    if (owner && IsValidSid(owner)) {
+        who.owner = IsUsers(owner)    ? FileOwner::User
+                    : IsSystem(owner) ? FileOwner::System
+                                      : FileOwner::AnotherUser;
+    }
+    who.othersMayWrite = OthersMayWrite(list);
+    LocalFree(descriptor);
+    return who;
 }
 
 }  // namespace vexlo::win32

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/private_dir.h"
+#include "platform/private_dir_sweep.h"
 #include "platform/run_lock.h"
 #include "platform/win32/win32_handle.h"
 #include "platform/win32/win32_owner.h"
@@ -93,55 +94,77 @@ HANDLE OpenAlive(const std::wstring& directory, DWORD disposition) {
                        disposition, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
-bool LooksMadeByUs(const std::wstring& name, const std::wstring& prefix) {
-    if (name.size() != prefix.size() + kRandomLength || name.compare(0, prefix.size(), prefix))
-        return false;
-    return name.find_first_not_of(kDigits, prefix.size()) == std::wstring::npos;
-}
+// One directory left in the temporary folder, open as itself (not where a link leads).
+class Win32LeftDirectory final : public LeftDirectory {
+public:
+    Win32LeftDirectory(HANDLE directory, std::wstring path)
+        : directory_(directory), path_(std::move(path)) {}
 
-// The private directory `path` when its program has gone: the user's own, a directory and
-// not a link to one, its alive file free (its program has ended, however) and its work
-// directory's lock free too (no converter of it runs on). A directory without the alive
-// file (its program was ended in the instant between making the directory and the file,
-// or it is being made now) cannot be told from one being made: it stays.
-void RemoveIfDead(const std::wstring& path) {
-    const win32::Handle directory(
-        CreateFileW(path.c_str(), READ_CONTROL | FILE_LIST_DIRECTORY,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!directory.valid() || !GetFileInformationByHandle(directory.get(), &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
-        !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        !win32::OwnedByUser(directory.get())) {
-        return;
-    }
-    win32::Handle alive(OpenAlive(path, OPEN_EXISTING));
-    if (!alive.valid()) return;
-    {
-        const LockResult work = LockDirectory(path);
-        if (work.status != LockResult::Status::Locked) return;
-        DeletePlainFiles(path);
-    }
-    // The alive file, held here, goes last: a run ended while it empties the directory
-    // leaves one that the next run still tells is dead.
-    const AliveFile last(alive.release(), path);
-}
+    bool OwnedByUser() override { return win32::OwnedByUser(directory_.get()); }
 
-void RemoveDeadDirectories(const std::wstring& base, const std::wstring& prefix) {
-    std::vector<std::wstring> candidates;
-    WIN32_FIND_DATAW found{};
-    const HANDLE search = FindFirstFileW((base + prefix + L"*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-            LooksMadeByUs(found.cFileName, prefix)) {
-            candidates.push_back(base + found.cFileName);
+    // Opened without sharing: only once its program, which holds it so, has ended.
+    bool TakeAlive() override {
+        alive_ = std::make_unique<win32::Handle>(OpenAlive(path_, OPEN_EXISTING));
+        return alive_->valid();
+    }
+
+    bool TakeWorkLock() override {
+        work_ = LockDirectory(path_);
+        return work_.status == LockResult::Status::Locked;
+    }
+
+    void Remove() override {
+        DeletePlainFiles(path_);
+        work_.lock.reset();
+        // The alive file, held here, goes last: a run ended while it empties the directory
+        // leaves one that the next run still tells is dead.
+        const AliveFile last(alive_->release(), path_);
+    }
+
+private:
+    win32::Handle directory_;
+    std::wstring path_;
+    std::unique_ptr<win32::Handle> alive_;
+    LockResult work_;
+};
+
+class Win32TemporaryFolder final : public TemporaryFolder {
+public:
+    Win32TemporaryFolder(std::wstring base, std::wstring prefix)
+        : base_(std::move(base)), prefix_(std::move(prefix)) {}
+
+    std::vector<std::wstring> Names() override {
+        std::vector<std::wstring> names;
+        WIN32_FIND_DATAW found{};
+        const HANDLE search = FindFirstFileW((base_ + prefix_ + L"*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return names;
+        do {
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                names.emplace_back(found.cFileName);
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+        return names;
+    }
+
+    // A directory and not a link to one.
+    std::unique_ptr<LeftDirectory> Open(const std::wstring& name) override {
+        const std::wstring path = base_ + name;
+        win32::Handle directory(CreateFileW(
+            path.c_str(), READ_CONTROL | FILE_LIST_DIRECTORY,
+            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!directory.valid() || !GetFileInformationByHandle(directory.get(), &info) ||
+            (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+            !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            return nullptr;
         }
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    for (const std::wstring& path : candidates) RemoveIfDead(path);
-}
+        return std::make_unique<Win32LeftDirectory>(directory.release(), path);
+    }
+
+private:
+    std::wstring base_, prefix_;
+};
 
 }  // namespace
 
@@ -157,7 +180,10 @@ PrivateDirectoryResult MakePrivateDirectory(const std::wstring& prefix) {
     }
     SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
     const std::wstring folder(base, n);
-    RemoveDeadDirectories(folder, prefix);
+    {
+        Win32TemporaryFolder left(folder, prefix);
+        RemoveDeadDirectories(left, {prefix, kRandomLength, kDigits});
+    }
     PrivateDirectoryResult result;
     // CreateDirectory fails on a name that exists: a clash is a new try, not a reuse.
     for (int attempt = 0; attempt < 100 && result.path.empty(); ++attempt) {

@@ -6,14 +6,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/converter_search.h"
 #include "platform/process.h"
-#include "platform/startup.h"
 #include "platform/win32/win32_text.h"
 
 namespace vexlo {
 namespace {
-
-constexpr const wchar_t* kConverterName = L"ffmpeg.exe";
 
 bool IsFile(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -111,7 +109,7 @@ bool IsConverter(HANDLE process) {
     DWORD size = static_cast<DWORD>(image.size());
     if (!QueryFullProcessImageNameW(process, 0, image.data(), &size)) return false;
     image.resize(size);
-    return EndsWithName(image, kConverterName);
+    return EndsWithName(image, kConverterFileName);
 }
 
 // The script's interpreter and ffmpeg under it, in a job of their own so that Stop ends
@@ -353,46 +351,8 @@ private:
 
 class Win32Launcher : public ProcessLauncher {
 public:
-    // The start-up folder first, then the program's own folder (where an install puts
-    // ffmpeg.exe beside it), then the PATH.
     ConverterLocation LocateConverter(const std::wstring& startDir) override {
-        ConverterLocation where;
-        std::vector<std::wstring> local{startDir};
-        const std::wstring programDir = ProgramDirectory();
-        if (!programDir.empty() && _wcsicmp(programDir.c_str(), startDir.c_str()) != 0) {
-            local.push_back(programDir);
-        }
-        where.searched = local;
-        for (const std::wstring& dir : local) {
-            const std::wstring candidate = dir + L"\\" + kConverterName;
-            if (IsFile(candidate)) {
-                where.path = candidate;
-                return where;
-            }
-        }
-        const DWORD n = GetEnvironmentVariableW(L"PATH", nullptr, 0);
-        std::wstring path(n, L'\0');
-        path.resize(n ? GetEnvironmentVariableW(L"PATH", path.data(), n) : 0);
-        std::size_t begin = 0;
-        while (begin < path.size()) {
-            std::size_t end = path.find(L';', begin);
-            if (end == std::wstring::npos) end = path.size();
-            std::wstring dir = path.substr(begin, end - begin);
-            begin = end + 1;
-            if (dir.size() >= 2 && dir.front() == L'"' && dir.back() == L'"') {
-                dir = dir.substr(1, dir.size() - 2);
-            }
-            // Only a full path: a relative entry would mean wherever the program was started.
-            const bool full =
-                (dir.size() >= 3 && dir[1] == L':' && dir[2] == L'\\') || dir.starts_with(L"\\\\");
-            if (!full) continue;
-            if (dir.back() != L'\\') dir += L'\\';
-            if (IsFile(dir + kConverterName)) {
-                where.path = dir + kConverterName;
-                return where;
-            }
-        }
-        return where;
+        return LocateConverterWith(NativeConverterFacts(), startDir);
     }
 
     LockResult LockWorkDirectory(const std::wstring& directory) override {
@@ -411,14 +371,6 @@ public:
         const std::size_t slash = scriptPath.rfind(L'\\');
         const std::wstring folder =
             slash == std::wstring::npos ? std::wstring(L".") : scriptPath.substr(0, slash);
-        // A " would end the quoted name early, a line break the command: the system allows
-        // neither in a name, so only a path spelled wrong holds them.
-        if (const std::size_t bad = scriptPath.find_first_of(
-                L"\"\r\n\t\x01\x02\x03\x04\x05\x06\x07\x08\x0b\x0c\x0e\x0f\x10\x11\x12\x13"
-                L"\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f");
-            bad != std::wstring::npos) {
-            return {nullptr, {}, LaunchResult::Refusal::FolderUnusable, folder};
-        }
         if (std::wstring spelled = VariableSpelledUnderWine(scriptPath); !spelled.empty()) {
             return {nullptr,
                     {},
@@ -451,7 +403,7 @@ public:
         MakeJob(tied_, job, port);
         if (tied_ && !job) {
             CloseHandle(script);
-            return {nullptr, L"its job object cannot be made: " + win32::ErrorText(GetLastError())};
+            return {nullptr, win32::ErrorText(GetLastError()), LaunchResult::Refusal::NoJobObject};
         }
 
         const InheritedLocks inherited(locks);
@@ -495,7 +447,7 @@ public:
                 CloseHandle(info.hThread);
                 CloseHandle(info.hProcess);
                 CloseHandle(script);
-                return {nullptr, L"it cannot be tied to this program: " + win32::ErrorText(error)};
+                return {nullptr, win32::ErrorText(error), LaunchResult::Refusal::NotTiedToProgram};
             }
         }
         auto run =

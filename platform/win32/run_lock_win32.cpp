@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "core/common/messages.h"
+#include "platform/destination_lock.h"
 #include "platform/run_lock.h"
 #include "platform/win32/win32_handle.h"
 #include "platform/win32/win32_owner.h"
@@ -97,25 +97,6 @@ HANDLE OpenOrMake(const std::wstring& path, DWORD& error) {
     return h;
 }
 
-// What the name leads to now is the file that was locked, through nothing another user
-// made: a plain file of the user's, or a link of the user's (or the system's) to it.
-enum class Naming { Same, Moved, Planted };
-
-Naming NameLeadsTo(const std::wstring& path, HANDLE held, const std::wstring& identity) {
-    const OwnedHandle named(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!named.valid() || IdentityText(named.get()) != identity) return Naming::Moved;
-    if (!win32::OwnedByUser(held)) return Naming::Planted;
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        const OwnedHandle link(
-            CreateFileW(path.c_str(), READ_CONTROL, kShareAll, nullptr, OPEN_EXISTING,
-                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-        if (!link.valid() || !win32::OwnedByUserOrSystem(link.get())) return Naming::Planted;
-    }
-    return Naming::Same;
-}
-
 // A colon past the drive (C:, \\?\C:) names a stream of a file ("out.ts:x.ts"),
 // not a file of its own.
 bool NamesAStream(const std::wstring& path) {
@@ -153,6 +134,62 @@ LockResult TakeLockFile(const std::wstring& identity) {
     }
 }
 
+// The steps on one destination, by its identity.
+class Win32DestinationSteps final : public DestinationSteps {
+public:
+    explicit Win32DestinationSteps(const std::wstring& path) : path_(path) {}
+
+    Opened Open(std::wstring& error) override {
+        DWORD code = 0;
+        opened_ = std::make_unique<OwnedHandle>(OpenOrMake(path_, code));
+        if (!opened_->valid()) {
+            if (code == ERROR_FILE_EXISTS || code == ERROR_FILE_NOT_FOUND) return Opened::Gone;
+            if (code == kPlantedLink) return Opened::Planted;
+            // ffmpeg says that it cannot write there.
+            if (code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME) {
+                return Opened::NoDirectory;
+            }
+            error = win32::ErrorText(code);
+            return Opened::Failed;
+        }
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (GetFileType(opened_->get()) != FILE_TYPE_DISK ||
+            !GetFileInformationByHandle(opened_->get(), &info) ||
+            (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            return Opened::NotAFile;
+        }
+        identity_ = IdentityText(opened_->get());
+        if (identity_.empty()) {
+            error = win32::ErrorText(GetLastError());
+            return Opened::Failed;
+        }
+        return Opened::File;
+    }
+
+    LockResult Lock() override { return TakeLockFile(identity_); }
+
+    // A plain file of the user's, or a link of the user's (or the system's) to it.
+    Naming NameLeadsTo(const RunLock&) override {
+        const OwnedHandle named(CreateFileW(path_.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!named.valid() || IdentityText(named.get()) != identity_) return Naming::Moved;
+        if (!win32::OwnedByUser(opened_->get())) return Naming::Planted;
+        const DWORD attributes = GetFileAttributesW(path_.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            const OwnedHandle link(
+                CreateFileW(path_.c_str(), READ_CONTROL, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+            if (!link.valid() || !win32::OwnedByUserOrSystem(link.get())) return Naming::Planted;
+        }
+        return Naming::Same;
+    }
+
+private:
+    std::wstring path_;
+    std::unique_ptr<OwnedHandle> opened_;  // the file opened last, held while it is locked
+    std::wstring identity_;
+};
+
 }  // namespace
 
 // A hidden lock file in the directory itself, that no other opener may share.
@@ -182,45 +219,10 @@ LockResult LockDestinationFile(const std::wstring& destination) {
     if (slash == std::wstring::npos) return {LockResult::Status::NoDirectory, nullptr, {}};
     // ffmpeg would write a stream that no folder shows, beside what the file holds.
     if (NamesAStream(destination)) {
-        return {LockResult::Status::Failed, nullptr, messages::kNamesAStream};
+        return {LockResult::Status::Failed, nullptr, {}, LockResult::Refusal::NamesAStream};
     }
-    // A file made, removed or replaced by another run meanwhile: looked at again.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        DWORD error = 0;
-        const OwnedHandle opened(OpenOrMake(destination, error));
-        if (!opened.valid()) {
-            if (error == ERROR_FILE_EXISTS || error == ERROR_FILE_NOT_FOUND) continue;
-            if (error == kPlantedLink)
-                return {LockResult::Status::Failed, nullptr, messages::kPlantedInPlace};
-            // ffmpeg says that it cannot write there.
-            if (error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME) {
-                return {LockResult::Status::NoDirectory, nullptr, {}};
-            }
-            return {LockResult::Status::Failed, nullptr, win32::ErrorText(error)};
-        }
-        BY_HANDLE_FILE_INFORMATION info{};
-        if (GetFileType(opened.get()) != FILE_TYPE_DISK ||
-            !GetFileInformationByHandle(opened.get(), &info) ||
-            (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            return {LockResult::Status::Locked, nullptr, {}};
-        }
-        const std::wstring identity = IdentityText(opened.get());
-        if (identity.empty()) {
-            return {LockResult::Status::Failed, nullptr, win32::ErrorText(GetLastError())};
-        }
-        LockResult taken = TakeLockFile(identity);
-        if (taken.status != LockResult::Status::Locked) return taken;
-        // Checked on what was opened and locked, not on the name looked at before.
-        switch (NameLeadsTo(destination, opened.get(), identity)) {
-            case Naming::Same:
-                return taken;
-            case Naming::Planted:
-                return {LockResult::Status::Failed, nullptr, messages::kPlantedInPlace};
-            case Naming::Moved:
-                break;  // a lock on a file that no longer has the name locks nothing
-        }
-    }
-    return {LockResult::Status::Busy, nullptr, {}};
+    Win32DestinationSteps steps(destination);
+    return LockDestinationBy(steps);
 }
 
 }  // namespace vexlo

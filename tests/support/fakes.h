@@ -79,7 +79,7 @@ public:
 
     bool converterPresent = true;
     std::wstring skipped;  // a converter found and not taken
-    std::wstring skippedWhy;
+    ConverterSkip skippedWhy = ConverterSkip::None;
     // Work directories and destinations whose lock is taken, shared by every launcher
     // that holds it.
     std::shared_ptr<std::set<std::wstring>> locked = std::make_shared<std::set<std::wstring>>();

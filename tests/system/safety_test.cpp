@@ -206,12 +206,12 @@ TEST_F(SafetyRun, APlantedFfmpegInTheStartUpDirectoryIsSkipped) {
     ASSERT_TRUE(where.path);
     EXPECT_NE(*where.path, dir.Wide("ffmpeg"));
     EXPECT_EQ(where.skipped, dir.Wide("ffmpeg"));
-    EXPECT_EQ(where.skippedWhy, L"other users may change it");
+    EXPECT_EQ(where.skippedWhy, ConverterSkip::OthersMayChange);
     if (::geteuid() == 0) {
         ASSERT_EQ(::chmod((dir / "ffmpeg").c_str(), 0755), 0);
         ASSERT_EQ(::chown((dir / "ffmpeg").c_str(), kNobody, kNobody), 0);
         EXPECT_EQ(NativeLauncher().LocateConverter(dir.wide()).skippedWhy,
-                  L"it belongs to another user");
+                  ConverterSkip::OwnedByAnotherUser);
     }
     const ConverterLocation skipped = NativeLauncher().LocateConverter(dir.wide());
     NativeRun run(dir.wide());

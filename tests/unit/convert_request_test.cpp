@@ -161,32 +161,99 @@ TEST(CheckMessages, ConverterNotFoundNamesEachFolderAndThePath) {
 // An ffmpeg passed over is named as every name is: a line break in its folder's name starts
 // no line of its own.
 TEST(CheckMessages, ASkippedConverterIsNamedSafely) {
-    EXPECT_EQ(messages::ConverterSkipped(L"/v/ffmpeg", L"other users may change it"),
+    EXPECT_EQ(messages::ConverterSkipped(L"/v/ffmpeg", ConverterSkip::OthersMayChange),
               L"Not running /v/ffmpeg : other users may change it; looking for ffmpeg in the next "
               L"place.");
-    EXPECT_EQ(messages::ConverterSkipped(L"/v\nffmpeg found/ffmpeg", L"it belongs to another user"),
-              L"Not running \"/v\\nffmpeg found/ffmpeg\" : it belongs to another user; looking "
-              L"for ffmpeg in the next place.");
+    EXPECT_EQ(
+        messages::ConverterSkipped(L"/v\nffmpeg found/ffmpeg", ConverterSkip::OwnedByAnotherUser),
+        L"Not running \"/v\\nffmpeg found/ffmpeg\" : it belongs to another user; looking "
+        L"for ffmpeg in the next place.");
 }
 
-// A folder refused for the control characters in its name is shown with them escaped: they
-// would act on the terminal the command line writes to.
+// The ports give facts and typed reasons; their words are here, each folder shown as every
+// name is (a line break in a folder's name starts no line of its own).
+TEST(CheckMessages, ThePortsReasonsAreWordedWithTheFoldersShownSafely) {
+    EXPECT_EQ(messages::OthersMayRename(L"/srv/a\nb/run",
+                                        {RenameRisk::Kind::AnotherUsersFolder, L"/srv/a\nb"}),
+              L"\r\nThe converter log cannot be kept safe in \"/srv/a\\nb/run\" (\"/srv/a\\nb\" "
+              L"belongs to another user) : convert into a folder of your own !");
+    EXPECT_EQ(
+        messages::OthersMayRename(L"/srv/run", {RenameRisk::Kind::OpenWithoutStickyBit, L"/srv"}),
+        L"\r\nThe converter log cannot be kept safe in /srv/run (others may write in /srv "
+        L"without the sticky bit) : convert into a folder of your own !");
+    PrivateDirectoryResult failed;
+    failed.othersMayRename = {RenameRisk::Kind::AnotherUsersFolder, L"/tmp"};
+    EXPECT_EQ(messages::CannotMakePrivateDirectory(failed),
+              L"\r\nCannot make a private directory for the converter's files: /tmp belongs to "
+              L"another user (set TMPDIR to a folder of your own) !");
+    EXPECT_EQ(
+        messages::CannotMakePrivateDirectory({{}, L"Permission denied", nullptr}),
+        L"\r\nCannot make a private directory for the converter's files: Permission denied !");
+
+    EXPECT_EQ(messages::LockFailure(
+                  {LockResult::Status::Failed, nullptr, {}, LockResult::Refusal::PlantedInPlace}),
+              L"another user's file or link is in its place");
+    EXPECT_EQ(messages::LockFailure(
+                  {LockResult::Status::Failed, nullptr, {}, LockResult::Refusal::NamesAStream}),
+              L"a colon in a name makes it a hidden stream of another file");
+    EXPECT_EQ(messages::LockFailure({LockResult::Status::Failed, nullptr, L"Permission denied"}),
+              L"Permission denied");
+    EXPECT_EQ(messages::LockFailure({LockResult::Status::Busy, nullptr, {}}), L"");
+
+    EXPECT_EQ(messages::MoveFailure({MoveOutcome::Result::AnotherFileInPlace, {}}),
+              L"another file is in its place");
+    EXPECT_EQ(messages::MoveFailure({MoveOutcome::Result::Failed, L"Permission denied"}),
+              L"Permission denied");
+    EXPECT_EQ(messages::MoveFailure({MoveOutcome::Result::Moved, {}}), L"");
+}
+
+// A launch refused for its folder shows the folder as every name is shown; the ports' other
+// refusals are worded here, with the system's reason where there is one.
 TEST(CheckMessages, ALaunchRefusalShowsTheFolderSafely) {
     LaunchResult refused;
-    refused.refusal = LaunchResult::Refusal::FolderUnusable;
-    refused.folder = L"C:\\v\x1b[2J";
-    EXPECT_EQ(messages::LaunchFailure(refused),
-              L"the folder \"C:\\\\v\\x1b[2J\" holds a double quote or a control character in "
-              L"its name: rename it without them");
     refused.refusal = LaunchResult::Refusal::FolderSpellsVariable;
     refused.folder = L"C:\\a %OS% b";
     refused.spelled = L"%OS%";
     EXPECT_EQ(messages::LaunchFailure(refused),
               L"under wine the folder C:\\a %OS% b cannot be run: its name spells %OS%, which "
               L"wine's command interpreter expands; rename the folder without %OS%");
+    EXPECT_EQ(messages::LaunchFailure(
+                  {nullptr, L"Access is denied.", LaunchResult::Refusal::NoJobObject}),
+              L"its job object cannot be made: Access is denied.");
+    EXPECT_EQ(messages::LaunchFailure(
+                  {nullptr, L"Access is denied.", LaunchResult::Refusal::NotTiedToProgram}),
+              L"it cannot be tied to this program: Access is denied.");
+    EXPECT_EQ(messages::LaunchFailure({nullptr, {}, LaunchResult::Refusal::ScriptNameUnusable}),
+              L"the script's name cannot be given to the system");
     LaunchResult failed;
     failed.error = L"Access is denied.";
     EXPECT_EQ(messages::LaunchFailure(failed), L"Access is denied.");
+}
+
+// The script reaches the Windows command interpreter by its name between double quotes, as
+// the names in it do: a folder for the run's files whose name holds a double quote or a
+// control character (which would end the quoted name or the command early) is refused
+// before anything is made, shown safely, and nothing runs.
+TEST(CheckPlaces, ARunFolderTheInterpreterCannotCarryIsRefusedBeforeAnythingIsMade) {
+    for (const std::wstring folder : {L"C:\\Temp\\vexlo-\"x", L"C:\\Temp\\v\x1b[2J"}) {
+        ManualClock clock;
+        TimerQueue timers{clock};
+        test::RecordingHost host{timers};
+        test::MemoryFiles files;
+        test::FakeLauncher launcher;
+        ConversionEngine engine{
+            host, {kWindowsStyle, NativeCodec(), files, launcher}, {L"C:\\tools", folder, false}};
+        files.Append(L"C:\\v\\clip.mp4", "video");
+        EXPECT_EQ(engine.Start({L"C:\\v\\clip.mp4", L"C:\\v\\clip.ts", 0}),
+                  ConversionEngine::StartResult::Ended);
+        ASSERT_EQ(host.outcomes.size(), 1u);
+        EXPECT_EQ(host.outcomes[0].kind, RunOutcome::Kind::Refused);
+        EXPECT_EQ(host.outcomes[0].message, messages::CannotPassPath(folder + L"\\log.txt"));
+        EXPECT_EQ(host.outcomes[0].message.find(L'\x1b'), std::wstring::npos);
+        EXPECT_TRUE(launcher.launched.empty());
+        EXPECT_FALSE(files.Exists(folder + L"\\vexloCmd.bat"));
+        EXPECT_FALSE(files.Exists(L"C:\\v\\clip.ts"));
+    }
 }
 
 // The command line keeps its script elsewhere: the destination's own folder is checked

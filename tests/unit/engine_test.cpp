@@ -82,7 +82,7 @@ struct RefusalCase {
 // and its message; an ffmpeg passed over is a notice before it.
 TEST_F(Engine, ARequestThatCannotStartEndsAtOnceWithItsReason) {
     launcher.skipped = L"/tools/ffmpeg";
-    launcher.skippedWhy = L"other users may change it";
+    launcher.skippedWhy = ConverterSkip::OthersMayChange;
     const RefusalCase cases[] = {
         {"NoSource", {L"", kOutput, 0}, messages::kSourceMissing},
         {"NotTs", {kSource, L"/export/clip.mp4", 0}, messages::kDestinationNotTs},

@@ -24,4 +24,9 @@ inline std::filesystem::path TheirFile() {
            "theirs.ts";
 }
 
+// A program of theirs in a folder of its own, that no one else may change.
+inline std::filesystem::path TheirProgram() {
+    return TheirFile().parent_path() / "tools" / "ffmpeg.exe";
+}
+
 }  // namespace vexlo::test

@@ -1,5 +1,6 @@
 #!/bin/sh
-# A file of another user on the wine prefix's C: drive (C:\vexlo-foreign\theirs.ts), and a
+# A file of another user on the wine prefix's C: drive (C:\vexlo-foreign\theirs.ts), a
+# program of theirs (C:\vexlo-foreign\tools\ffmpeg.exe), and a
 # private directory of theirs that looks left by a killed command line (vexlo-theirs0000 in
 # the user's temporary folder), for the tests of the ownership checks: wine takes a file's
 # owner from its Unix owner. Only root can give a file away; otherwise there is none, and
@@ -16,6 +17,11 @@ mkdir -p "$dir"
 printf 'theirs' >"$dir/theirs.ts"
 chown "$other" "$dir/theirs.ts"
 chmod 666 "$dir/theirs.ts"
+# A program of theirs that no one else may change, as a start-up folder may hold.
+mkdir "$dir/tools"
+printf 'MZ' >"$dir/tools/ffmpeg.exe"
+chown "$other" "$dir/tools/ffmpeg.exe"
+chmod 755 "$dir/tools/ffmpeg.exe"
 if [ -d "${private%/*}" ]; then
     mkdir "$private"
     printf 'theirs' >"$private/log.txt"

@@ -64,6 +64,25 @@ TEST(Win32Files, WritesScriptsAndKnowsOneFileByAnyName) {
     EXPECT_EQ(head.bytes, "abc\nexit\n");
 }
 
+// A finished output is put in its destination's place only while its name is the file the
+// run made; another file in its place is said as such.
+TEST(Win32Files, MoveOverMovesOnlyTheFileExpected) {
+    test::TempDir dir;
+    FileSystem& files = NativeFiles();
+    const WriteOutcome made = files.WriteNewFile(dir.Wide("part"), "ts");
+    ASSERT_EQ(made.result, WriteResult::Written);
+    std::filesystem::rename(dir / "part", dir / "ours");
+    test::WriteFile(dir / "part", "someone else's");
+    EXPECT_EQ(files.MoveOver(dir.Wide("part"), made.identity, dir.Wide("out.ts")).result,
+              MoveOutcome::Result::AnotherFileInPlace);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.ts"));
+    std::filesystem::remove(dir / "part");
+    std::filesystem::rename(dir / "ours", dir / "part");
+    EXPECT_EQ(files.MoveOver(dir.Wide("part"), made.identity, dir.Wide("out.ts")).result,
+              MoveOutcome::Result::Moved);
+    EXPECT_EQ(test::ReadFile(dir / "out.ts"), "ts");
+}
+
 // A run's work directory and its destination are taken once, under every spelling, until
 // released; another file in the same directory is another destination.
 // What the checks before a run find: whether a name is missing, and a reason otherwise;
@@ -173,7 +192,7 @@ TEST(Win32Locks, AnotherUsersDestinationIsNotTheUsersAndIsNotTaken) {
         EXPECT_FALSE(NativeFiles().ReadHead(name, 0).ownedByUser) << test::Narrow(name);
         const LockResult taken = NativeLauncher().LockDestination(name);
         EXPECT_EQ(taken.status, LockResult::Status::Failed) << test::Narrow(name);
-        EXPECT_EQ(taken.error, L"another user's file or link is in its place");
+        EXPECT_EQ(messages::LockFailure(taken), L"another user's file or link is in its place");
     }
     DeleteFileW(link.c_str());
 }

@@ -1,0 +1,161 @@
+// Where the converter is found and which one is passed over, written once for every
+// platform: here over facts a test gives, the same on every platform.
+#include "platform/converter_search.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/named_case.h"
+
+namespace vexlo {
+namespace {
+
+constexpr WhoMayWrite kMine{FileOwner::User, false};
+constexpr WhoMayWrite kSystems{FileOwner::System, false};
+constexpr WhoMayWrite kTheirs{FileOwner::AnotherUser, false};
+constexpr WhoMayWrite kOpenToOthers{FileOwner::User, true};
+
+// A system of folders, each with or without a program, and who may change each.
+class FakeFacts final : public ConverterFacts {
+public:
+    std::wstring FileIn(const std::wstring& folder) const override { return folder + L"/ffmpeg"; }
+    std::wstring ProgramFolder() const override { return programFolder; }
+    bool SameFolder(const std::wstring& a, const std::wstring& b) const override { return a == b; }
+    std::vector<std::wstring> PathEntries() const override { return path; }
+    bool IsFullPath(const std::wstring& folder) const override {
+        return !folder.empty() && folder.front() == L'/';
+    }
+    bool Runnable(const std::wstring& file) const override { return programs.count(file) != 0; }
+    std::vector<WhoMayWrite> Writers(const std::wstring& file) const override {
+        looked.insert(file);
+        const auto it = programs.find(file);
+        return it == programs.end() ? std::vector<WhoMayWrite>{} : it->second;
+    }
+
+    std::wstring programFolder = L"/opt/vexlo";
+    std::vector<std::wstring> path{L"/usr/bin"};
+    std::map<std::wstring, std::vector<WhoMayWrite>> programs;
+    mutable std::set<std::wstring> looked;  // whose writers were asked for
+};
+
+struct SearchCase {
+    const char* name;
+    std::map<std::wstring, std::vector<WhoMayWrite>> programs;
+    std::optional<std::wstring> taken;
+    std::wstring skipped;
+    ConverterSkip why;
+};
+VEXLO_PRINT_CASE_AS_NAME(SearchCase)
+
+class Search : public ::testing::TestWithParam<SearchCase> {};
+
+// The start-up folder, then the program's folder, each under the trust rule, then the
+// PATH; the first program passed over is said with its reason.
+TEST_P(Search, TakesTheFirstTrustedAndSaysTheFirstPassedOver) {
+    const SearchCase& c = GetParam();
+    FakeFacts facts;
+    facts.programs = c.programs;
+    const ConverterLocation where = LocateConverterWith(facts, L"/home/me/videos");
+    EXPECT_EQ(where.path, c.taken);
+    EXPECT_EQ(where.skipped, c.skipped);
+    EXPECT_EQ(where.skippedWhy, c.why);
+    EXPECT_EQ(where.searched, (std::vector<std::wstring>{L"/home/me/videos", L"/opt/vexlo"}));
+    // The PATH is the user's own choice: its programs are not judged.
+    EXPECT_EQ(facts.looked.count(L"/usr/bin/ffmpeg"), 0u);
+}
+
+const std::wstring kStart = L"/home/me/videos/ffmpeg";
+const std::wstring kBeside = L"/opt/vexlo/ffmpeg";
+const std::wstring kOnPath = L"/usr/bin/ffmpeg";
+
+INSTANTIATE_TEST_SUITE_P(
+    ConverterSearch, Search,
+    ::testing::Values(SearchCase{"TheUsersOwnInTheStartUpFolder",
+                                 {{kStart, {kMine}}, {kBeside, {kMine}}, {kOnPath, {kSystems}}},
+                                 kStart,
+                                 {},
+                                 ConverterSkip::None},
+                      SearchCase{"TheSystemsInTheStartUpFolder",
+                                 {{kStart, {kSystems}}},
+                                 kStart,
+                                 {},
+                                 ConverterSkip::None},
+                      SearchCase{"OthersMayChangeIt",
+                                 {{kStart, {kOpenToOthers}}, {kBeside, {kMine}}},
+                                 kBeside,
+                                 kStart,
+                                 ConverterSkip::OthersMayChange},
+                      SearchCase{"AnotherUsers",
+                                 {{kStart, {kTheirs}}, {kOnPath, {kSystems}}},
+                                 kOnPath,
+                                 kStart,
+                                 ConverterSkip::OwnedByAnotherUser},
+                      SearchCase{"TheUsersLinkToAnotherUsersProgram",
+                                 {{kStart, {kMine, kTheirs}}, {kOnPath, {kSystems}}},
+                                 kOnPath,
+                                 kStart,
+                                 ConverterSkip::OwnedByAnotherUser},
+                      SearchCase{"AnotherUsersLinkToTheUsersProgram",
+                                 {{kStart, {kTheirs, kMine}}, {kOnPath, {kSystems}}},
+                                 kOnPath,
+                                 kStart,
+                                 ConverterSkip::OwnedByAnotherUser},
+                      SearchCase{"TheSystemsLinkToAProgramOthersMayChange",
+                                 {{kStart, {kSystems, kOpenToOthers}}, {kOnPath, {kSystems}}},
+                                 kOnPath,
+                                 kStart,
+                                 ConverterSkip::OthersMayChange},
+                      SearchCase{"NothingLearnedOfIt",
+                                 {{kStart, {}}, {kOnPath, {kSystems}}},
+                                 kOnPath,
+                                 kStart,
+                                 ConverterSkip::OwnedByAnotherUser},
+                      SearchCase{
+                          "TheFirstPassedOverIsSaid",
+                          {{kStart, {kOpenToOthers}}, {kBeside, {kTheirs}}, {kOnPath, {kSystems}}},
+                          kOnPath,
+                          kStart,
+                          ConverterSkip::OthersMayChange},
+                      SearchCase{"BesideTheProgramWhenTheStartUpFolderHasNone",
+                                 {{kBeside, {kMine}}, {kOnPath, {kSystems}}},
+                                 kBeside,
+                                 {},
+                                 ConverterSkip::None},
+                      SearchCase{"OnThePathWhateverItsWriters",
+                                 {{kOnPath, {kOpenToOthers}}},
+                                 kOnPath,
+                                 {},
+                                 ConverterSkip::None},
+                      SearchCase{"PassedOverAndNoneElse",
+                                 {{kStart, {kTheirs}}},
+                                 std::nullopt,
+                                 kStart,
+                                 ConverterSkip::OwnedByAnotherUser},
+                      SearchCase{"None", {}, std::nullopt, {}, ConverterSkip::None}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// The program's own folder is searched once when it is the start-up folder; an empty or
+// relative PATH entry (wherever the program happens to start) is never searched.
+TEST(ConverterSearch, EachFolderOnceAndOnlyTheFullPathEntries) {
+    FakeFacts facts;
+    facts.programFolder = L"/home/me/videos";
+    facts.path = {L"", L".", L"bin", L"./bin", L"/usr/local/bin", L"/usr/bin"};
+    for (const std::wstring relative : {L"/ffmpeg", L"./ffmpeg", L"bin/ffmpeg", L"./bin/ffmpeg"}) {
+        facts.programs[relative] = {kMine};
+    }
+    facts.programs[kOnPath] = {kSystems};
+    const ConverterLocation where = LocateConverterWith(facts, L"/home/me/videos");
+    EXPECT_EQ(where.searched, std::vector<std::wstring>{L"/home/me/videos"});
+    EXPECT_EQ(where.path, kOnPath);
+    facts.programFolder.clear();
+    EXPECT_EQ(LocateConverterWith(facts, L"/home/me/videos").searched,
+              std::vector<std::wstring>{L"/home/me/videos"});
+}
+
+}  // namespace
+}  // namespace vexlo
