@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "core/common/messages.h"
 #include "support/dialog_fixture.h"
+#include "support/engine_rig.h"
 #include "support/named_case.h"
-#include "support/recording_host.h"
 
 namespace vexlo {
 namespace {
@@ -236,13 +238,9 @@ TEST(CheckMessages, ALaunchRefusalShowsTheFolderSafely) {
 // before anything is made, shown safely, and nothing runs.
 TEST(CheckPlaces, ARunFolderTheInterpreterCannotCarryIsRefusedBeforeAnythingIsMade) {
     for (const std::wstring folder : {L"C:\\Temp\\vexlo-\"x", L"C:\\Temp\\v\x1b[2J"}) {
-        ManualClock clock;
-        TimerQueue timers{clock};
-        test::RecordingHost host{timers};
-        test::MemoryFiles files;
-        test::FakeLauncher launcher;
-        ConversionEngine engine{
-            host, {kWindowsStyle, NativeCodec(), files, launcher}, {L"C:\\tools", folder, false}};
+        test::EngineRig rig{kWindowsStyle, {L"C:\\tools", folder, false}};
+        auto [host, files, launcher, engine] =
+            std::tie(rig.host, rig.files, rig.launcher, rig.engine);
         files.Append(L"C:\\v\\clip.mp4", "video");
         EXPECT_EQ(engine.Start({L"C:\\v\\clip.mp4", L"C:\\v\\clip.ts", 0}),
                   ConversionEngine::StartResult::Ended);
@@ -259,13 +257,8 @@ TEST(CheckPlaces, ARunFolderTheInterpreterCannotCarryIsRefusedBeforeAnythingIsMa
 // The command line keeps its script elsewhere: the destination's own folder is checked
 // apart, and named.
 TEST(CheckPlaces, TheDestinationsFolderIsCheckedWhereTheScriptIsElsewhere) {
-    ManualClock clock;
-    TimerQueue timers{clock};
-    test::RecordingHost host{timers};
-    test::MemoryFiles files;
-    test::FakeLauncher launcher;
-    ConversionEngine engine{
-        host, {kPosixStyle, NativeCodec(), files, launcher}, {L"/tools", L"/private/run", false}};
+    test::EngineRig rig{kPosixStyle, {L"/tools", L"/private/run", false}};
+    auto [host, files, launcher, engine] = std::tie(rig.host, rig.files, rig.launcher, rig.engine);
     files.Append(DialogFixture::kSource, "video");
     files.unwritable[L"/export"] = L"Read-only file system";
     const ConversionRequest request{DialogFixture::kSource, DialogFixture::kOutput, 0};

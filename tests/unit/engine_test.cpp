@@ -5,9 +5,7 @@
 #include "core/common/messages.h"
 #include "core/engine/follow_run.h"
 #include "platform/native.h"
-#include "support/fakes.h"
-#include "support/manual_clock.h"
-#include "support/recording_host.h"
+#include "support/engine_rig.h"
 
 namespace vexlo {
 namespace {
@@ -31,13 +29,13 @@ protected:
         return done();
     }
 
-    ManualClock clock;
-    TimerQueue timers{clock};
-    test::RecordingHost host{timers};
-    test::MemoryFiles files;
-    test::FakeLauncher launcher;
-    ConversionEngine engine{
-        host, {kPosixStyle, NativeCodec(), files, launcher}, {L"/tools", {}, false}};
+    test::EngineRig rig{kPosixStyle, {L"/tools", {}, false}};
+    ManualClock& clock = rig.clock;
+    TimerQueue& timers = rig.timers;
+    test::RecordingHost& host = rig.host;
+    test::MemoryFiles& files = rig.files;
+    test::FakeLauncher& launcher = rig.launcher;
+    ConversionEngine& engine = rig.engine;
 };
 
 // A run as its host hears it: an empty record and the start, ffmpeg's lines as they are
