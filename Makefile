@@ -1,10 +1,14 @@
 # The two set-up commands of the README. Both install what is missing first.
-.PHONY: run test test-engines deps build screenshot screenshot-win bench style package fuzz
+.PHONY: run test test-engines deps deps-program build screenshot screenshot-win bench style package fuzz
+
+# What the Linux program needs (`make run`), and everything the tests need besides.
+deps-program:
+	@bash scripts/install-deps.sh program
 
 deps:
 	@bash scripts/install-deps.sh
 
-build: deps
+build: deps-program
 	cmake --preset default
 	cmake --build --preset default
 
@@ -24,7 +28,7 @@ test: deps
 	ctest --preset windows
 
 # The README's SSH and Slurm recipes on throwaway daemons on 127.0.0.1 (needs root).
-test-engines: build
+test-engines: deps build
 	bash scripts/test-engines.sh
 
 bench: build
@@ -33,7 +37,7 @@ bench: build
 	bash bench/convert_ratio.sh build/vexlo
 	bash bench/jobs_ratio.sh build/vexlo
 
-screenshot: build
+screenshot: deps build
 	bash scripts/screenshot.sh
 
 screenshot-win: deps
@@ -41,12 +45,12 @@ screenshot-win: deps
 	cmake --build --preset windows
 	bash scripts/screenshot-win.sh
 
-style: build
+style: deps build
 	bash scripts/check-style.sh
 
 # The Debian package in build/ (vexlo_VERSION_amd64.deb), and the Windows packages in
 # build-win/ (Vexlo-VERSION-windows-x64.zip, Vexlo-VERSION-setup.exe).
-package: build
+package: deps build
 	cd build && cpack -G DEB
 	cmake --preset windows
 	cmake --build --preset windows --target windows_packages
