@@ -24,18 +24,6 @@ void PrintSummary(const Tally& tally) {
     }
 }
 
-// "time / duration", as the window's status line says it.
-std::wstring StatusText(const Progress& progress) {
-    return TerminalText(progress.time + L" / " + progress.duration);
-}
-
-// The bar drawn in characters: "[#####-----]".
-std::wstring BarText(const Progress& progress, int width) {
-    const int filled = progress.Percent() * width / 100;
-    return L"[" + std::wstring(static_cast<std::size_t>(filled), L'#') +
-           std::wstring(static_cast<std::size_t>(width - filled), L'-') + L"]";
-}
-
 // The columns a line rewritten in place may take: one short of the terminal's width (80 when
 // it is not known), since a line that reaches the last column wraps on some terminals, and
 // a wrapped line is no longer rewritten but scrolls. Counted in characters: a name's wide
@@ -71,7 +59,7 @@ public:
         const auto [last, first] = lastTenth_.try_emplace(slot, percent / 10);
         if (!first && percent / 10 == last->second) return;
         last->second = percent / 10;
-        Print(stdout, Label(job) + StatusText(progress) + L" " + std::to_wstring(percent) + L"%\n");
+        Print(stdout, Label(job) + TimesText(progress) + L" " + std::to_wstring(percent) + L"%\n");
     }
 
     void ConverterText(std::size_t slot, const Job& job, const std::wstring& text) override {
@@ -155,17 +143,11 @@ public:
     }
 
     void Progressed(std::size_t slot, const Job& job, const Progress& progress) override {
-        constexpr std::size_t kWidestBar = 20;
-        std::wstring figures = std::to_wstring(progress.Percent()) + L"%";
-        if (progress.speed && *progress.speed > 0) figures += L"  " + SpeedText(*progress.speed);
-        // On a narrow terminal the bar gives way before the name is shortened to its least
-        // and the figures are cut.
-        const std::wstring status = L"  " + StatusText(progress) + L" ";
-        const std::size_t used = kShortestName + status.size() + figures.size() + 3;
+        // The name is shortened down to its least before the figures give way.
         const std::size_t room = LineRoom();
-        const std::size_t bar = std::min(kWidestBar, room > used ? room - used : 0);
+        const std::size_t figuresRoom = room > kShortestName + 2 ? room - kShortestName - 2 : 0;
         const std::wstring rest =
-            status + (bar > 0 ? BarText(progress, static_cast<int>(bar)) + L" " : L"") + figures;
+            L"  " + ProgressLineText(progress, figuresRoom, {.widestBar = 20, .timeLeft = false});
         lines_[slot] = Fitted(DisplayName(job.source), rest, room);
         Redraw();
     }
@@ -226,28 +208,7 @@ public:
     LineView() : LinesView(1, false) {}
 
     void Progressed(std::size_t, const Job&, const Progress& progress) override {
-        constexpr std::size_t kWidestBar = 30;
-        constexpr std::size_t kNarrowestBar = 10;
-        std::wstring shown = std::to_wstring(progress.Percent());
-        shown.insert(0, 3 - std::min<std::size_t>(shown.size(), 3), L' ');
-        std::wstring pace;
-        if (progress.speed && *progress.speed > 0) {
-            pace = L"  " + SpeedText(*progress.speed);
-            const std::wstring left = TimeLeftText(progress);
-            if (!left.empty()) pace += L", " + left;
-        }
-        const std::wstring status = StatusText(progress);
-        const std::size_t room = LineRoom();
-        // The bar gives way first, then the pace; past that the line's end is cut.
-        const auto barRoom = [&] {
-            const std::size_t fixed = status.size() + shown.size() + pace.size() + 5;
-            return room > fixed ? room - fixed : 0;
-        };
-        if (barRoom() < kNarrowestBar) pace.clear();
-        const std::size_t bar = std::clamp(barRoom(), kNarrowestBar, kWidestBar);
-        std::wstring line =
-            (status + L" " + BarText(progress, static_cast<int>(bar)) + L" " + shown + L"%" + pace)
-                .substr(0, room);
+        std::wstring line = ProgressLineText(progress, LineRoom());
         // Blanks at the line's end cover a longer line before it.
         const std::size_t length = line.size();
         if (shownLength_ > length) line += std::wstring(shownLength_ - length, L' ');

@@ -109,9 +109,13 @@ std::string StartedEvent(const Job& job) { return Line(Names("started", job, tru
 
 std::string ProgressEvent(const Job& job, const Progress& progress) {
     json event = Names("progress", job, false);
-    event.update({{"time", Utf8(progress.time)},
+    // ffmpeg's text where it is a clock; null where it gave something else ("N/A").
+    const auto clock = [](const std::wstring& text, const std::optional<double>& seconds) {
+        return seconds ? json(Utf8(text)) : json(nullptr);
+    };
+    event.update({{"time", clock(progress.time, progress.timeSeconds)},
                   {"time_seconds", Nullable(progress.timeSeconds)},
-                  {"duration", Utf8(progress.duration)},
+                  {"duration", clock(progress.duration, progress.durationSeconds)},
                   {"duration_seconds", Nullable(progress.durationSeconds)},
                   {"percent", progress.Percent()},
                   {"speed", Nullable(progress.speed)}});

@@ -110,6 +110,27 @@ std::vector<json> Of(const std::vector<json>& events, const std::string& kind,
     return found;
 }
 
+// A raw stream has no duration ("Duration: N/A, bitrate: N/A"): the events give null for
+// it, never a piece of ffmpeg's line, and the file still converts.
+TEST_F(Batch, ASourceWithoutADurationGivesNullNotPartOfFfmpegsLine) {
+    const std::string command =
+        "ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=2 -c:v mpeg4 "
+        "-f m4v '" +
+        (dir / "raw.m4v").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const Ran ran = RunJson("1", {"raw.m4v"});
+    EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
+    std::vector<json> events;
+    ASSERT_NO_THROW(events = Events(ran.out)) << ran.out;
+    const auto progress = Of(events, "progress", "raw.m4v");
+    ASSERT_FALSE(progress.empty()) << ran.out;
+    for (const json& e : progress) {
+        EXPECT_TRUE(e.at("duration").is_null()) << e;
+        EXPECT_TRUE(e.at("duration_seconds").is_null()) << e;
+    }
+    EXPECT_TRUE(IsTransportStream("out/raw.ts"));
+}
+
 // Real ffmpeg on lavfi clips, two at once, one source broken: every line parses, each file
 // has its start, its progress up to its duration and its typed end.
 TEST_F(Batch, JsonEventsParseAndTellEachFilesProgressAndOutcome) {

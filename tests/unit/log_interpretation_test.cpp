@@ -137,5 +137,42 @@ TEST_F(Interpretation, TheRecordsPercentageAndTimeLeft) {
     }
 }
 
+struct NarrowCase {
+    std::size_t room;
+    bool bar, speed, times;  // whether each is shown; the percentage and time left always are
+};
+
+// A narrow terminal drops the bar first, then the speed, then the times; the percentage and
+// the time left stay to the last, and the line never takes more than its room.
+TEST_F(Interpretation, AProgressLineKeepsWhatMattersMostOnANarrowTerminal) {
+    dlg.Engine().InterpretLogLine(L"  Duration: 00:00:04.00, start: 0");
+    dlg.Engine().InterpretLogLine(L"frame=1 time=00:00:01.00 speed=2x");
+    const Progress& progress = window.ShownProgress();
+    const NarrowCase cases[] = {
+        {80, true, true, true},   {60, true, true, true},    {45, false, true, true},
+        {41, false, false, true}, {40, false, false, false}, {16, false, false, false},
+    };
+    for (const NarrowCase& c : cases) {
+        const std::wstring line = ProgressLineText(progress, c.room);
+        SCOPED_TRACE(std::string(line.begin(), line.end()));
+        EXPECT_LE(line.size(), c.room);
+        EXPECT_EQ(line.find(L'[') != std::wstring::npos, c.bar);
+        EXPECT_EQ(line.find(L"2x") != std::wstring::npos, c.speed);
+        EXPECT_EQ(line.find(L"00:00:01.00 / 00:00:04.00") != std::wstring::npos, c.times);
+        EXPECT_NE(line.find(L"25%"), std::wstring::npos);
+        EXPECT_NE(line.find(L"0:02 left"), std::wstring::npos);
+    }
+    // Past that the line is cut at its room.
+    EXPECT_EQ(ProgressLineText(progress, 8).size(), 8u);
+}
+
+// ffmpeg's "Duration: N/A, bitrate: N/A" gives no clock: the terminal says "N/A", not the
+// eleven characters the window's status line takes.
+TEST_F(Interpretation, ADurationThatIsNoClockIsShownAsNotAvailable) {
+    dlg.Engine().InterpretLogLine(L"  Duration: N/A, bitrate: N/A");
+    dlg.Engine().InterpretLogLine(L"frame=1 time=00:00:01.00 speed=2x");
+    EXPECT_EQ(TimesText(window.ShownProgress()), L"00:00:01.00 / N/A");
+}
+
 }  // namespace
 }  // namespace vexlo
