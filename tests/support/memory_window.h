@@ -18,7 +18,10 @@ public:
 
     std::wstring GetItemText(int id) const override;
     void SetItemText(int id, const std::wstring& text) override;
-    void EnableItem(int id, bool enable) override { enabled_[id] = enable; }
+    void EnableItem(int id, bool enable) override {
+        if (IsEnabled(id) != enable) ++enableChanges_[id];
+        enabled_[id] = enable;
+    }
     void SetFocusTo(int id) override { focus_ = id; }
     int GetCurSel(int id) const override;
     void SetCurSel(int id, int index) override { selection_[id] = index; }
@@ -37,6 +40,12 @@ public:
     CloseAnswer AskCloseDuringRun() override { return CloseAnswer::StopConversion; }
 
     bool IsEnabled(int id) const;
+    // How often a control went from enabled to disabled or back: each is an event a screen
+    // reader hears and a moment the control cannot take the focus.
+    int EnableChanges(int id) const {
+        const auto found = enableChanges_.find(id);
+        return found == enableChanges_.end() ? 0 : found->second;
+    }
     int Focus() const { return focus_; }
     // The pane keeps the line breaks as they came, a CR LF pair as two characters.
     std::wstring PaneText() const { return std::wstring(pane_.Text()); }
@@ -53,6 +62,7 @@ private:
     TimerQueue& timers_;
     std::map<int, std::wstring> texts_;
     std::map<int, bool> enabled_;
+    std::map<int, int> enableChanges_;
     std::map<int, int> selection_;
     int focus_ = 0;
     vexlo::PaneText<wchar_t> pane_;

@@ -121,6 +121,27 @@ TEST_F(QueueFixture, ThreeFilesConvertOneAfterAnotherToTheirSummary) {
     EXPECT_TRUE(queue.IsQueued());
 }
 
+// CONVERT changes its state only when what it depends on changes: a queue waiting for its
+// click, or converting, keeps the button as it is through every tick of the input watch.
+TEST_F(QueueFixture, ConvertKeepsItsStateWhileNothingItDependsOnChanges) {
+    queue.Take({kA, kB, kC});
+    for (int tick = 0; tick < 40; ++tick) QueueTick();
+    EXPECT_TRUE(window.IsEnabled(IDOK));
+    EXPECT_LE(window.EnableChanges(IDOK), 1);
+    const int beforeRun = window.EnableChanges(IDOK);
+    ClickConvert();
+    ASSERT_TRUE(dlg.IsRunInProgress());
+    for (int tick = 0; tick < 40; ++tick) QueueTick();
+    FileEnds(0, "  Duration: 00:00:04.00, start: 0\nframe=1 time=00:00:04.00 bitrate=1\n");
+    for (int tick = 0; tick < 40; ++tick) QueueTick();
+    EXPECT_EQ(window.EnableChanges(IDOK), beforeRun);
+    FileEnds(0);
+    FileEnds(0);
+    for (int tick = 0; tick < 40; ++tick) QueueTick();
+    EXPECT_TRUE(window.IsEnabled(IDOK));
+    EXPECT_EQ(window.EnableChanges(IDOK), beforeRun);
+}
+
 TEST_F(QueueFixture, TheDestinationFolderTakesEveryFile) {
     queue.Take({kA, kB});
     window.QueueChooserAnswer(L"/export");
