@@ -170,6 +170,9 @@ std::wstring LastLine(const std::wstring& text) {
 std::wstring ReasonLine(const RunOutcome& outcome) {
     if (outcome.kind == RunOutcome::Kind::Failed) {
         if (std::wstring said = LastLine(outcome.converterTail); !said.empty()) {
+            // The script hands ffmpeg its names as "file:NAME" so that no name is taken for
+            // a protocol; ffmpeg names the file the same way, which the user never wrote.
+            if (said.starts_with(L"file:")) said.erase(0, 5);
             return EscapeControls(said);
         }
     }

@@ -78,9 +78,13 @@ public:
             PrintLabelled(stdout, job, outcome.message);
             return;
         }
-        // ffmpeg's own messages say what went wrong; the verbose mode showed them already.
-        PrintLabelled(stderr, job,
-                      verbose_ ? outcome.message : outcome.converterTail + outcome.message);
+        // ffmpeg's last line says what went wrong, without the banner before it: the verbose
+        // mode showed all of ffmpeg's lines already.
+        const bool said = !verbose_ && outcome.kind == RunOutcome::Kind::Failed;
+        const std::wstring reason = said ? ReasonLine(outcome) : std::wstring();
+        PrintLabelled(
+            stderr, job,
+            reason.empty() ? outcome.message : reason + L"\n" + MessageText(outcome.message));
     }
 
     void Skipped(const Job& job) override {

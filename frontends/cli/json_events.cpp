@@ -125,6 +125,8 @@ std::string ProgressEvent(const Job& job, const Progress& progress) {
 std::string FinishedEvent(const Job& job, const RunOutcome& outcome) {
     json event = Names("finished", job, true);
     event.update({{"outcome", OutcomeName(outcome.kind)}, {"message", Message(outcome.message)}});
+    // Why it was not converted, in one line: ffmpeg's own last line for a failure.
+    if (outcome.kind != RunOutcome::Kind::Converted) event["reason"] = Utf8(ReasonLine(outcome));
     // A shell killed from outside (scancel, a job's process group) took ffmpeg with it:
     // its signal is the one that ended the conversion, whether it failed or was stopped.
     const bool bySignal = outcome.exit.kind == ConverterExit::Kind::Signalled ||

@@ -161,6 +161,7 @@ TEST_F(Batch, JsonEventsParseAndTellEachFilesProgressAndOutcome) {
     const auto broken = Of(events, "finished", "broken.mp4");
     ASSERT_EQ(broken.size(), 1u) << ran.out;
     EXPECT_EQ(broken[0].at("outcome"), "failed");
+    EXPECT_EQ(broken[0].at("reason"), "broken.mp4: Invalid data found when processing input");
     EXPECT_EQ(broken[0].at("exit_status"), 1);
     EXPECT_NE(broken[0].at("converter_messages").get<std::string>().find("Invalid data found"),
               std::string::npos);

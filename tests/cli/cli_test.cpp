@@ -64,8 +64,17 @@ TEST(CommandLine, ABatchGoesOnAfterAFailedFileAndSumsUp) {
     EXPECT_TRUE(IsTransportStream(dir / "out/a.ts"));
     EXPECT_TRUE(IsTransportStream(dir / "out/c.ts"));
     EXPECT_NE(ran.out.find("2 of 3 files converted."), std::string::npos) << ran.out;
-    EXPECT_NE(ran.out.find("Not converted: b.mp4"), std::string::npos) << ran.out;
-    EXPECT_NE(ran.err.find("Invalid data found"), std::string::npos) << ran.err;
+    // ffmpeg's own reason, named as the user named the file, without ffmpeg's banner (that
+    // is --verbose's).
+    EXPECT_NE(ran.out.find("Not converted: b.mp4 (b.mp4: Invalid data found when processing "
+                           "input)"),
+              std::string::npos)
+        << ran.out;
+    EXPECT_NE(ran.err.find("b.mp4: Invalid data found"), std::string::npos) << ran.err;
+    EXPECT_EQ(ran.err.find("file:"), std::string::npos) << ran.err;
+    EXPECT_EQ(ran.err.find("ffmpeg version"), std::string::npos) << ran.err;
+    const Ran verbose = RunVexlo({"convert", "--verbose", "b.mp4", "b.ts"}, dir.path());
+    EXPECT_NE(verbose.err.find("ffmpeg version"), std::string::npos) << verbose.err;
 }
 
 struct RefusalCase {

@@ -549,6 +549,10 @@ TEST(BatchModel, TheSummaryCountsAndNamesWhatWasNotConverted) {
     // ffmpeg's last line says why better than its status does; a name in it is shown safely.
     failed.converterTail = L"frame=1\n/v/b\x1b[2J: Invalid data\n\n";
     EXPECT_EQ(ReasonLine(failed), L"/v/b\\x1b[2J: Invalid data");
+    // ffmpeg names the file as the script gave it, "file:NAME"; the reason names it as the user
+    // did.
+    failed.converterTail = L"file:/v/b.mp4: Invalid data found when processing input\n";
+    EXPECT_EQ(ReasonLine(failed), L"/v/b.mp4: Invalid data found when processing input");
     EXPECT_EQ(ReasonLine(RunOutcome::Refused(messages::kSameFile)),
               L"Source and destination are the same file !");
 }
