@@ -75,7 +75,17 @@ void CVexloDlg::BrowseFile(bool source) {
         path += L".ts";
         if (m_services.files.Stat(path) && !m_window.ConfirmReplace(path)) return;
     }
-    m_window.SetItemText(source ? IDC_EDIT_SOURCE : IDC_EDIT_DEST, path);
+    if (source) return TakeSource(path);
+    m_window.SetItemText(IDC_EDIT_DEST, path);
+}
+
+// A source chosen or dropped gets the destination open-with gives it, NAME.ts beside it,
+// where the user has given none; a destination the user gave is never changed.
+void CVexloDlg::TakeSource(const std::wstring& path) {
+    m_window.SetItemText(IDC_EDIT_SOURCE, path);
+    if (m_window.GetItemText(IDC_EDIT_DEST).empty()) {
+        m_window.SetItemText(IDC_EDIT_DEST, TsPathBeside(path, m_services.style));
+    }
 }
 
 void CVexloDlg::OpenWith(const std::wstring& source) {
@@ -96,7 +106,7 @@ void CVexloDlg::OnDropFiles(int controlId, const std::vector<std::wstring>& path
 
 void CVexloDlg::OnDropFile(int controlId, const std::wstring& path) {
     if (path.empty()) return;
-    if (controlId != IDC_EDIT_DEST) return m_window.SetItemText(IDC_EDIT_SOURCE, path);
+    if (controlId != IDC_EDIT_DEST) return TakeSource(path);
     m_window.SetItemText(IDC_EDIT_DEST, HasTsExtension(path) ? path : path + L".ts");
 }
 

@@ -77,7 +77,8 @@ public:
     // of the same name and ".ts" beside it.
     void OpenWith(const std::wstring& source);
     // A file dropped on the window: onto the destination box it becomes the destination
-    // (".ts" appended as the chooser does), anywhere else the source.
+    // (".ts" appended as the chooser does), anywhere else the source (with NAME.ts beside
+    // it as the destination when none is given).
     void OnDropFile(int controlId, const std::wstring& path);
     // Several files at once (dropped, chosen, given to open) become a queue; one goes
     // where it goes today.
@@ -123,6 +124,8 @@ private:
     void ClickConvert();
     // OnClose for the run in progress alone.
     bool CloseRun();
+    // A source chosen or dropped: the destination box, if empty, gets NAME.ts beside it.
+    void TakeSource(const std::wstring& path);
 
     // The engine's host: its timers on the window, its events into the controls.
     void SetTimer(unsigned id, unsigned milliseconds) override;

@@ -108,7 +108,7 @@ TEST_F(QtQueue, ThreeRealClipsOneBrokenConvertToTheirSummary) {
     EXPECT_TRUE(pane.endsWith(QString::fromStdWString(
         L"2 of 3 files converted.\n"
         L"Converted: " +
-        dir.Wide("a.mp4") + L"\nFailed: " + dir.Wide("b.mp4") + L" (file:" + dir.Wide("b.mp4") +
+        dir.Wide("a.mp4") + L"\nFailed: " + dir.Wide("b.mp4") + L" (" + dir.Wide("b.mp4") +
         L": Invalid data found when processing input)\nConverted: " + dir.Wide("c.mp4") + L"\n")))
         << pane.toStdString();
     for (const char* name : {"a.ts", "c.ts"}) {

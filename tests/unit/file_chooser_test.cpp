@@ -34,6 +34,24 @@ TEST_F(DialogFixture, AChosenPathReplacesItsBoxByTheExtensionRule) {
     }
 }
 
+// A source chosen or dropped with no destination given gets NAME.ts beside it, as open-with
+// does; a destination the user gave stays.
+TEST_F(DialogFixture, ASourceTakenWithNoDestinationGetsItsNameBesideIt) {
+    for (const bool dropped : {false, true}) {
+        for (const std::wstring typed : {L"", L"/out/mine.ts"}) {
+            window.SetItemText(IDC_EDIT_DEST, typed);
+            if (dropped) {
+                dlg.OnDropFile(IDC_EDIT_SOURCE, L"/v/clip.mp4");
+            } else {
+                window.QueueChooserAnswer(L"/v/clip.mp4");
+                dlg.BrowseFile(true);
+            }
+            EXPECT_EQ(window.GetItemText(IDC_EDIT_SOURCE), L"/v/clip.mp4");
+            EXPECT_EQ(window.GetItemText(IDC_EDIT_DEST), typed.empty() ? L"/v/clip.ts" : typed);
+        }
+    }
+}
+
 // The chooser asked about the name it returned; the name with ".ts" appended is another
 // file, and replacing it is asked about too.
 TEST_F(DialogFixture, AnExistingFileThatTheAppendedNameDesignatesIsAskedAbout) {
