@@ -25,7 +25,8 @@ void ConversionEngine::Finish(const ConverterExit& exit) {
                        messages::CannotPlaceOutput(m_strOutputPath, error),
                        {}};
             // A finished conversion is never thrown away (a player holding the destination
-            // open on Windows): it stays under its hidden name, which the user is told.
+            // open on Windows): it stays under the name it was written as, which the user is
+            // told.
             if (const auto kept = m_services.files.Stat(m_strPartialPath);
                 kept && kept->regular && kept->identity == m_partialIdentity) {
                 outcome.message += messages::ConversionKept(m_strPartialPath);
