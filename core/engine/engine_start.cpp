@@ -121,8 +121,8 @@ ConversionEngine::StartResult ConversionEngine::Start(const ConversionRequest& r
 
     std::vector<RunLock*> locks{m_runLock.get(), m_destinationLock.get()};
     if (m_partialLock) locks.push_back(m_partialLock.get());
-    LaunchResult launched = m_services.launcher.Launch(m_services.files.AbsoluteName(m_strScriptPath),
-                                                       m_scriptIdentity, locks);
+    LaunchResult launched = m_services.launcher.Launch(
+        m_services.files.AbsoluteName(m_strScriptPath), m_scriptIdentity, locks);
     if (!launched.run) {
         RemoveRunFiles();
         (void)RemoveOwnOutput();
@@ -280,7 +280,8 @@ std::optional<RunOutcome> ConversionEngine::CheckPlaces(const JobPaths& job) {
     // ffmpeg compares only the spelling of its input and output; another spelling of the
     // same file (a hard link, a folder link, another case) would have it truncate the
     // source before reading it. Said before a window asks whether to replace it.
-    if (files.SameFile(job.source, job.destination)) return RunOutcome::Refused(messages::kSameFile);
+    if (files.SameFile(job.source, job.destination))
+        return RunOutcome::Refused(messages::kSameFile);
     if (const Unusable why = files.WhyCannotWriteIn(job.workDirectory)) {
         return RunOutcome::Refused(messages::CannotCreateScript(job.workDirectory, why.reason));
     }

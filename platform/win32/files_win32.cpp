@@ -63,8 +63,8 @@ public:
     }
 
     WriteOutcome WriteNew(const std::wstring& path, std::string_view bytes, DWORD attributes) {
-        Handle h(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes,
-                             nullptr));
+        Handle h(
+            CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr));
         if (!h.valid()) return {WriteResult::CannotCreate, ErrorText(GetLastError()), {}};
         const FileIdentity identity = IdentityOfHandle(h.get());
         DWORD error = 0;
@@ -94,7 +94,8 @@ public:
             {
                 Handle h(CreateFileW(from.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
+                                     nullptr));
                 if (!h.valid()) return {Result::Failed, ErrorText(GetLastError())};
                 if (IdentityOfHandle(h.get()) != expected) return {Result::AnotherFileInPlace, {}};
                 // The finished file is shown, under the destination's name or, when it cannot
@@ -121,8 +122,8 @@ public:
         const bool unc = path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]);
         if (path.empty() || drive || unc) return path;
         std::wstring full(32768, L'\0');
-        const DWORD n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()),
-                                         full.data(), nullptr);
+        const DWORD n =
+            GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
         if (n == 0 || n >= full.size()) return path;
         full.resize(n);
         if (full.starts_with(L"\\\\.\\")) return path;

@@ -432,9 +432,9 @@ public:
                                       startIn.c_str(), &startup.StartupInfo, &info);
         if (!started && GetLastError() == ERROR_ACCESS_DENIED) {
             line = command;
-            started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, inherit, flags,
-                                     environment.data(), startIn.c_str(), &startup.StartupInfo,
-                                     &info);
+            started =
+                CreateProcessW(nullptr, line.data(), nullptr, nullptr, inherit, flags,
+                               environment.data(), startIn.c_str(), &startup.StartupInfo, &info);
         }
         if (!started) {
             const DWORD error = GetLastError();

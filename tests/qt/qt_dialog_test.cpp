@@ -329,8 +329,8 @@ TEST_F(QtDialog, TheSameFileIsSaidBeforeAnyQuestion) {
           dir.Wide("./film.ts")}) {
         Edit(IDC_EDIT_SOURCE)->setText(QString::fromStdWString(dir.Wide("film.ts")));
         Edit(IDC_EDIT_DEST)->setText(QString::fromStdWString(destination));
-        ASSERT_TRUE(WaitFor([&] { return C(IDOK)->isEnabled() && !dialog.Logic().IgnoresClicks(); },
-                            2000));
+        ASSERT_TRUE(
+            WaitFor([&] { return C(IDOK)->isEnabled() && !dialog.Logic().IgnoresClicks(); }, 2000));
         QTimer::singleShot(100, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) return;

@@ -181,7 +181,8 @@ TEST_F(QtQueue, ExistingDestinationsAreAskedAboutOnceAndMaySkip) {
 // appears while the queue runs is asked about as one file's is, and a no keeps it.
 TEST_F(QtQueue, ReplaceAllDoesNotCoverADestinationThatAppearsLater) {
     // The stand-in waits while "hold" is there.
-    test::InstallStandIn(dir, "while [ -e '" + (dir / "hold").string() + "' ]; do sleep 0.05; done\n");
+    test::InstallStandIn(dir,
+                         "while [ -e '" + (dir / "hold").string() + "' ]; do sleep 0.05; done\n");
     for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) test::WriteFile(dir / name, "video");
     test::WriteFile(dir / "a.ts", "earlier");
     test::WriteFile(dir / "hold", "");

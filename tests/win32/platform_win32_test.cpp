@@ -94,9 +94,9 @@ TEST(Win32Files, ThePartialOutputIsHiddenUntilItTakesItsPlace) {
     ASSERT_NE(hidden, INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(hidden & FILE_ATTRIBUTE_HIDDEN);
     test::WriteFile(dir / "out.ts", "earlier");
-    ASSERT_EQ(files.MoveOver(dir.Wide(".out.ts.vexlo-part"), made.identity, dir.Wide("out.ts"))
-                  .result,
-              MoveOutcome::Result::Moved);
+    ASSERT_EQ(
+        files.MoveOver(dir.Wide(".out.ts.vexlo-part"), made.identity, dir.Wide("out.ts")).result,
+        MoveOutcome::Result::Moved);
     const DWORD shown = GetFileAttributesW(dir.Wide("out.ts").c_str());
     ASSERT_NE(shown, INVALID_FILE_ATTRIBUTES);
     EXPECT_FALSE(shown & FILE_ATTRIBUTE_HIDDEN);
