@@ -84,19 +84,19 @@ TEST(Win32Files, MoveOverMovesOnlyTheFileExpected) {
 }
 
 // The partial output is hidden while it is written (a leading dot hides nothing on
-// Windows) and shown again as it takes the destination's place.
+// Windows; wine shows such a name as hidden by itself, so a name without one is used here)
+// and shown again as it takes the destination's place.
 TEST(Win32Files, ThePartialOutputIsHiddenUntilItTakesItsPlace) {
     test::TempDir dir;
     FileSystem& files = NativeFiles();
-    const WriteOutcome made = files.MakeOutputFile(dir.Wide(".out.ts.vexlo-part"));
+    const WriteOutcome made = files.MakeOutputFile(dir.Wide("part.ts"));
     ASSERT_EQ(made.result, WriteResult::Written);
-    const DWORD hidden = GetFileAttributesW(dir.Wide(".out.ts.vexlo-part").c_str());
+    const DWORD hidden = GetFileAttributesW(dir.Wide("part.ts").c_str());
     ASSERT_NE(hidden, INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(hidden & FILE_ATTRIBUTE_HIDDEN);
     test::WriteFile(dir / "out.ts", "earlier");
-    ASSERT_EQ(
-        files.MoveOver(dir.Wide(".out.ts.vexlo-part"), made.identity, dir.Wide("out.ts")).result,
-        MoveOutcome::Result::Moved);
+    ASSERT_EQ(files.MoveOver(dir.Wide("part.ts"), made.identity, dir.Wide("out.ts")).result,
+              MoveOutcome::Result::Moved);
     const DWORD shown = GetFileAttributesW(dir.Wide("out.ts").c_str());
     ASSERT_NE(shown, INVALID_FILE_ATTRIBUTES);
     EXPECT_FALSE(shown & FILE_ATTRIBUTE_HIDDEN);
