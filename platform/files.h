@@ -150,6 +150,13 @@ public:
     // are kept as they are spelled. The name itself where the system has no such links.
     virtual std::wstring FinalName(const std::wstring& path) { return path; }
 
+    // The name as a process started in another folder must be given it: a name relative to
+    // the current folder, made absolute (a device's name stays as it is). The converter is
+    // started in a folder of the program's choosing where libraries looked for in the
+    // current folder are a risk (Windows); elsewhere it keeps the current folder, and the
+    // name is returned as it is.
+    virtual std::wstring AbsoluteName(const std::wstring& path) { return path; }
+
     // Creates a new, empty file for an output, as a program would make it (readable by
     // others as the user's settings allow). A name that already exists, also as a link, is
     // never opened: that fails with CannotCreate.

@@ -34,6 +34,7 @@ struct LockResult {
         None,
         PlantedInPlace,  // another user's file or link took the name before it was locked
         NamesAStream,    // on Windows the name ("out.ts:x.ts") is a hidden stream of another file
+        NamesADevice,    // on Windows the name ("LPT1.ts", "PRN.ts") is a device's, not a file's
     };
     Status status = Status::Failed;
     std::unique_ptr<RunLock> lock;  // for Locked

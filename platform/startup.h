@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vexlo {
 
@@ -15,6 +16,14 @@ bool OpenClosedStandardStreams();
 
 // The directory that is current now, as the system reports it, with no length limit.
 std::wstring CurrentDirectory();
+
+// The files a file operand of the command line names. Windows' command interpreters hand a
+// pattern such as "*.mp4" on as it was typed, and Windows programs expand it themselves:
+// there the files whose names match the * and ? of its last part (in any case), in the
+// folder it names, in the order of their names; the operand itself when none does, or when
+// it holds no pattern. Elsewhere the shell has expanded patterns already, and a * is a
+// character of a name: the operand itself.
+std::vector<std::wstring> ExpandWildcards(const std::wstring& operand);
 
 // The directory of the running program's own file, or empty when the system cannot say.
 std::wstring ProgramDirectory();

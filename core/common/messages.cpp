@@ -189,6 +189,8 @@ std::wstring LockFailure(const LockResult& lock) {
             return kPlantedInPlace;
         case LockResult::Refusal::NamesAStream:
             return kNamesAStream;
+        case LockResult::Refusal::NamesADevice:
+            return kNamesADevice;
     }
     return lock.error;
 }
@@ -233,6 +235,10 @@ std::wstring CannotCreateOutput(const std::wstring& path, const std::wstring& re
 std::wstring CannotPlaceOutput(const std::wstring& path, const std::wstring& reason) {
     return L"\r\nError during conversion\r\nThe output could not become " + DisplayName(path) +
            L" (" + reason + L") !";
+}
+
+std::wstring ConversionKept(const std::wstring& path) {
+    return L"\r\nThe converted file is kept as " + DisplayName(path) + L".";
 }
 
 std::wstring ReplaceQuestion(const std::wstring& path) {

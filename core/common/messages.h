@@ -176,6 +176,10 @@ inline constexpr const wchar_t* kPlantedInPlace = L"another user's file or link 
 // A destination such as "out.ts:x.ts": on Windows a hidden stream of the file out.ts.
 inline constexpr const wchar_t* kNamesAStream =
     L"a colon in a name makes it a hidden stream of another file";
+// A destination such as "LPT1.ts" or "PRN.ts": on Windows a device, whatever follows the dot.
+inline constexpr const wchar_t* kNamesADevice =
+    L"Windows takes a name such as LPT1, COM1, PRN, AUX or CON for a device, not a file: "
+    L"choose another name";
 // The reason a finished output is not put in its destination's place: the name the run
 // wrote no longer leads to the file it made.
 inline constexpr const wchar_t* kAnotherFileInPlace = L"another file is in its place";
@@ -208,6 +212,8 @@ std::wstring ShortOfDuration(const std::wstring& reached, const std::wstring& du
 std::wstring OutputRemoved(const std::wstring& path);
 std::wstring CannotCreateOutput(const std::wstring& path, const std::wstring& reason);
 std::wstring CannotPlaceOutput(const std::wstring& path, const std::wstring& reason);
+// A converted file that could not take the destination's place, kept where it is.
+std::wstring ConversionKept(const std::wstring& path);
 std::wstring ReplaceQuestion(const std::wstring& path);
 
 }  // namespace vexlo::messages

@@ -77,6 +77,7 @@ std::variant<std::wstring, ScriptRefusal> BuildScriptText(const ScriptInputs& in
         if (!q) return ScriptRefusal{*original[i]};
         quoted.push_back(std::move(*q));
     }
+    if (in.outputMade) quoted[2] = L"-truncate 0 " + quoted[2];
     // The template brings its own quotes around the log path.
     std::wstring logInside = quoted[3].substr(1, quoted[3].size() - 2);
     return Format(kScriptTemplate, {{&quoted[0]},

@@ -43,6 +43,10 @@ struct ScriptInputs {
     std::wstring source;
     std::wstring destination;
     std::wstring logPath;
+    // ffmpeg writes into the empty file the run made for it (the partial output), which it
+    // opens as it is instead of making it anew: on Windows that file is hidden, and the
+    // system refuses to replace a hidden file.
+    bool outputMade = false;
 };
 
 std::variant<std::wstring, ScriptRefusal> BuildScriptText(const ScriptInputs& inputs,

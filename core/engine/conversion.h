@@ -136,8 +136,8 @@ private:
     // The record's time before ffmpeg's first report.
     static constexpr const wchar_t* kNoTime = L"00:00:00.00";
 
-    // The source can be read, and the script and the destination can be made in their
-    // folders: the refusal, if any.
+    // The source can be read and is not the destination, and the script and the
+    // destination can be made in their folders: the refusal, if any.
     std::optional<RunOutcome> CheckPlaces(const JobPaths& job);
     // The checks that keep a run from losing anything of the user's: the refusal, if any.
     std::optional<RunOutcome> CheckRequest();

@@ -24,6 +24,14 @@ void ConversionEngine::Finish(const ConverterExit& exit) {
                        exit,
                        messages::CannotPlaceOutput(m_strOutputPath, error),
                        {}};
+            // A finished conversion is never thrown away (a player holding the destination
+            // open on Windows): it stays under the name it was written as, which the user is
+            // told.
+            if (const auto kept = m_services.files.Stat(m_strPartialPath);
+                kept && kept->regular && kept->identity == m_partialIdentity) {
+                outcome.message += messages::ConversionKept(m_strPartialPath);
+                m_strPartialPath.clear();
+            }
         }
     }
     if (outcome.kind != RunOutcome::Kind::Converted) {

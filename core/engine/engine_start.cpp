@@ -81,8 +81,14 @@ ConversionEngine::StartResult ConversionEngine::Start(const ConversionRequest& r
     if (!ffmpeg.path)
         return Refuse(RunOutcome::Refused(messages::ConverterNotFound(ffmpeg.searched)));
 
-    for (const std::wstring* path : {&*ffmpeg.path, &job.source, &job.destination, &job.logPath,
-                                     &job.scriptPath, &WrittenPath()}) {
+    // The converter may be started in another folder than the program's (on Windows, where
+    // a library beside the user's files would otherwise be loaded into it): the names it is
+    // given lead to the files the checks look at from here.
+    const std::wstring scriptSource = m_services.files.AbsoluteName(job.source);
+    const std::wstring scriptOutput = m_services.files.AbsoluteName(WrittenPath());
+    const std::wstring scriptLog = m_services.files.AbsoluteName(job.logPath);
+    for (const std::wstring* path : {&*ffmpeg.path, &scriptSource, &job.destination, &scriptLog,
+                                     &job.scriptPath, &scriptOutput}) {
         if (!m_services.codec.ToEightBit(*path)) {
             return Refuse(RunOutcome::Refused(
                 messages::CannotPassPath(*path, LackingCharacters(*path, m_services.codec))));
@@ -93,7 +99,8 @@ ConversionEngine::StartResult ConversionEngine::Start(const ConversionRequest& r
     if (auto refusal = CheckPlaces(job)) return Refuse(std::move(*refusal));
 
     const auto script = BuildScriptText(
-        {*rate, *ffmpeg.path, job.source, WrittenPath(), job.logPath}, m_services.style);
+        {*rate, *ffmpeg.path, scriptSource, scriptOutput, scriptLog, !m_strPartialPath.empty()},
+        m_services.style);
     if (const auto* cannot = std::get_if<ScriptRefusal>(&script)) {
         return Refuse(RunOutcome::Refused(messages::CannotPassPath(cannot->path)));
     }
@@ -114,7 +121,8 @@ ConversionEngine::StartResult ConversionEngine::Start(const ConversionRequest& r
 
     std::vector<RunLock*> locks{m_runLock.get(), m_destinationLock.get()};
     if (m_partialLock) locks.push_back(m_partialLock.get());
-    LaunchResult launched = m_services.launcher.Launch(m_strScriptPath, m_scriptIdentity, locks);
+    LaunchResult launched = m_services.launcher.Launch(
+        m_services.files.AbsoluteName(m_strScriptPath), m_scriptIdentity, locks);
     if (!launched.run) {
         RemoveRunFiles();
         (void)RemoveOwnOutput();
@@ -269,6 +277,11 @@ std::optional<RunOutcome> ConversionEngine::CheckPlaces(const JobPaths& job) {
                                        ? messages::SourceMissing(job.source, why.reason)
                                        : messages::CannotReadSource(job.source, why.reason));
     }
+    // ffmpeg compares only the spelling of its input and output; another spelling of the
+    // same file (a hard link, a folder link, another case) would have it truncate the
+    // source before reading it. Said before a window asks whether to replace it.
+    if (files.SameFile(job.source, job.destination))
+        return RunOutcome::Refused(messages::kSameFile);
     if (const Unusable why = files.WhyCannotWriteIn(job.workDirectory)) {
         return RunOutcome::Refused(messages::CannotCreateScript(job.workDirectory, why.reason));
     }
@@ -283,11 +296,7 @@ std::optional<RunOutcome> ConversionEngine::CheckPlaces(const JobPaths& job) {
 }
 
 std::optional<RunOutcome> ConversionEngine::CheckRequest() {
-    const std::wstring& source = m_strSourcePath;
     const std::wstring& output = m_strOutputPath;
-    // ffmpeg compares only the spelling of its input and output; another spelling of the
-    // same file would have it truncate the source before reading it.
-    if (m_services.files.SameFile(source, output)) return RunOutcome::Refused(messages::kSameFile);
     // ffmpeg replaces the destination through whatever the name leads to: a link or a file
     // another user put there (in a shared directory) would have it write where they chose,
     // or leave them the user's output.

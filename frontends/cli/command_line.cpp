@@ -77,6 +77,15 @@ int MakeOutDir(const std::wstring& folder) {
     return kExitConverted;
 }
 
+// An --out-dir that is not made still may not name a file: that is a mistake in the command.
+int RefuseOutDirFile(const std::wstring& folder) {
+    if (const auto there = NativeFiles().Stat(folder); there && there->regular) {
+        WriteLine(stderr, messages::OutDirIsAFile(folder));
+        return kExitUsage;
+    }
+    return kExitConverted;
+}
+
 // Edits (a letter added, dropped, changed, or two swapped) from `typed` to `word`, ignoring
 // case: how far a mistyped command is from the one it was meant to be.
 std::size_t EditsBetween(const std::string& typed, const std::string& word) {
@@ -172,24 +181,35 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
     }
 
     Runner runner(NativeFiles(), NativeHostStyle());
+    // The slashes made the separator, and on Windows each pattern the files it matches.
+    std::vector<std::wstring> operands;
+    for (const auto& file : files) {
+        for (std::wstring& operand : ExpandWildcards(PathArgument(file))) {
+            operands.push_back(std::move(operand));
+        }
+    }
     const bool outDirGiven = convert->count("--out-dir") > 0;
     if (outDirGiven && outDir.empty()) {
         WriteLine(stderr, messages::kEmptyOutDir);
         return kExitUsage;
     }
     if (outDirGiven) {
-        // Each NAME.ts into the directory (the slashes made the separator already).
-        std::vector<std::wstring> sources;
-        sources.reserve(files.size());
-        for (const auto& source : files) sources.push_back(PathArgument(source));
-        if (RefuseCollisions(runner, JobsFor(sources, PathArgument(outDir), NativeHostStyle()))) {
+        // Each NAME.ts into the directory.
+        if (RefuseCollisions(runner, JobsFor(operands, PathArgument(outDir), NativeHostStyle()))) {
             return kExitUsage;
         }
-        if (const int status = MakeOutDir(PathArgument(outDir)); status != kExitConverted) {
+        // A directory is made only for sources that are there: a mistyped name, or a pattern
+        // that matched nothing, leaves nothing behind, and is refused with its reason below.
+        const bool anySource = std::any_of(operands.begin(), operands.end(), [](const auto& s) {
+            return NativeFiles().Stat(s).has_value();
+        });
+        if (const int status = anySource ? MakeOutDir(PathArgument(outDir))
+                                         : RefuseOutDirFile(PathArgument(outDir));
+            status != kExitConverted) {
             return status;
         }
-    } else if (files.size() == 2) {
-        (void)runner.Load({{PathArgument(files[0]), InCurrentDirectory(PathArgument(files[1]))}});
+    } else if (operands.size() == 2) {
+        (void)runner.Load({{operands[0], InCurrentDirectory(operands[1])}});
     } else {
         WriteLine(stderr, messages::kGiveFiles);
         WriteLine(stderr, messages::kRunWithHelp);

@@ -35,6 +35,8 @@ std::wstring CurrentDirectory() {
     }
 }
 
+std::vector<std::wstring> ExpandWildcards(const std::wstring& operand) { return {operand}; }
+
 std::wstring ProgramDirectory() {
     std::string buffer(256, '\0');
     for (;;) {

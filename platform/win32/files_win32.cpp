@@ -53,8 +53,18 @@ public:
     }
 
     WriteOutcome WriteNewFile(const std::wstring& path, std::string_view bytes) override {
-        Handle h(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr));
+        return WriteNew(path, bytes, FILE_ATTRIBUTE_NORMAL);
+    }
+
+    // The partial output is hidden as its leading dot hides it on Linux: a leading dot
+    // hides nothing here. It is shown again as it takes the destination's place.
+    WriteOutcome MakeOutputFile(const std::wstring& path) override {
+        return WriteNew(path, {}, FILE_ATTRIBUTE_HIDDEN);
+    }
+
+    WriteOutcome WriteNew(const std::wstring& path, std::string_view bytes, DWORD attributes) {
+        Handle h(
+            CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr));
         if (!h.valid()) return {WriteResult::CannotCreate, ErrorText(GetLastError()), {}};
         const FileIdentity identity = IdentityOfHandle(h.get());
         DWORD error = 0;
@@ -78,17 +88,46 @@ public:
     MoveOutcome MoveOver(const std::wstring& from, const FileIdentity& expected,
                          const std::wstring& to) override {
         using Result = MoveOutcome::Result;
-        {
-            Handle h(CreateFileW(from.c_str(), 0,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-            if (!h.valid()) return {Result::Failed, ErrorText(GetLastError())};
-            if (IdentityOfHandle(h.get()) != expected) return {Result::AnotherFileInPlace, {}};
+        // A destination another program holds open for a moment (a virus scanner, an
+        // indexer) is waited for a little; one held open longer (a player) stays as it is.
+        for (int attempt = 1;; ++attempt) {
+            {
+                Handle h(CreateFileW(from.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
+                                     nullptr));
+                if (!h.valid()) return {Result::Failed, ErrorText(GetLastError())};
+                if (IdentityOfHandle(h.get()) != expected) return {Result::AnotherFileInPlace, {}};
+                // The finished file is shown, under the destination's name or, when it cannot
+                // take its place, under its own.
+                Show(h.get());
+            }
+            if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+                return {Result::Moved, {}};
+            }
+            const DWORD error = GetLastError();
+            const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+                              error == ERROR_ACCESS_DENIED;
+            if (!held || attempt == kMoveAttempts) return {Result::Failed, ErrorText(error)};
+            Sleep(kMoveWaitMs);
         }
-        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-            return {Result::Moved, {}};
-        }
-        return {Result::Failed, ErrorText(GetLastError())};
+    }
+
+    // As the system itself resolves a relative name when a file is opened: against the
+    // current folder, or the current folder of the drive named ("C:clip.mp4"), or the
+    // current drive's root ("\clip.mp4"). A device (NUL, LPT1, also as "NUL.ts") is one
+    // device from any folder.
+    std::wstring AbsoluteName(const std::wstring& path) override {
+        const bool drive = path.size() >= 3 && path[1] == L':' && IsSeparator(path[2]);
+        const bool unc = path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]);
+        if (path.empty() || drive || unc) return path;
+        std::wstring full(32768, L'\0');
+        const DWORD n =
+            GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (n == 0 || n >= full.size()) return path;
+        full.resize(n);
+        if (full.starts_with(L"\\\\.\\")) return path;
+        return full;
     }
 
     // Opened through the links, and deleted as the handle closes.
@@ -249,6 +288,20 @@ public:
     }
 
 private:
+    static void Show(HANDLE h) {
+        FILE_BASIC_INFO basic{};
+        if (!GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic) ||
+            !(basic.FileAttributes & FILE_ATTRIBUTE_HIDDEN)) {
+            return;
+        }
+        basic.FileAttributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN);
+        if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+        SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic);
+    }
+
+    static constexpr int kMoveAttempts = 10;
+    static constexpr DWORD kMoveWaitMs = 200;
+
     static bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
     static bool Missing(DWORD error) {
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;

@@ -417,16 +417,24 @@ public:
                             CREATE_UNICODE_ENVIRONMENT |
                             (inherited.list() ? EXTENDED_STARTUPINFO_PRESENT : 0);
         const BOOL inherit = inherited.list() ? TRUE : FALSE;
+        // The converter looks for libraries it loads by name in its current folder too: the
+        // program's would be the user's (where a file beside the clip could be one). It runs
+        // in the system's own folder, which no other user may write; the script names every
+        // file in full. The current folder is also taken out of the program's own search,
+        // a setting some versions of the system hand on to the processes it starts.
+        SetDllDirectoryW(L"");
+        const std::wstring startIn = SystemDirectory();
         std::wstring line = command;
         // Out of any job the program runs in, so that the conversion is not ended with it;
         // a job that allows no breakaway keeps it, and the run is then started inside.
         bool started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, inherit,
                                       flags | CREATE_BREAKAWAY_FROM_JOB, environment.data(),
-                                      nullptr, &startup.StartupInfo, &info);
+                                      startIn.c_str(), &startup.StartupInfo, &info);
         if (!started && GetLastError() == ERROR_ACCESS_DENIED) {
             line = command;
-            started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, inherit, flags,
-                                     environment.data(), nullptr, &startup.StartupInfo, &info);
+            started =
+                CreateProcessW(nullptr, line.data(), nullptr, nullptr, inherit, flags,
+                               environment.data(), startIn.c_str(), &startup.StartupInfo, &info);
         }
         if (!started) {
             const DWORD error = GetLastError();

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cwctype>
 #include <memory>
 #include <string>
 
@@ -104,6 +105,25 @@ bool NamesAStream(const std::wstring& path) {
     if (path.starts_with(L"\\\\?\\") || path.starts_with(L"\\\\.\\")) from = 4;
     if (path.size() > from + 1 && path[from + 1] == L':') from += 2;
     return path.find(L':', from) != std::wstring::npos;
+}
+
+// A device's name (LPT1, COM1, PRN, AUX, CON, CONIN$, CONOUT$) in any case, also with a
+// dot and more after it or spaces before the dot ("LPT1.ts", "prn .ts"): the system opens
+// the device, which no other run could be writing and which is never a finished file. The
+// null device is written as it is, as /dev/null is on Linux.
+bool NamesADevice(const std::wstring& path) {
+    std::wstring name = path.substr(path.find_last_of(L"\\/") + 1);
+    name = name.substr(0, name.find(L'.'));
+    while (!name.empty() && name.back() == L' ') name.pop_back();
+    for (wchar_t& c : name) c = static_cast<wchar_t>(towupper(c));
+    if (name == L"PRN" || name == L"AUX" || name == L"CON" || name == L"CONIN$" ||
+        name == L"CONOUT$") {
+        return true;
+    }
+    if (name.size() != 4 || !(name.starts_with(L"COM") || name.starts_with(L"LPT"))) return false;
+    const wchar_t digit = name[3];
+    return (digit >= L'1' && digit <= L'9') || digit == L'\u00b9' || digit == L'\u00b2' ||
+           digit == L'\u00b3';
 }
 
 // Takes the lock file of one file's identity, in the user's own temporary directory.
@@ -220,6 +240,9 @@ LockResult LockDestinationFile(const std::wstring& destination) {
     // ffmpeg would write a stream that no folder shows, beside what the file holds.
     if (NamesAStream(destination)) {
         return {LockResult::Status::Failed, nullptr, {}, LockResult::Refusal::NamesAStream};
+    }
+    if (NamesADevice(destination)) {
+        return {LockResult::Status::Failed, nullptr, {}, LockResult::Refusal::NamesADevice};
     }
     Win32DestinationSteps steps(destination);
     return LockDestinationBy(steps);

@@ -171,6 +171,19 @@ TEST(CommandLine, OutDirIsMadeWithItsParents) {
     EXPECT_EQ(again.err.find("made the directory"), std::string::npos) << again.err;
 }
 
+// A directory is made only for sources that are there: a mistyped name leaves nothing
+// behind, and is refused with its reason.
+TEST(CommandLine, NoOutDirIsMadeForSourcesThatAreNotThere) {
+    TempDir dir;
+    const Ran ran = RunVexlo({"convert", "--out-dir", "new/deeper", "typo.mp4"}, dir.path());
+    EXPECT_EQ(ran.status, 1) << ran.out << ran.err;
+    EXPECT_NE(ran.err.find("The source is missing ! (typo.mp4: No such file or directory)"),
+              std::string::npos)
+        << ran.err;
+    EXPECT_EQ(ran.err.find("made the directory"), std::string::npos) << ran.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "new"));
+}
+
 // An --out-dir that is a file is a mistake in the command: nothing runs, nothing is made.
 TEST(CommandLine, OutDirNamingAFileIsAUsageError) {
     TempDir dir;

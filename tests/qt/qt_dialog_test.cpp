@@ -315,6 +315,38 @@ TEST_F(QtDialog, ConvertAsksBeforeReplacingAnExistingDestination) {
     EXPECT_EQ(test::ReadFile(dir / "clip.ts"), "an earlier conversion");
 }
 
+// A destination that is the source under another name (a hard link, a link to its folder,
+// another spelling) is said to be the same file before any question: a yes to "replace?"
+// would have destroyed the very file about to be converted.
+TEST_F(QtDialog, TheSameFileIsSaidBeforeAnyQuestion) {
+    test::InstallStandIn(dir, "sleep 60\n");
+    test::WriteFile(dir / "film.ts", "an earlier conversion, now the source");
+    std::filesystem::create_hard_link(dir / "film.ts", dir / "hard.ts");
+    std::filesystem::create_directory_symlink(dir.path(), dir / "folder-link");
+    QString asked;
+    for (const std::wstring& destination :
+         {dir.Wide("film.ts"), dir.Wide("hard.ts"), dir.Wide("folder-link/film.ts"),
+          dir.Wide("./film.ts")}) {
+        Edit(IDC_EDIT_SOURCE)->setText(QString::fromStdWString(dir.Wide("film.ts")));
+        Edit(IDC_EDIT_DEST)->setText(QString::fromStdWString(destination));
+        ASSERT_TRUE(
+            WaitFor([&] { return C(IDOK)->isEnabled() && !dialog.Logic().IgnoresClicks(); }, 2000));
+        QTimer::singleShot(100, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            asked = box->text();
+            box->button(QMessageBox::Yes)->click();
+        });
+        QTest::mouseClick(C(IDOK), Qt::LeftButton);
+        QTest::qWait(200);  // the answer above, had there been a question
+        EXPECT_TRUE(asked.isEmpty()) << asked.toStdString();
+        EXPECT_FALSE(dialog.Logic().IsRunInProgress());
+        ASSERT_TRUE(dialog.Logic().LastOutcome().has_value());
+        EXPECT_EQ(dialog.Logic().LastOutcome()->message, messages::kSameFile);
+    }
+    EXPECT_EQ(test::ReadFile(dir / "film.ts"), "an earlier conversion, now the source");
+}
+
 // A double click on CONVERT starts a run and does not stop it at once.
 TEST_F(QtDialog, ADoubleClickOnConvertOnlyStarts) {
     ConvertWithStandIn("sleep 60\n");

@@ -177,6 +177,32 @@ TEST_F(QtQueue, ExistingDestinationsAreAskedAboutOnceAndMaySkip) {
         << Pane()->Text().toStdString();
 }
 
+// "Replace all" answers for the destinations that were there when it was asked: one that
+// appears while the queue runs is asked about as one file's is, and a no keeps it.
+TEST_F(QtQueue, ReplaceAllDoesNotCoverADestinationThatAppearsLater) {
+    // The stand-in waits while "hold" is there.
+    test::InstallStandIn(dir,
+                         "while [ -e '" + (dir / "hold").string() + "' ]; do sleep 0.05; done\n");
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) test::WriteFile(dir / name, "video");
+    test::WriteFile(dir / "a.ts", "earlier");
+    test::WriteFile(dir / "hold", "");
+    Queue({"a.mp4", "b.mp4", "c.mp4"});
+    {
+        Answer replaceAll(QString::fromStdWString(messages::kReplaceAll));
+        QTest::mouseClick(C(IDOK), Qt::LeftButton);
+        EXPECT_EQ(replaceAll.asked.toStdWString(), messages::ExistingQuestion({dir.Wide("a.ts")}));
+    }
+    ASSERT_TRUE(dialog.Logic().IsRunInProgress());
+    test::WriteFile(dir / "c.ts", "made meanwhile");
+    Answer no(QStringLiteral("&No"));
+    std::filesystem::remove(dir / "hold");
+    ASSERT_TRUE(WaitFor([&] { return !dialog.Queue().IsRunning(); }, 20000));
+    EXPECT_EQ(no.asked.toStdWString(), messages::ReplaceQuestion(dir.Wide("c.ts")));
+    EXPECT_EQ(test::ReadFile(dir / "a.ts"), "ts");
+    EXPECT_EQ(test::ReadFile(dir / "b.ts"), "ts");
+    EXPECT_EQ(test::ReadFile(dir / "c.ts"), "made meanwhile");
+}
+
 TEST_F(QtQueue, TwoSourcesGivingOneDestinationAreRefused) {
     test::InstallStandIn(dir, "");
     std::filesystem::create_directory(dir / "other");

@@ -135,6 +135,20 @@ FolderOutcome MemoryFiles::MakeFolders(const std::wstring& path) {
     return {};
 }
 
+MoveOutcome MemoryFiles::MoveOver(const std::wstring& from, const FileIdentity& expected,
+                                  const std::wstring& to) {
+    const auto it = files_.find(from);
+    if (it == files_.end()) return {MoveOutcome::Result::Failed, L"No such file or directory"};
+    if (FileIdentity{1, it->second.index} != expected) {
+        return {MoveOutcome::Result::AnotherFileInPlace, {}};
+    }
+    if (!moveFails.empty()) return {MoveOutcome::Result::Failed, moveFails};
+    Entry moved = it->second;
+    files_.erase(it);
+    files_[to] = moved;
+    return {};
+}
+
 void MemoryFiles::Append(const std::wstring& path, const std::string& bytes) {
     Entry& entry = files_[path];
     if (!entry.data) entry = {std::make_shared<std::string>(), nextIndex_++, 0};

@@ -30,6 +30,10 @@ public:
     Unusable WhyCannotRead(const std::wstring& path) override;
     Unusable WhyCannotWriteIn(const std::wstring& directory) override;
     FolderOutcome MakeFolders(const std::wstring& path) override;
+    // Moves the entry while `from` still names `expected`, unless `moveFails` gives the
+    // system's reason for a move that fails (a destination held open without delete sharing).
+    MoveOutcome MoveOver(const std::wstring& from, const FileIdentity& expected,
+                         const std::wstring& to) override;
 
     void Append(const std::wstring& path, const std::string& bytes);
     bool Exists(const std::wstring& path) const { return files_.count(path) != 0; }
@@ -49,6 +53,7 @@ public:
     std::map<std::wstring, std::wstring> unreadable;
     std::map<std::wstring, std::wstring> unwritable;
     std::set<std::wstring> missingFolders;
+    std::wstring moveFails;
     // Folders that Stat finds, by each of their names, and whether names are found in any
     // case (as on Windows).
     std::map<std::wstring, FileIdentity> folders;

@@ -328,6 +328,20 @@ TEST_F(WindowFixture, ConvertAsksBeforeReplacingAnExistingDestination) {
     EXPECT_TRUE(dlg.IsRunInProgress());
 }
 
+// A destination that is the source itself is said to be so before any question: asking
+// whether to replace the very file about to be converted would offer to destroy it.
+TEST_F(WindowFixture, TheSameFileIsSaidBeforeAnyQuestion) {
+    window.SetItemText(IDC_EDIT_SOURCE, L"/videos/clip.ts");
+    window.SetItemText(IDC_EDIT_DEST, L"/videos/clip.ts");
+    files.Append(L"/videos/clip.ts", "an earlier conversion, now the source");
+    window.replaceAnswer = true;
+    dlg.OnBnClickedConvert();
+    EXPECT_TRUE(window.replaceQuestions.empty());
+    EXPECT_EQ(window.PaneText(), std::wstring(messages::kSameFile) + L"\r\n");
+    EXPECT_TRUE(launcher.launched.empty());
+    EXPECT_EQ(files.Contents(L"/videos/clip.ts"), "an earlier conversion, now the source");
+}
+
 // Nothing to lose: a new destination, or an empty file (as a failed run may leave).
 TEST_F(WindowFixture, ConvertDoesNotAskAboutANewOrEmptyDestination) {
     dlg.OnBnClickedConvert();

@@ -40,6 +40,17 @@ TEST(ConverterScript, PosixFormHasTheSameShape) {
     EXPECT_TRUE(LooksLikeOwnScript(std::string(text.begin(), text.end())));
 }
 
+// A partial output the run made is opened as it is (on Windows it is hidden, and a hidden
+// file is not replaced), and the script is still recognised as this program's own.
+TEST(ConverterScript, APartialOutputTheRunMadeIsOpenedAsItIs) {
+    const std::wstring text = Script({2500, L"C:\\ffmpeg.exe", L"C:\\v\\a.avi",
+                                      L"C:\\v\\.a.ts.vexlo-part", L"C:\\t\\log.txt", true},
+                                     kWindowsStyle);
+    EXPECT_NE(text.find(L" -y -truncate 0 \"C:\\v\\.a.ts.vexlo-part\" 2> "), std::wstring::npos)
+        << std::string(text.begin(), text.end());
+    EXPECT_TRUE(LooksLikeOwnScript(std::string(text.begin(), text.end())));
+}
+
 struct QuoteCase {
     std::wstring path;
     ScriptDialect dialect;

@@ -70,6 +70,39 @@ TEST_F(Engine, AConvertedRunIsReportedAsTypedEventsInOrder) {
     EXPECT_TRUE(files.Exists(kOutput));
 }
 
+// A run that writes a partial output (the command line's): once converted it takes the
+// destination's place; when it cannot (a player holds the destination open on Windows), the
+// finished conversion is kept under its own name, which the user is told, never removed.
+TEST_F(Engine, AConvertedPartialOutputThatCannotTakeItsPlaceIsKept) {
+    constexpr const wchar_t* kPartial = L"/export/.clip.ts.vexlo-part";
+    ConversionEngine partial{
+        host, {kPosixStyle, NativeCodec(), files, launcher}, {L"/tools", {}, true}};
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held);
+        (void)files.Remove(kOutput);
+        files.Append(kOutput, "earlier");
+        files.moveFails = held ? L"Sharing violation" : L"";
+        ASSERT_EQ(partial.Start({kSource, kOutput, 1}), ConversionEngine::StartResult::Started);
+        files.Append(kPartial, "ts");
+        launcher.state->exit = ConverterExit{ConverterExit::Kind::Exited, 0};
+        partial.OnConverterExited();
+        ASSERT_FALSE(partial.IsRunning());
+        const RunOutcome& outcome = *partial.LastOutcome();
+        if (held) {
+            EXPECT_EQ(outcome.kind, RunOutcome::Kind::Failed);
+            EXPECT_EQ(outcome.message, messages::CannotPlaceOutput(kOutput, L"Sharing violation") +
+                                           messages::ConversionKept(kPartial));
+            EXPECT_EQ(files.Contents(kPartial), "ts");
+            EXPECT_EQ(files.Contents(kOutput), "earlier");
+            (void)files.Remove(kPartial);
+        } else {
+            EXPECT_EQ(outcome.kind, RunOutcome::Kind::Converted);
+            EXPECT_EQ(files.Contents(kOutput), "ts");
+            EXPECT_FALSE(files.Exists(kPartial));
+        }
+    }
+}
+
 struct RefusalCase {
     const char* name;
     ConversionRequest request;

@@ -319,6 +319,45 @@ TEST_F(QueueFixture, ADestinationThatAppearsLaterIsAskedAboutAlone) {
     EXPECT_EQ(files.Contents(L"/videos/b.ts"), "made meanwhile");
 }
 
+// "Replace all" answers for the destinations that were there when it was asked, and for no
+// other: one that appears while the queue runs is asked about as one file's is.
+TEST_F(QueueFixture, ReplaceAllDoesNotCoverADestinationThatAppearsLater) {
+    files.Append(L"/videos/b.ts", "earlier");
+    window.existingAnswer = ExistingAnswer::ReplaceAll;
+    window.replaceAnswer = false;
+    StartQueue();
+    files.Append(L"/videos/c.ts", "made meanwhile");
+    while (dlg.IsRunInProgress()) FileEnds(0);
+    EXPECT_EQ(window.existingQuestions.size(), 1u);
+    EXPECT_EQ(window.replaceQuestions, std::vector<std::wstring>{L"/videos/c.ts"});
+    EXPECT_EQ(files.Contents(L"/videos/b.ts"), "ts");
+    EXPECT_EQ(files.Contents(L"/videos/c.ts"), "made meanwhile");
+    EXPECT_EQ(States(), (std::vector{State::Done, State::Done, State::Skipped}));
+}
+
+// Each CONVERT of a queue asks afresh: one run's "Replace all" is not the next run's, in
+// which a destination that appears meanwhile is asked about as one file's is.
+TEST_F(QueueFixture, ASecondRunOfTheQueueKeepsNoAnswerOfTheFirst) {
+    files.Append(L"/videos/b.ts", "earlier");
+    window.existingAnswer = ExistingAnswer::ReplaceAll;
+    StartQueue();
+    while (dlg.IsRunInProgress()) FileEnds(0);
+    ASSERT_EQ(files.Contents(L"/videos/b.ts"), "ts");
+
+    for (const wchar_t* made : {L"/videos/a.ts", L"/videos/b.ts", L"/videos/c.ts"}) {
+        ASSERT_TRUE(files.Remove(made));
+    }
+    window.replaceAnswer = false;
+    ClickConvert();
+    ASSERT_TRUE(dlg.IsRunInProgress());
+    EXPECT_EQ(window.existingQuestions.size(), 1u);  // nothing there this time
+    files.Append(L"/videos/b.ts", "made meanwhile");
+    while (dlg.IsRunInProgress()) FileEnds(0);
+    EXPECT_EQ(window.replaceQuestions, std::vector<std::wstring>{L"/videos/b.ts"});
+    EXPECT_EQ(files.Contents(L"/videos/b.ts"), "made meanwhile");
+    EXPECT_EQ(States(), (std::vector{State::Done, State::Skipped, State::Done}));
+}
+
 struct CloseCase {
     const char* name;
     CloseAnswer answer;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/common/messages.h"
 #include "foreign_file.h"
 #include "platform/native.h"
 #include "support/temp_dir.h"
@@ -156,10 +157,13 @@ TEST_F(Cli, ConvertsWithPlainLinesIntoAFile) {
     EXPECT_NE(ran.out.find("00:00:02.00 / 00:00:02.00 100%"), std::string::npos) << ran.out;
     EXPECT_EQ(ran.err, "");
     const auto args = Args(dir.path());
-    ASSERT_EQ(args.size(), 14u);
+    ASSERT_EQ(args.size(), 16u);
     EXPECT_EQ(args[3], "bitrate=4000:vbv-maxrate=4000:vbv-bufsize=166");
-    // ffmpeg writes a hidden partial file, which takes the destination's place once converted.
-    EXPECT_EQ(args[13], (dir.path() / ".out.ts.vexlo-part").string());
+    // ffmpeg writes a hidden partial file, which takes the destination's place once converted;
+    // it opens the file the run made as it is: the system refuses to replace a hidden file.
+    EXPECT_EQ(args[13], "-truncate");
+    EXPECT_EQ(args[14], "0");
+    EXPECT_EQ(args[15], (dir.path() / ".out.ts.vexlo-part").string());
     EXPECT_TRUE(fs::exists(dir.path() / "out.ts"));
     EXPECT_FALSE(fs::exists(dir.path() / ".out.ts.vexlo-part"));
     EXPECT_FALSE(fs::exists(dir.path() / "log.txt"));
@@ -185,9 +189,9 @@ TEST_F(Cli, ForwardSlashesSeparateAsBackslashesDo) {
         Run(L"convert \"" + base + L"/clip.mp4\" \"" + base + L"/sub/fwd.ts\"", dir.path());
     EXPECT_EQ(ran.status, 0u) << ran.out << ran.err;
     const auto args = Args(dir.path());
-    ASSERT_EQ(args.size(), 14u);
+    ASSERT_EQ(args.size(), 16u);
     EXPECT_EQ(args[1], (dir.path() / "clip.mp4").string());
-    EXPECT_EQ(args[13], (dir.path() / "sub" / ".fwd.ts.vexlo-part").string());
+    EXPECT_EQ(args[15], (dir.path() / "sub" / ".fwd.ts.vexlo-part").string());
     EXPECT_TRUE(fs::exists(dir.path() / "sub" / "fwd.ts"));
 }
 
@@ -201,10 +205,11 @@ TEST_F(Cli, AccentedNamesReachTheConverterAndOthersAreRefused) {
     const Ran ran = Run(L"convert \"Andr\u00e9 M\u00fcller.mp4\" \"\u00e9t\u00e9.ts\"", videos);
     EXPECT_EQ(ran.status, 0u) << ran.out << ran.err;
     const auto args = Args(videos);
-    ASSERT_EQ(args.size(), 14u);
+    ASSERT_EQ(args.size(), 16u);
     EXPECT_EQ(args[0], "-i");
-    EXPECT_EQ(args[1], Utf8(L"Andr\u00e9 M\u00fcller.mp4"));
-    EXPECT_EQ(args[13], Utf8((videos / L".\u00e9t\u00e9.ts.vexlo-part").wstring()));
+    // By its full name: the converter does not run in the folder the command line did.
+    EXPECT_EQ(args[1], Utf8((videos / L"Andr\u00e9 M\u00fcller.mp4").wstring()));
+    EXPECT_EQ(args[15], Utf8((videos / L".\u00e9t\u00e9.ts.vexlo-part").wstring()));
     EXPECT_TRUE(fs::exists(videos / L"\u00e9t\u00e9.ts"));
     EXPECT_NE(ran.out.find(Utf8(L"Andr\u00e9 M\u00fcller.mp4 -> ")), std::string::npos) << ran.out;
 
@@ -237,10 +242,77 @@ TEST_F(Cli, FfmpegIsTakenFromThePathWhenNotInTheStartUpDirectory) {
     const Ran missing = Run(L"convert clip.mp4 out.ts", elsewhere);
     SetEnvironmentVariableW(L"PATH", saved);
     EXPECT_EQ(found.status, 0u) << found.out << found.err;
-    EXPECT_EQ(Args(dir.path()).size(), 14u);
+    EXPECT_EQ(Args(dir.path()).size(), 16u);
     EXPECT_EQ(missing.status, 1u);
     EXPECT_NE(missing.err.find("ffmpeg not found (looked in "), std::string::npos) << missing.err;
     EXPECT_NE(missing.err.find(" and on the PATH) !"), std::string::npos) << missing.err;
+}
+
+// A library beside the clip, under a name the converter loads by name, is never loaded into
+// it: the converter runs in a folder of the program's choosing, not the one the command line
+// was started in, and finds every file by its full name.
+TEST_F(Cli, ALibraryBesideTheClipIsNotLoadedIntoTheConverter) {
+    const fs::path videos = io.path() / "videos";
+    fs::create_directories(videos / "sub");
+    std::ofstream(videos / "clip.mp4") << "video";
+    fs::copy_file(VEXLO_PLANTED_DLL, videos / "vexlo-planted.dll");
+    wchar_t saved[32767];
+    const DWORD n = GetEnvironmentVariableW(L"PATH", saved, 32767);
+    const std::wstring path = dir.path().wstring() + L";" + std::wstring(saved, n);
+    SetEnvironmentVariableW(L"PATH", path.c_str());
+    const Ran ran = Run(L"convert clip.mp4 sub\\clip.ts", videos);
+    SetEnvironmentVariableW(L"PATH", std::wstring(saved, n).c_str());
+    EXPECT_EQ(ran.status, 0u) << ran.out << ran.err;
+    EXPECT_FALSE(fs::exists(videos / "planted-ran"));
+    EXPECT_EQ(Slurp(videos / "sub" / "clip.ts"), "ts");
+    const auto args = Args(dir.path());
+    ASSERT_EQ(args.size(), 16u);
+    EXPECT_EQ(args[1], (videos / "clip.mp4").string());
+    EXPECT_EQ(args[15], (videos / "sub" / ".clip.ts.vexlo-part").string());
+}
+
+// A destination another program holds open without letting it be deleted (a player): the
+// finished conversion cannot take its place, and is kept under its own name, which is said;
+// the destination stays as it was.
+TEST_F(Cli, AFinishedConversionIsKeptWhenTheDestinationIsHeldOpen) {
+    std::ofstream(dir.path() / "out.ts") << "playing";
+    const HANDLE player =
+        CreateFileW((dir.path() / "out.ts").wstring().c_str(), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(player, INVALID_HANDLE_VALUE);
+    const Ran ran = Run(L"convert clip.mp4 out.ts", dir.path());
+    CloseHandle(player);
+    EXPECT_EQ(ran.status, 1u) << ran.out << ran.err;
+    const fs::path kept = dir.path() / ".out.ts.vexlo-part";
+    EXPECT_NE(ran.err.find("The output could not become"), std::string::npos) << ran.err;
+    EXPECT_NE(ran.err.find("The converted file is kept as " + kept.string() + "."),
+              std::string::npos)
+        << ran.err;
+    EXPECT_EQ(Slurp(kept), "ts");
+    EXPECT_EQ(Slurp(dir.path() / "out.ts"), "playing");
+}
+
+// cmd.exe and PowerShell hand "*.mp4" on as it was typed: the command line expands it as
+// Windows programs do (the last part of the name, in any case, files only); a pattern that
+// matches nothing is a source that is not there, for which no --out-dir is made.
+TEST_F(Cli, PatternsInOperandsAreExpandedAsWindowsProgramsDo) {
+    fs::create_directories(dir.path() / "sub");
+    fs::create_directory(dir.path() / "folder.mp4");
+    for (const char* name : {"a.mp4", "B.MP4", "c.avi", "sub/d.mp4", "sub/ee.mp4", "e.mp4x"}) {
+        std::ofstream(dir.path() / name) << "video";
+    }
+    const Ran ran = Run(L"convert --jobs 1 --out-dir out *.mp4 sub\\?.mp4", dir.path());
+    EXPECT_EQ(ran.status, 0u) << ran.out << ran.err;
+    std::set<std::string> made;
+    for (const auto& entry : fs::directory_iterator(dir.path() / "out")) {
+        made.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(made, (std::set<std::string>{"B.ts", "a.ts", "clip.ts", "d.ts"}));
+
+    const Ran none = Run(L"convert --out-dir none *.mkv", dir.path());
+    EXPECT_EQ(none.status, 1u) << none.out << none.err;
+    EXPECT_NE(none.err.find("*.mkv: "), std::string::npos) << none.err;
+    EXPECT_FALSE(fs::exists(dir.path() / "none"));
 }
 
 TEST_F(Cli, UsageErrorsAndVersion) {
@@ -468,6 +540,21 @@ TEST_F(Cli, ADeviceIsWrittenAsItIsAndAStreamIsRefused) {
     EXPECT_EQ(Slurp(dir.path() / "out.ts"), "kept");
     for (const auto& entry : fs::directory_iterator(dir.path())) {
         EXPECT_EQ(entry.path().filename().wstring().find(L':'), std::wstring::npos) << entry.path();
+    }
+}
+
+// A device's name as the destination (a printer's port, a serial port, the console) is
+// refused before anything runs, saying what the name is to Windows, whatever follows its dot
+// and in any case; no conversion is said to be writing it.
+TEST_F(Cli, ADevicesNameIsRefusedSayingWhatItIs) {
+    for (const wchar_t* name : {L"LPT1.ts", L"PRN.ts", L"com1.ts", L"Aux.ts", L"CON .ts"}) {
+        fs::remove(dir.path() / "args.txt");
+        const Ran ran = Run(L"convert clip.mp4 \"" + std::wstring(name) + L"\"", dir.path());
+        EXPECT_EQ(ran.status, 1u) << Utf8(name) << ran.out << ran.err;
+        EXPECT_NE(ran.err.find(Utf8(messages::kNamesADevice)), std::string::npos)
+            << Utf8(name) << ran.err;
+        EXPECT_EQ(ran.err.find("Another conversion"), std::string::npos) << ran.err;
+        EXPECT_FALSE(fs::exists(dir.path() / "args.txt")) << Utf8(name);
     }
 }
 

@@ -83,6 +83,25 @@ TEST(Win32Files, MoveOverMovesOnlyTheFileExpected) {
     EXPECT_EQ(test::ReadFile(dir / "out.ts"), "ts");
 }
 
+// The partial output is hidden while it is written (a leading dot hides nothing on
+// Windows; wine shows such a name as hidden by itself, so a name without one is used here)
+// and shown again as it takes the destination's place.
+TEST(Win32Files, ThePartialOutputIsHiddenUntilItTakesItsPlace) {
+    test::TempDir dir;
+    FileSystem& files = NativeFiles();
+    const WriteOutcome made = files.MakeOutputFile(dir.Wide("part.ts"));
+    ASSERT_EQ(made.result, WriteResult::Written);
+    const DWORD hidden = GetFileAttributesW(dir.Wide("part.ts").c_str());
+    ASSERT_NE(hidden, INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(hidden & FILE_ATTRIBUTE_HIDDEN);
+    test::WriteFile(dir / "out.ts", "earlier");
+    ASSERT_EQ(files.MoveOver(dir.Wide("part.ts"), made.identity, dir.Wide("out.ts")).result,
+              MoveOutcome::Result::Moved);
+    const DWORD shown = GetFileAttributesW(dir.Wide("out.ts").c_str());
+    ASSERT_NE(shown, INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(shown & FILE_ATTRIBUTE_HIDDEN);
+}
+
 // A run's work directory and its destination are taken once, under every spelling, until
 // released; another file in the same directory is another destination.
 // What the checks before a run find: whether a name is missing, and a reason otherwise;

@@ -4,7 +4,8 @@
 // (none when there is none) and for as long as a file named hold-on is there, and ends with
 // the status found in status.txt (0 when none), or 1 when its source's name holds "broken".
 // Halfway through its log it waits while a file named as its source with ".hold" added is
-// there.
+// there. As ffmpeg loads optional libraries by name (nvcuda.dll, amfrt64.dll) wherever the
+// system's search finds them, it loads vexlo-planted.dll.
 #include <windows.h>
 // shellapi.h needs the types windows.h declares.
 #include <shellapi.h>
@@ -43,6 +44,7 @@ int main() {
     }
     args.close();
     std::ofstream(std::filesystem::path(dir + L"pid.txt")) << GetCurrentProcessId();
+    if (HMODULE planted = LoadLibraryW(L"vexlo-planted.dll")) FreeLibrary(planted);
     if (argc > 1) std::ofstream(std::filesystem::path(argv[argc - 1]), std::ios::binary) << "ts";
 
     std::wstring source;

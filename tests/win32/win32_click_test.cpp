@@ -44,6 +44,61 @@ TEST_F(Win32DialogTest, ConvertAsksBeforeReplacingAnExistingDestination) {
     EXPECT_EQ(ReadFile(dir / "clip.ts"), "ts");  // the stand-in's output
 }
 
+// A destination that is the source under another name (a hard link, another case, another
+// spelling of its folder) is said to be the same file before any question: a yes to
+// "replace?" would have destroyed the very file about to be converted.
+TEST_F(Win32DialogTest, TheSameFileIsSaidBeforeAnyQuestion) {
+    WriteFile(dir / "Film.ts", "an earlier conversion, now the source");
+    ASSERT_TRUE(CreateHardLinkW(dir.Wide("hard.ts").c_str(), dir.Wide("Film.ts").c_str(), nullptr));
+    Win32Dialog dialog(Native(), dir.wide());
+    RunModal(dialog, [&](HWND h) {
+        for (const std::wstring& destination :
+             {dir.Wide("Film.ts"), dir.Wide("hard.ts"), dir.Wide("FILM.TS"),
+              dir.wide() + L"\\.\\film.ts"}) {
+            SetDlgItemTextW(h, IDC_EDIT_SOURCE, dir.Wide("Film.ts").c_str());
+            SetDlgItemTextW(h, IDC_EDIT_DEST, destination.c_str());
+            ASSERT_TRUE(Pump(
+                h, [&] { return IsWindowEnabled(GetDlgItem(h, IDOK)) != 0; }, 5000));
+            {
+                const QuestionAnswerer unexpected(h, QuestionAnswerer::Unexpected{});
+                SendMessageW(GetDlgItem(h, IDOK), BM_CLICK, 0, 0);
+            }
+            EXPECT_FALSE(dialog.Logic().IsRunInProgress()) << Narrow(destination);
+            ASSERT_TRUE(dialog.Logic().LastOutcome().has_value());
+            EXPECT_EQ(dialog.Logic().LastOutcome()->message, messages::kSameFile)
+                << Narrow(destination);
+            Settle(h, 600);  // past the click guard
+        }
+    });
+    EXPECT_EQ(ReadFile(dir / "Film.ts"), "an earlier conversion, now the source");
+}
+
+// A library beside the clip, under a name the converter loads by name, is never loaded into
+// the window's converter either, though the window runs in the clip's folder (as "Open with"
+// starts it).
+TEST_F(Win32DialogTest, ALibraryBesideTheClipIsNotLoadedIntoTheConverter) {
+    const std::filesystem::path videos = dir / "videos";
+    std::filesystem::create_directory(videos);
+    WriteFile(videos / "clip.mp4", "video");
+    std::filesystem::copy_file(VEXLO_PLANTED_DLL, videos / "vexlo-planted.dll");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(videos);
+    Win32Dialog dialog(Native(), dir.wide());
+    RunModal(dialog, [&](HWND h) {
+        SetDlgItemTextW(h, IDC_EDIT_SOURCE, (videos / "clip.mp4").wstring().c_str());
+        SetDlgItemTextW(h, IDC_EDIT_DEST, L"clip.ts");
+        ASSERT_TRUE(Pump(
+            h, [&] { return IsWindowEnabled(GetDlgItem(h, IDOK)) != 0; }, 5000));
+        SendMessageW(GetDlgItem(h, IDOK), BM_CLICK, 0, 0);
+        ASSERT_TRUE(Pump(
+            h, [&] { return !dialog.Logic().IsRunInProgress(); }, kRunWaitMs));
+        EXPECT_EQ(dialog.Logic().LastOutcome()->kind, RunOutcome::Kind::Converted);
+    });
+    std::filesystem::current_path(before);
+    EXPECT_EQ(ReadFile(videos / "clip.ts"), "ts");
+    EXPECT_FALSE(std::filesystem::exists(videos / "planted-ran"));
+}
+
 // The destination chooser opens where the source is, suggesting its name with ".ts".
 TEST_F(Win32DialogTest, TheDestinationChooserSuggestsTheSourcesNameBesideIt) {
     Win32Dialog dialog(Native(), dir.wide(), FakeChooser());

@@ -264,6 +264,38 @@ TEST_F(Win32QueueTest, ExistingDestinationsAreAskedAboutOnce) {
     }
 }
 
+// "Replace all" answers for the destinations that were there when it was asked: one that
+// appears while the queue runs is asked about as one file's is, and a no keeps it.
+TEST_F(Win32QueueTest, ReplaceAllDoesNotCoverADestinationThatAppearsLater) {
+    WriteFile(dir / "a.ts", "earlier");
+    WriteFile(dir / "a.mp4.hold", "");  // the stand-in waits halfway while it is there
+    Win32Dialog dialog(Native(), dir.wide());
+    int asked = 0;
+    std::wstring text;
+    RunModal(dialog, [&](HWND h) {
+        ASSERT_TRUE(DropAndWait(h, Files({"a.mp4", "b.mp4", "c.mp4"})));
+        {
+            const QuestionAnswerer replaceAll(h, IDYES);
+            ASSERT_TRUE(ClickConvertUntil(
+                h, [&] { return replaceAll.Asked() > 0; }, kRunWaitMs));
+        }
+        ASSERT_TRUE(dialog.Logic().IsRunInProgress());
+        WriteFile(dir / "c.ts", "made meanwhile");
+        const QuestionAnswerer no(h, IDNO);
+        std::filesystem::remove(dir / "a.mp4.hold");
+        Pump(
+            h, [&] { return !dialog.Queue().IsRunning(); }, 3 * kRunWaitMs);
+        asked = no.Asked();
+        text = no.Text();
+    });
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(Holds(text, messages::ReplaceQuestion(dir.Wide("c.ts")))) << Narrow(text);
+    EXPECT_EQ(ReadFile(dir / "a.ts"), "ts");
+    EXPECT_EQ(ReadFile(dir / "c.ts"), "made meanwhile");
+    ASSERT_EQ(dialog.Queue().Records().size(), 3u);
+    EXPECT_EQ(dialog.Queue().Records()[2].state, JobRecord::State::Skipped);
+}
+
 // Several files chosen in the source chooser are queued, and the destination's chooser
 // then picks a folder, into which every NAME.ts goes. One file chosen is as before.
 TEST_F(Win32QueueTest, SeveralFilesChosenAreQueuedIntoTheFolderChosen) {
