@@ -144,7 +144,6 @@ public:
             ::close(listed);
             return false;
         }
-        ::rewinddir(dir);  // from the start, whatever an earlier reading left
         bool usersOnly = true;
         while (const dirent* entry = ::readdir(dir)) {
             const std::string_view entryName = entry->d_name;

@@ -85,13 +85,19 @@ TEST(Launch, TheClickNeverWaitsAndStopEndsTheWholeGroup) {
 // that only the request itself can end the wait.
 TEST(Launch, AStopRequestedBeforeTheWaitEndsItAtOnce) {
     test::TempDir dir;
-    test::WriteFile(dir / "vexloCmd.bat", "trap '' TERM\nsleep 30\nexit\n");
+    test::WriteFile(dir / "vexloCmd.bat",
+                    "trap '' TERM\n: > '" + (dir / "trapped").string() + "'\nsleep 30\nexit\n");
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         CatchInterrupts();
         LaunchResult launched = test::LaunchFile(dir.Wide("vexloCmd.bat"));
         if (!launched.run) ::_exit(2);
+        // Once the shell ignores the polite signal, which it passes on to what it starts.
+        for (int i = 0; i < 1000 && !std::filesystem::exists(dir / "trapped"); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!std::filesystem::exists(dir / "trapped")) ::_exit(5);
         ::raise(SIGINT);
         const auto asked = std::chrono::steady_clock::now();
         const bool ended = launched.run->WaitForExit(asked + std::chrono::seconds(20));
