@@ -13,7 +13,10 @@ void RemoveDeadDirectories(TemporaryFolder& folder, const PrivateNaming& naming)
     for (const std::wstring& name : folder.Names()) {
         if (!NamedAsPrivate(name, naming)) continue;
         const std::unique_ptr<LeftDirectory> left = folder.Open(name);
-        if (!left || !left->OwnedByUser() || !left->TakeAlive() || !left->TakeWorkLock()) {
+        // Once it is the user's and open to the user alone, no one else can add to it: what
+        // it holds is then looked at for good.
+        if (!left || !left->OwnedByUser() || !left->PrivateToOwner() ||
+            !left->HoldsOnlyUsersFiles() || !left->TakeAlive() || !left->TakeWorkLock()) {
             continue;
         }
         left->Remove();

@@ -18,10 +18,12 @@ struct ConverterExit {
     // Signalled: ffmpeg was killed; ShellSignalled: the shell that runs the converter
     // script was killed, and whatever it had started was stopped with it. Unknown: the
     // converter ended, but its own status could not be learned (on Windows, when the
-    // script's interpreter never started it); never a success.
-    enum class Kind { Exited, Signalled, ShellSignalled, Unknown };
+    // script's interpreter never started it); never a success. ShellNotStarted: the
+    // script's shell could not be started (`reason`), so neither was ffmpeg.
+    enum class Kind { Exited, Signalled, ShellSignalled, Unknown, ShellNotStarted };
     Kind kind = Kind::Exited;
-    int code = 0;  // exit status, or the signal number
+    int code = 0;           // exit status, or the signal number
+    std::wstring reason{};  // the system's words, for ShellNotStarted
 
     bool Succeeded() const { return kind == Kind::Exited && code == 0; }
 };

@@ -115,6 +115,10 @@ std::wstring ConversionFailed(const ConverterExit& exit) {
     if (exit.kind == ConverterExit::Kind::Unknown) {
         return L"\r\nError during conversion\r\nffmpeg's exit status could not be learned !";
     }
+    if (exit.kind == ConverterExit::Kind::ShellNotStarted) {
+        return L"\r\nCannot start the converter: its shell could not be started (" + exit.reason +
+               L") !";
+    }
     if (exit.kind == ConverterExit::Kind::ShellSignalled) {
         return L"\r\nError during conversion\r\nThe converter script's shell was stopped by "
                L"signal " +
@@ -295,6 +299,27 @@ std::wstring UnknownCommand(const std::wstring& program, const std::wstring& typ
                             bool nearConvert) {
     return program + L": unknown command \"" + EscapeControls(typed) +
            (nearConvert ? L"\"; did you mean \"convert\"?" : L"\"; the command is \"convert\".");
+}
+
+std::wstring EmptyOperand(bool destination) {
+    return destination ? L"convert: DESTINATION needs a file name; it was given an empty name."
+                       : L"convert: SOURCE needs a file; it was given an empty name.";
+}
+
+std::wstring BadRate(const std::wstring& given, const std::vector<int>& offered) {
+    std::wstring rates;
+    for (std::size_t i = 0; i < offered.size(); ++i) {
+        if (i > 0) rates += i + 1 == offered.size() ? L" or " : L", ";
+        rates += std::to_wstring(offered[i]);
+    }
+    return L"convert: --rate takes a bit rate in kbit/s, " + rates + L"; it was given \"" +
+           EscapeControls(given) + L"\".";
+}
+
+std::wstring FewerConverters(std::size_t started, std::size_t asked, const std::wstring& reason) {
+    return L"convert: " + std::to_wstring(started) + L" of the " + std::to_wstring(asked) +
+           L" converters asked for run at once: the system starts no more threads (" +
+           EscapeControls(reason) + L").";
 }
 
 std::wstring MadeOutDir(const std::wstring& folder) {

@@ -1,5 +1,7 @@
 #include "core/common/outcome.h"
 
+#include <utility>
+
 #include "core/common/messages.h"
 
 namespace vexlo {
@@ -7,7 +9,8 @@ namespace vexlo {
 RunOutcome RunOutcome::Converted() { return {Kind::Converted, {}, messages::kConversionOk, {}}; }
 
 RunOutcome RunOutcome::Failed(ConverterExit exit) {
-    return {Kind::Failed, exit, messages::ConversionFailed(exit), {}};
+    std::wstring message = messages::ConversionFailed(exit);
+    return {Kind::Failed, std::move(exit), std::move(message), {}};
 }
 
 RunOutcome RunOutcome::Refused(std::wstring message) {

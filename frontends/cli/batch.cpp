@@ -7,8 +7,11 @@
 #include "frontends/cli/batch.h"
 
 #include <algorithm>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "core/common/messages.h"
@@ -146,21 +149,46 @@ int ConvertBatch(Runner& runner, const BatchOptions& options) {
     runner.Decide(options.skipExisting ? ExistingPolicy::SkipNow : ExistingPolicy::Replace,
                   existing, false);
     const std::size_t toConvert = runner.Remaining();
-    const std::size_t slots =
+    const std::size_t asked =
         std::clamp<std::size_t>(options.jobs, 1, std::max<std::size_t>(toConvert, 1));
-    SharedView view(options.json ? MakeJsonView()
-                                 : MakeTextView(slots, slots > 1, options.verbose));
-    for (const JobRecord& record : runner.Records()) {
-        if (record.state == JobRecord::State::Skipped) {
-            view.Show([&](BatchView& shown) { shown.Skipped(record.job); });
+    // This thread is the first converter; each other one has a thread of its own, held until
+    // the view is made for as many as started. A thread the system refuses (a process limit)
+    // leaves the batch with fewer converters, never an abort that leaves the files of the
+    // converters already running behind.
+    std::unique_ptr<SharedView> view;
+    std::promise<void> viewMade;
+    const std::shared_future<void> go = viewMade.get_future().share();
+    std::vector<std::thread> converters;
+    std::wstring refusedWhy;
+    for (std::size_t slot = 1; slot < asked; ++slot) {
+        try {
+            converters.emplace_back([&runner, &view, go, slot, &options] {
+                go.wait();
+                Worker worker(runner, *view, slot, options.selection, options.verbose);
+                worker.Run();
+            });
+        } catch (const std::system_error& refused) {
+            refusedWhy = NativeCodec().FromEightBit(refused.code().message());
+            break;
         }
     }
-    std::vector<std::thread> converters;
-    for (std::size_t slot = 0; slot < slots; ++slot) {
-        converters.emplace_back([&runner, &view, slot, &options] {
-            Worker worker(runner, view, slot, options.selection, options.verbose);
-            worker.Run();
+    const std::size_t slots = converters.size() + 1;
+    view = std::make_unique<SharedView>(
+        options.json ? MakeJsonView() : MakeTextView(slots, slots > 1, options.verbose));
+    if (slots < asked) {
+        view->Show([&](BatchView&) {
+            WriteText(stderr, messages::FewerConverters(slots, asked, refusedWhy) + L"\n");
         });
+    }
+    viewMade.set_value();
+    for (const JobRecord& record : runner.Records()) {
+        if (record.state == JobRecord::State::Skipped) {
+            view->Show([&](BatchView& shown) { shown.Skipped(record.job); });
+        }
+    }
+    {
+        Worker worker(runner, *view, 0, options.selection, options.verbose);
+        worker.Run();
     }
     for (auto& converter : converters) converter.join();
 
@@ -169,14 +197,14 @@ int ConvertBatch(Runner& runner, const BatchOptions& options) {
     Tally tally = runner.Counted();
     if (Interrupted()) {
         tally.interrupted = true;
-        view.Show([&](BatchView& shown) {
+        view->Show([&](BatchView& shown) {
             shown.Interrupted(slots);
             shown.Summary(tally);
         });
         InterruptHandled();
         return kExitInterrupted;
     }
-    view.Show([&](BatchView& shown) { shown.Summary(tally); });
+    view->Show([&](BatchView& shown) { shown.Summary(tally); });
     return tally.failures.empty() ? kExitConverted : kExitFailed;
 }
 

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/common/messages.h"
@@ -121,6 +123,26 @@ bool RefuseUnknownCommand(int argc, char** argv, const char* name) {
     return true;
 }
 
+// The index of the first "--" after the command, or argc: the arguments before it are
+// parsed as options and operands, those after it as operands only.
+int EndOfOptions(int argc, char** argv) {
+    for (int i = 2; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--") return i;
+    }
+    return argc;
+}
+
+// A rate in decimal digits alone, and one of those offered.
+std::optional<int> RateArgument(const std::string& text, const std::vector<int>& offered) {
+    if (text.empty() || text.size() > 6 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    const int kbps = std::stoi(text);
+    if (std::find(offered.begin(), offered.end(), kbps) == offered.end()) return std::nullopt;
+    return kbps;
+}
+
 }  // namespace
 
 bool WantsCommandLine(int argc, char** argv) {
@@ -146,10 +168,15 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
     if (RefuseUnknownCommand(argc, argv, name)) return kExitUsage;
 
     auto* convert = app.add_subcommand("convert", Utf8(messages::kConvertHelp));
-    std::int32_t rate = BITRATE_KBPS[0].kbps;
-    std::vector<std::int32_t> offered;
+    std::vector<int> offered;
     offered.reserve(BITRATE_KBPS.size());
     for (const BitRate& entry : BITRATE_KBPS) offered.push_back(entry.kbps);
+    // Read here, so that a rate that is no number, or not one offered, is said in full.
+    std::string rateText = std::to_string(BITRATE_KBPS[0].kbps);
+    std::string rateChoices;
+    for (const int kbps : offered)
+        rateChoices += (rateChoices.empty() ? "{" : ",") + std::to_string(kbps);
+    rateChoices += "}";
     std::string outDir;
     bool verbose = false;
     // Two at once took 0.81 of the time of one at a time on a 2-core machine (make bench).
@@ -157,8 +184,8 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
     bool json = false;
     bool skipExisting = false;
     std::vector<std::string> files;
-    convert->add_option("--rate", rate, Utf8(messages::kRateHelp))
-        ->check(CLI::IsMember(offered))
+    convert->add_option("--rate", rateText, Utf8(messages::kRateHelp))
+        ->type_name("INT:" + rateChoices)
         ->capture_default_str();
     convert->add_option("--out-dir", outDir, Utf8(messages::kOutDirHelp));
     convert->add_flag("--verbose", verbose, Utf8(messages::kVerboseHelp));
@@ -167,10 +194,15 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
         ->capture_default_str();
     convert->add_flag("--json", json, Utf8(messages::kJsonHelp));
     convert->add_flag("--skip-existing", skipExisting, Utf8(messages::kSkipExistingHelp));
-    convert->add_option("files", files, Utf8(messages::kFilesHelp))->required();
+    // Checked below with the operands after "--".
+    convert->add_option("files", files, Utf8(messages::kFilesHelp));
 
+    // "--" ends the options wherever it stands, as in other tools: what follows is an
+    // operand, also a name that starts with "-".
+    const int endOfOptions = EndOfOptions(argc, argv);
+    std::vector<std::string> afterOptions(argv + std::min(endOfOptions + 1, argc), argv + argc);
     try {
-        app.parse(argc, argv);
+        app.parse(endOfOptions, argv);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForVersion& e) {
@@ -180,6 +212,13 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
         return kExitUsage;
     }
 
+    files.insert(files.end(), afterOptions.begin(), afterOptions.end());
+    const std::optional<int> rate = RateArgument(rateText, offered);
+    if (!rate) {
+        WriteLine(stderr, messages::BadRate(FromArgument(rateText), offered));
+        WriteLine(stderr, messages::kRunWithHelp);
+        return kExitUsage;
+    }
     Runner runner(NativeFiles(), NativeHostStyle());
     // The slashes made the separator, and on Windows each pattern the files it matches.
     std::vector<std::wstring> operands;
@@ -189,6 +228,17 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
         }
     }
     const bool outDirGiven = convert->count("--out-dir") > 0;
+    if (files.empty()) {
+        WriteLine(stderr, messages::kGiveFiles);
+        WriteLine(stderr, messages::kRunWithHelp);
+        return kExitUsage;
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!files[i].empty()) continue;
+        WriteLine(stderr, messages::EmptyOperand(!outDirGiven && i == 1));
+        WriteLine(stderr, messages::kRunWithHelp);
+        return kExitUsage;
+    }
     if (outDirGiven && outDir.empty()) {
         WriteLine(stderr, messages::kEmptyOutDir);
         return kExitUsage;
@@ -215,7 +265,7 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
         WriteLine(stderr, messages::kRunWithHelp);
         return kExitUsage;
     }
-    const int selection = SelectionForRate(rate).value_or(0);
+    const int selection = SelectionForRate(*rate).value_or(0);
     // One file at a time is a batch of one converter.
     int status = ConvertBatch(runner, {selection, verbose, jobCount, json, skipExisting});
     // As coreutils do: the lines a caller relies on did not all arrive, which the status

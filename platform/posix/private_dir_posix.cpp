@@ -49,17 +49,11 @@ bool TryLock(int fd) {
     return r == 0;
 }
 
-// Removes the plain files in the open directory, neither following links nor descending.
-// The lock file goes last: a program killed while it empties the directory leaves one
-// that the next run still tells is dead.
-void EmptyDirectory(int dirFd) {
-    const int listed = ::dup(dirFd);
-    if (listed < 0) return;
-    DIR* dir = ::fdopendir(listed);
-    if (!dir) {
-        ::close(listed);
-        return;
-    }
+// Removes the plain files of the directory being listed, neither following links nor
+// descending. The lock file goes last: a program killed while it empties the directory
+// leaves one that the next run still tells is dead.
+void EmptyListedDirectory(DIR* dir) {
+    const int dirFd = ::dirfd(dir);
     while (const dirent* entry = ::readdir(dir)) {
         const std::string entryName = entry->d_name;
         if (entryName == "." || entryName == ".." || entryName == kAliveName ||
@@ -69,8 +63,22 @@ void EmptyDirectory(int dirFd) {
         // Without AT_REMOVEDIR a directory stays, and a link goes, not its target.
         (void)::unlinkat(dirFd, entryName.c_str(), 0);
     }
-    ::closedir(dir);
     for (const char* lockName : {kAliveMaking, kAliveName}) (void)::unlinkat(dirFd, lockName, 0);
+}
+
+// The same for a directory open on `dirFd`, which stays open.
+void EmptyDirectory(int dirFd) {
+    const int listed = ::dup(dirFd);
+    if (listed < 0) return;
+    DIR* dir = ::fdopendir(listed);
+    if (!dir) {
+        ::close(listed);
+        return;
+    }
+    // A copy shares the offset of the descriptor it was made from: read from the start.
+    ::rewinddir(dir);
+    EmptyListedDirectory(dir);
+    ::closedir(dir);
 }
 
 // The folders in the temporary directory, looked at through one descriptor of it.
@@ -121,13 +129,46 @@ public:
         return ::fstat(dirFd_, &st) == 0 && st.st_uid == ::geteuid();
     }
 
-    // Under its final name or the one it has while it is made.
+    // mkdtemp's mode: a directory others may read, enter or write in is none the program
+    // made.
+    bool PrivateToOwner() override {
+        struct stat st {};
+        return ::fstat(dirFd_, &st) == 0 && (st.st_mode & 07777) == S_IRWXU;
+    }
+
+    bool HoldsOnlyUsersFiles() override {
+        const int listed = ::dup(dirFd_);
+        if (listed < 0) return false;
+        DIR* dir = ::fdopendir(listed);
+        if (!dir) {
+            ::close(listed);
+            return false;
+        }
+        bool usersOnly = true;
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string_view entryName = entry->d_name;
+            if (entryName == "." || entryName == "..") continue;
+            struct stat st {};
+            if (::fstatat(dirFd_, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+                st.st_uid != ::geteuid()) {
+                usersOnly = false;
+                break;
+            }
+        }
+        ::closedir(dir);
+        return usersOnly;
+    }
+
+    // Under its final name or the one it has while it is made; a plain file (not opened
+    // through a link, and a FIFO opened without waiting).
     bool TakeAlive() override {
         for (const char* lockName : {kAliveName, kAliveMaking}) {
             aliveFd_ = ::openat(dirFd_, lockName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
             if (aliveFd_ >= 0) break;
         }
-        return aliveFd_ >= 0 && TryLock(aliveFd_);
+        struct stat st {};
+        return aliveFd_ >= 0 && ::fstat(aliveFd_, &st) == 0 && S_ISREG(st.st_mode) &&
+               TryLock(aliveFd_);
     }
 
     // The directory itself is its work-directory lock (run_lock_posix.cpp).
@@ -154,15 +195,33 @@ std::unique_ptr<LeftDirectory> PosixTemporaryFolder::Open(const std::wstring& na
     return std::make_unique<PosixLeftDirectory>(fd_, native, dirFd);
 }
 
+// Holds the alive file locked, and the directory open from the moment it was made: the
+// directory is emptied and removed through that descriptor when the lock goes, so that a
+// program out of descriptors (a low `ulimit -n`, its converters' share taken) still leaves
+// nothing behind, where opening the directory again would fail.
 class AliveLock {
 public:
-    explicit AliveLock(int fd) : fd_(fd) {}
-    ~AliveLock() { ::close(fd_); }
+    AliveLock(int fd, int dirFd, std::string path)
+        : fd_(fd), dirFd_(dirFd), path_(std::move(path)) {}
+    ~AliveLock() {
+        // Listed through the held descriptor itself (fdopendir takes it): no other is needed.
+        if (DIR* dir = ::fdopendir(dirFd_)) {
+            ::rewinddir(dir);
+            EmptyListedDirectory(dir);
+            ::closedir(dir);
+        } else {
+            ::close(dirFd_);
+        }
+        (void)::rmdir(path_.c_str());
+        ::close(fd_);
+    }
     AliveLock(const AliveLock&) = delete;
     AliveLock& operator=(const AliveLock&) = delete;
 
 private:
     int fd_;
+    int dirFd_;
+    std::string path_;
 };
 
 // The alive file made without a name, locked, and only then given its name: no other run
@@ -193,15 +252,22 @@ int AliveLockedThenRenamed(int dirFd) {
 }
 
 // Locks the new directory's alive file, so that no other run takes it for a dead one
-// while this program lives.
+// while this program lives. Where it cannot, the directory is left empty, so that removing
+// it needs no descriptor.
 std::shared_ptr<void> HoldAlive(const std::string& directory) {
     const int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dirFd < 0) return nullptr;
     int fd = AliveLockedBeforeNamed(dirFd);
     if (fd < 0) fd = AliveLockedThenRenamed(dirFd);
-    ::close(dirFd);
-    if (fd < 0) return nullptr;
-    return std::make_shared<AliveLock>(fd);
+    if (fd < 0) {
+        const int error = errno;
+        for (const char* lockName : {kAliveMaking, kAliveName})
+            (void)::unlinkat(dirFd, lockName, 0);
+        ::close(dirFd);
+        errno = error;
+        return nullptr;
+    }
+    return std::make_shared<AliveLock>(fd, dirFd, directory);
 }
 
 }  // namespace

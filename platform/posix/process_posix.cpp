@@ -66,7 +66,11 @@ namespace {
 // (nor is it handed on as itself, which would keep its close-on-exec flag).
 class InheritedFd {
 public:
-    InheritedFd(int fd, int above) : fd_(fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, above)) {}
+    InheritedFd(int fd, int above) : fd_(fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, above)) {
+        // A number at or past the descriptor limit is refused as an invalid argument: the
+        // limit is what stands in the way.
+        if (fd_ < 0 && errno == EINVAL) errno = EMFILE;
+    }
     ~InheritedFd() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -88,8 +92,18 @@ constexpr int kScriptFd = 3;
 
 void KillOwnGroup(int) { ::kill(0, SIGKILL); }
 
-// Runs in the child of fork(): only async-signal-safe calls, nothing allocated.
-[[noreturn]] void GuardConverter(pid_t program, const std::vector<int>& fds, char* const argv[]) {
+// The guard's own failure to start the shell, told to the program as the error number on
+// `report` (a pipe), so that it is not taken for ffmpeg's status.
+[[noreturn]] void GuardFailed(int report) {
+    const int error = errno;
+    [[maybe_unused]] const ssize_t n = ::write(report, &error, sizeof error);
+    ::_exit(127);
+}
+
+// Runs in the child of fork(): only async-signal-safe calls, nothing allocated. `report`
+// is numbered past every target, as the copies in `fds` are.
+[[noreturn]] void GuardConverter(pid_t program, const std::vector<int>& fds, int report,
+                                 char* const argv[]) {
     // Signals stay blocked (since before the fork) until the program's handlers are gone.
     ::setsid();
     // The program's own handlers have no business here, nor in the shell.
@@ -103,17 +117,20 @@ void KillOwnGroup(int) { ::kill(0, SIGKILL); }
     if (::getppid() != program) ::_exit(127);
     // Nothing reads the converter's terminal: its messages go to the converter log.
     const int null = ::open("/dev/null", O_RDWR);
-    if (null < 0) ::_exit(127);
+    if (null < 0) GuardFailed(report);
     // The copies in `fds` are numbered past every target (InheritedFd), so no dup2 here
     // replaces one still to be handed on; a converter without its locks never starts.
     for (int target = 0; target < 3; ++target) {
-        if (::dup2(null, target) != target) ::_exit(127);
+        if (::dup2(null, target) != target) GuardFailed(report);
     }
     int target = kScriptFd;
     for (int fd : fds) {
-        if (::dup2(fd, target) != target) ::_exit(127);
+        if (::dup2(fd, target) != target) GuardFailed(report);
         ++target;
     }
+    // The report stays the guard's, next after them; the shell does not receive it.
+    if (report != target && ::dup3(report, target, O_CLOEXEC) != target) GuardFailed(report);
+    report = target++;
     // Everything else the program had open (other runs' locks) stays with the program.
     if (::syscall(SYS_close_range, target, ~0U, 0) != 0) {
         rlimit limit{};
@@ -123,13 +140,13 @@ void KillOwnGroup(int) { ::kill(0, SIGKILL); }
         }
     }
     const pid_t shell = ::fork();
-    if (shell < 0) ::_exit(127);
+    if (shell < 0) GuardFailed(report);
     if (shell == 0) {
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
         ::execve("/bin/sh", argv, environ);
-        ::_exit(127);
+        GuardFailed(report);
     }
     sigset_t none;
     sigemptyset(&none);
@@ -183,30 +200,32 @@ class PosixConverterRun : public ConverterRun {
 public:
     // The pidfd lets a loop sleep until the converter ends instead of polling for it;
     // a kernel without pidfds leaves -1, and the timers' polling still finds the end.
-    explicit PosixConverterRun(pid_t pid)
-        : pid_(pid), exitFd_(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))) {
+    // `report`: where a guard tells that it could not start the shell (-1 for none).
+    explicit PosixConverterRun(pid_t pid, int report = -1)
+        : pid_(pid), exitFd_(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))), report_(report) {
         posix::TrackConverter(pid_);
     }
     ~PosixConverterRun() override {
         if (!exit_) posix::UntrackConverter(pid_);
         if (exitFd_ >= 0) ::close(exitFd_);
+        if (report_ >= 0) ::close(report_);
     }
     PosixConverterRun(const PosixConverterRun&) = delete;
     PosixConverterRun& operator=(const PosixConverterRun&) = delete;
 
     int ExitDescriptor() const override { return exitFd_; }
 
+    // Without a pidfd (an older kernel) the deadline, or a request to stop, ends the wait.
     bool WaitForExit(std::chrono::steady_clock::time_point deadline) override {
-        if (exitFd_ < 0) return ConverterRun::WaitForExit(deadline);
         for (;;) {
             if (Poll()) return true;
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return false;
             // A request to stop ends the wait at once, also one that came just before it.
+            // poll passes over a descriptor of -1: with neither, it waits for the deadline.
             pollfd watched[2] = {{exitFd_, POLLIN, 0}, {InterruptDescriptor(), POLLIN, 0}};
-            const int n =
-                ::poll(watched, watched[1].fd >= 0 ? 2 : 1, static_cast<int>(left.count()));
+            const int n = ::poll(watched, 2, static_cast<int>(left.count()));
             if (n < 0 || (watched[1].revents & POLLIN) != 0) return Poll().has_value();
         }
     }
@@ -226,6 +245,12 @@ public:
                 posix::UntrackConverter(pid_);
             } else if (info.si_pid == pid_) {
                 exit_ = ExitFromInfo(info);
+                // The guard has ended: its report is all there, or there is none.
+                int error = 0;
+                if (report_ >= 0 && ::read(report_, &error, sizeof error) == sizeof error) {
+                    exit_ = ConverterExit{ConverterExit::Kind::ShellNotStarted, 0,
+                                          posix::ErrorText(error)};
+                }
                 ::kill(-pid_, SIGKILL);
                 posix::UntrackConverter(pid_);  // before the shell's pid may be reused
                 int status = 0;
@@ -254,6 +279,7 @@ public:
 private:
     pid_t pid_;
     int exitFd_;
+    int report_;
     std::optional<ConverterExit> exit_;
 };
 
@@ -305,6 +331,17 @@ public:
             // The shell receives the script as kScriptFd and the locks after it.
             std::vector<int> fds{scriptFd.get()};
             for (const auto& lockFd : lockFds) fds.push_back(lockFd->get());
+            int reportEnds[2];
+            if (::pipe2(reportEnds, O_CLOEXEC | O_NONBLOCK) != 0) {
+                return {nullptr, posix::ErrorText(errno)};
+            }
+            const InheritedFd report(reportEnds[1], above);
+            ::close(reportEnds[1]);
+            if (report.get() < 0) {
+                const int error = errno;
+                ::close(reportEnds[0]);
+                return {nullptr, posix::ErrorText(error)};
+            }
             const pid_t program = ::getpid();
             // Blocked across the fork, so that no signal runs the program's handler in the
             // guard before the guard has set its own.
@@ -312,11 +349,14 @@ public:
             sigfillset(&all);
             ::pthread_sigmask(SIG_SETMASK, &all, &kept);
             const pid_t guard = ::fork();
-            if (guard == 0) GuardConverter(program, fds, argv);
+            if (guard == 0) GuardConverter(program, fds, report.get(), argv);
             const int error = errno;
             ::pthread_sigmask(SIG_SETMASK, &kept, nullptr);
-            if (guard < 0) return {nullptr, posix::ErrorText(error)};
-            return {std::make_unique<PosixConverterRun>(guard), {}};
+            if (guard < 0) {
+                ::close(reportEnds[0]);
+                return {nullptr, posix::ErrorText(error)};
+            }
+            return {std::make_unique<PosixConverterRun>(guard, reportEnds[0]), {}};
         }
 
         posix_spawn_file_actions_t actions;

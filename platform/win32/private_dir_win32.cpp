@@ -102,10 +102,37 @@ public:
 
     bool OwnedByUser() override { return win32::OwnedByUser(directory_.get()); }
 
-    // Opened without sharing: only once its program, which holds it so, has ended.
+    // The program gives its own an access list of the user alone.
+    bool PrivateToOwner() override {
+        return !win32::WhoMayWriteFile(directory_.get()).othersMayWrite;
+    }
+
+    bool HoldsOnlyUsersFiles() override {
+        WIN32_FIND_DATAW found{};
+        const HANDLE search = FindFirstFileW((path_ + L"\\*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return false;
+        bool usersOnly = true;
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            // Asking for its owner alone: no sharing of its program's stands in the way.
+            const win32::Handle entry(CreateFileW(
+                (path_ + L"\\" + name).c_str(), READ_CONTROL,
+                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+            usersOnly = entry.valid() && win32::OwnedByUser(entry.get());
+        } while (usersOnly && FindNextFileW(search, &found));
+        FindClose(search);
+        return usersOnly;
+    }
+
+    // Opened without sharing: only once its program, which holds it so, has ended. A
+    // directory or a link by that name is no alive file.
     bool TakeAlive() override {
         alive_ = std::make_unique<win32::Handle>(OpenAlive(path_, OPEN_EXISTING));
-        return alive_->valid();
+        BY_HANDLE_FILE_INFORMATION info{};
+        return alive_->valid() && GetFileInformationByHandle(alive_->get(), &info) &&
+               !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
     }
 
     bool TakeWorkLock() override {

@@ -5,10 +5,13 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "cli/cli_support.h"
 #include "support/named_case.h"
 #include "support/native_run.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace vexlo {
 namespace {
@@ -301,35 +304,189 @@ TEST(CommandLineSafety, APrivateDirectoryLeftByAKilledRunGoesWithTheNextRun) {
     EXPECT_TRUE(privateDirectories().empty());
 }
 
+// One entry of a directory left in the temporary folder.
+struct LeftEntry {
+    enum class Kind { Plain, Fifo, Link };
+    std::string name;
+    Kind kind = Kind::Plain;
+    bool theirs = false;  // another user's (65534), as root can make it
+};
+
+// A directory in the temporary folder as a killed run, another user or the user's own work
+// may have left it, and whether the next run removes it.
+struct LeftCase {
+    const char* name;
+    mode_t mode;
+    std::vector<LeftEntry> entries;
+    bool theirs = false;     // the directory another user's
+    bool aliveHeld = false;  // its program lives
+    bool workHeld = false;   // a converter it started runs on
+    bool removed = false;
+};
+
 // What the next run removes of the private directories in its temporary folder: only those
-// whose program has gone, also one killed while it was making or emptying its directory.
-TEST(CommandLineSafety, OnlyDeadPrivateDirectoriesAreRemoved) {
+// a run of the user's made (the private mode exactly, an alive file that is a plain file of
+// the user's, nothing of anyone else's) whose program has gone and whose converter no longer
+// runs; also one killed while it was making or emptying its directory. A folder of the
+// user's that merely bears the name, that others may write in and where another user
+// planted an alive file, stays with all it holds.
+TEST(CommandLineSafety, OnlyDeadPrivateDirectoriesOfTheUsersRunsAreRemoved) {
+    using Kind = LeftEntry::Kind;
+    const std::vector<LeftCase> cases{
+        {"vexlo-dead01",
+         0700,
+         {{".vexlo-alive"}, {"log.txt"}, {"vexloCmd.bat"}},
+         false,
+         false,
+         false,
+         true},
+        {"vexlo-dead02", 0700, {{".vexlo-alive.new"}}, false, false, false, true},
+        {"vexlo-dead03", 0700, {{".vexlo-alive"}}, false, false, false, true},  // killed emptying
+        {"vexlo-held01", 0700, {{".vexlo-alive"}, {"log.txt"}}, false, true},
+        {"vexlo-runs01", 0700, {{".vexlo-alive"}, {"log.txt"}}, false, false, true},
+        {"vexlo-nolock", 0700, {{"log.txt"}}},  // killed as it was made, or not this program's
+        {"vexlo-shared", 0777, {{".vexlo-alive"}, {"notes.txt"}}},
+        {"vexlo-group1", 0770, {{".vexlo-alive"}, {"notes.txt"}}},
+        {"vexlo-stick1", 01777, {{".vexlo-alive"}, {"notes.txt"}}},
+        {"vexlo-read01", 0755, {{".vexlo-alive"}, {"notes.txt"}}},
+        {"vexlo-fifo01", 0700, {{".vexlo-alive", Kind::Fifo}, {"notes.txt"}}},
+        {"vexlo-link01", 0700, {{".vexlo-alive", Kind::Link}, {"notes.txt"}}},
+        {"vexlo-other-name", 0700, {{".vexlo-alive"}}},
+        {"else-a1b2c3", 0700, {{".vexlo-alive"}}},
+        // Only root can give a file away: these need another user.
+        {"vexlo-theirs", 0700, {{".vexlo-alive"}, {"log.txt"}}, true},
+        {"vexlo-plant1", 0700, {{".vexlo-alive", Kind::Plain, true}, {"notes.txt"}}},
+        {"vexlo-plant2", 0700, {{".vexlo-alive"}, {"notes.txt"}, {"their.txt", Kind::Plain, true}}},
+    };
     TempDir dir, tmp;
     test::WriteFile(dir / "clip.mp4", "video");
     test::InstallStandIn(dir, "");
-    const auto make = [&](const std::string& name, const std::vector<std::string>& files) {
-        std::filesystem::create_directory(tmp / name);
-        for (const std::string& file : files) test::WriteFile(tmp / name / file, "");
-    };
-    make("vexlo-dead01", {".vexlo-alive", "log.txt", "vexloCmd.bat"});
-    make("vexlo-dead02", {".vexlo-alive.new"});
-    make("vexlo-dead03", {".vexlo-alive"});  // killed while emptying it
-    make("vexlo-held01", {".vexlo-alive", "log.txt"});
-    make("vexlo-nolock", {"log.txt"});  // killed as it was made, or not this program's
-    make("vexlo-other-name", {".vexlo-alive"});
-    make("else-a1b2c3", {".vexlo-alive"});
-    const int held = ::open((tmp / "vexlo-held01" / ".vexlo-alive").c_str(), O_RDONLY);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    test::WriteFile(dir / "elsewhere.txt", "the user's");
+    std::vector<int> held;
+    std::vector<std::string> staying;
+    for (const LeftCase& c : cases) {
+        const bool needsAnother =
+            c.theirs || std::ranges::any_of(c.entries, [](const LeftEntry& e) { return e.theirs; });
+        if (needsAnother && ::geteuid() != 0) continue;
+        const std::filesystem::path left = tmp / c.name;
+        ASSERT_EQ(::mkdir(left.c_str(), 0700), 0) << c.name;
+        for (const LeftEntry& entry : c.entries) {
+            const std::filesystem::path file = left / entry.name;
+            switch (entry.kind) {
+                case Kind::Plain:
+                    test::WriteFile(file, "");
+                    break;
+                case Kind::Fifo:
+                    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+                    break;
+                case Kind::Link:
+                    std::filesystem::create_symlink(dir / "elsewhere.txt", file);
+                    break;
+            }
+            if (entry.theirs) {
+                ASSERT_EQ(::lchown(file.c_str(), 65534, 65534), 0) << file;
+            }
+        }
+        if (c.theirs) {
+            ASSERT_EQ(::chown(left.c_str(), 65534, 65534), 0);
+        }
+        ASSERT_EQ(::chmod(left.c_str(), c.mode), 0);
+        if (c.aliveHeld || c.workHeld) {
+            const std::filesystem::path lockFile = c.aliveHeld ? left / ".vexlo-alive" : left;
+            const int fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0) << lockFile;
+            ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+            held.push_back(fd);
+        }
+        if (!c.removed) staying.emplace_back(c.name);
+    }
     TempDir io;
     const Ran ran = Finish(
         Start({"convert", "clip.mp4", "out.ts"}, io, dir.path(), nullptr, tmp.path().c_str()), io);
-    ::close(held);
+    for (const int fd : held) ::close(fd);
     EXPECT_EQ(ran.status, 0) << ran.err;
-    EXPECT_EQ(NamesIn(tmp.path()), (std::vector<std::string>{"else-a1b2c3", "vexlo-held01",
-                                                             "vexlo-nolock", "vexlo-other-name"}));
-    EXPECT_TRUE(std::filesystem::exists(tmp / "vexlo-held01" / "log.txt"));
+    std::ranges::sort(staying);
+    EXPECT_EQ(NamesIn(tmp.path()), staying);
+    // What stays keeps all it held.
+    for (const LeftCase& c : cases) {
+        if (c.removed || !std::filesystem::exists(tmp / c.name)) continue;
+        for (const LeftEntry& entry : c.entries) {
+            EXPECT_TRUE(
+                std::filesystem::exists(std::filesystem::symlink_status(tmp / c.name / entry.name)))
+                << c.name << "/" << entry.name;
+        }
+    }
+    EXPECT_EQ(ReadFile(dir / "elsewhere.txt"), "the user's");
 }
+
+struct LimitCase {
+    const char* name;
+    int resource;
+    std::vector<rlim_t> limits;
+    std::string jobs;
+};
+VEXLO_PRINT_CASE_AS_NAME(LimitCase)
+
+class SystemLimits : public ::testing::TestWithParam<LimitCase> {};
+
+// Under a low limit of descriptors or processes the batch goes on with what the system
+// gives (fewer converters, or none) and ends normally, never aborted: each file it could not
+// convert said, the summary, and nothing of its runs left behind (no private directory, no
+// hidden file, no empty destination). A process limit binds no one as root: then the
+// program runs as another user.
+TEST_P(SystemLimits, EndWithAMessageAndLeaveNothing) {
+    const LimitCase& c = GetParam();
+    TempDir dir, tmp;
+    const std::vector<std::string> sources{"a.mp4", "b.mp4", "c.mp4", "d.mp4"};
+    for (const std::string& source : sources) test::WriteFile(dir / source, "video");
+    test::InstallStandIn(dir, "");
+    std::optional<uid_t> asUser;
+    if (c.resource == RLIMIT_NPROC && ::geteuid() == 0) {
+        asUser = test::kAnotherUser;
+        test::GiveAway(dir.path(), *asUser);
+        test::GiveAway(tmp.path(), *asUser);
+    }
+    for (const rlim_t limit : c.limits) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        std::filesystem::remove_all(dir / "out");
+        std::vector<std::string> args{"convert", "--jobs", c.jobs, "--out-dir", "out"};
+        args.insert(args.end(), sources.begin(), sources.end());
+        TempDir io;
+        const Ran ran =
+            Finish(Start(args, io, dir.path(), nullptr, tmp.path().c_str(), false, asUser,
+                         [&] {
+                             // Only the standard streams, whoever runs the test.
+                             for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+                             const rlimit lowered{limit, limit};
+                             ::setrlimit(c.resource, &lowered);
+                         }),
+                   io);
+        ASSERT_TRUE(ran.status == 0 || ran.status == 1) << ran.status << ran.out << ran.err;
+        EXPECT_NE((ran.out + ran.err).find(" of 4 files converted"), std::string::npos)
+            << ran.out << ran.err;
+        EXPECT_EQ(NamesIn(tmp.path()), std::vector<std::string>{}) << ran.err;
+        std::size_t converted = 0;
+        for (const std::string& name : NamesIn(dir / "out")) {
+            EXPECT_TRUE(name.ends_with(".ts") && !name.starts_with(".")) << name << ran.err;
+            EXPECT_EQ(ReadFile(dir / "out" / name), "ts") << name << ran.err;
+            ++converted;
+        }
+        EXPECT_EQ(ran.status == 0, converted == sources.size()) << ran.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, SystemLimits,
+    ::testing::Values(LimitCase{"DescriptorsOneAtATime",
+                                RLIMIT_NOFILE,
+                                {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20, 24},
+                                "1"},
+                      LimitCase{"DescriptorsFourAtOnce",
+                                RLIMIT_NOFILE,
+                                {6, 8, 10, 12, 13, 14, 15, 16, 18, 20, 24, 28, 32},
+                                "4"},
+                      LimitCase{"ProcessesFourAtOnce", RLIMIT_NPROC, {1, 2, 3, 4, 5, 6}, "4"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // Stopping deletes only what this run made.
 TEST(CommandLineSafety, AStopKeepsADestinationTheConverterHasNotOpened) {
@@ -549,9 +706,7 @@ TEST(CommandLineSafety, BatchCollisionsAndEmptyNamesAreUsageErrors) {
     EXPECT_FALSE(std::filesystem::exists(dir / "b.mp4.ts"));
     EXPECT_EQ(ReadFile(dir / "b.mp4"), "video");
     EXPECT_TRUE(std::filesystem::is_empty(dir / "out"));
-    const Ran noSource = RunVexlo({"convert", "", "out.ts"}, dir.path());
-    EXPECT_EQ(noSource.status, 1);
-    EXPECT_NE(noSource.err.find("The source is missing !"), std::string::npos) << noSource.err;
+    // An empty SOURCE or DESTINATION: UnclearUsage (cli_test.cpp).
 }
 
 // A destination without a directory is in the current directory, not next to the source.

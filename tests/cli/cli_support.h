@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,8 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,15 +28,23 @@ struct Ran {
 
 // Starts the program in `cwd` with its output in files; PATH and TMPDIR may be replaced.
 // In a process group of its own, as a batch system starts a job, when `newGroup` is set.
+// As user `asUser` when it is given (root alone can): the output files are opened first.
+// `inChild` runs last before the program (to set a limit of the system's).
 inline pid_t Start(const std::vector<std::string>& args, const TempDir& io,
                    const std::filesystem::path& cwd, const char* path = nullptr,
-                   const char* tmpdir = nullptr, bool newGroup = false) {
+                   const char* tmpdir = nullptr, bool newGroup = false,
+                   std::optional<uid_t> asUser = std::nullopt,
+                   const std::function<void()>& inChild = {}) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (newGroup) ::setpgid(0, 0);
-        if (::chdir(cwd.c_str()) != 0) ::_exit(99);
         const int out = ::open((io / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open((io / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (asUser &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(*asUser) != 0 || ::setuid(*asUser) != 0)) {
+            ::_exit(97);
+        }
+        if (::chdir(cwd.c_str()) != 0) ::_exit(99);
         ::dup2(out, 1);
         ::dup2(err, 2);
         if (path) ::setenv("PATH", path, 1);
@@ -41,6 +52,7 @@ inline pid_t Start(const std::vector<std::string>& args, const TempDir& io,
         std::vector<char*> argv{const_cast<char*>(VEXLO_PROGRAM)};
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
+        if (inChild) inChild();
         ::execv(VEXLO_PROGRAM, argv.data());
         ::_exit(98);
     }

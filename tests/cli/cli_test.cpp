@@ -12,6 +12,7 @@
 #include "support/native_run.h"
 #include "support/process_gone.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace vexlo {
 namespace {
@@ -143,13 +144,20 @@ INSTANTIATE_TEST_SUITE_P(
                                   "directory)"}),
     [](const auto& p) { return std::string(p.param.name); });
 
-// Not as root, who may read any file.
+// As a user whom the file's mode binds: root may read any file, and is then another user
+// who owns it.
 TEST(CommandLine, AnUnreadableSourceIsRefusedBeforeFfmpegRuns) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads whatever the permissions say";
-    TempDir dir;
+    TempDir dir, io;
     test::WriteFile(dir / "secret.mp4", "video");
     std::filesystem::permissions(dir / "secret.mp4", std::filesystem::perms::owner_write);
-    const Ran ran = RunVexlo({"convert", "secret.mp4", "out.ts"}, dir.path());
+    std::optional<uid_t> asUser;
+    if (::geteuid() == 0) {
+        asUser = test::kAnotherUser;
+        test::GiveAway(dir.path(), *asUser);
+    }
+    const Ran ran = Finish(
+        Start({"convert", "secret.mp4", "out.ts"}, io, dir.path(), nullptr, nullptr, false, asUser),
+        io);
     EXPECT_EQ(ran.status, 1);
     EXPECT_NE(ran.err.find("Cannot read the source ! (secret.mp4: Permission denied)"),
               std::string::npos)
@@ -266,6 +274,72 @@ TEST(CommandLine, UsageErrorsHelpAndVersion) {
     const Ran version = RunVexlo({"--version"}, dir.path());
     EXPECT_EQ(version.status, 0);
     EXPECT_NE(version.out.find("1.0.0.1"), std::string::npos);
+}
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string said;  // on standard error
+};
+VEXLO_PRINT_CASE_AS_NAME(UsageCase)
+
+class UnclearUsage : public ::testing::TestWithParam<UsageCase> {};
+
+// A usage error says what was wrong with which operand or option, before anything is
+// shown or started.
+TEST_P(UnclearUsage, IsSaidInFullBeforeAnything) {
+    TempDir dir;
+    test::WriteFile(dir / "a.mp4", "video");
+    test::InstallStandIn(dir, ": > ran\n");
+    const Ran ran = RunVexlo(GetParam().args, dir.path());
+    EXPECT_EQ(ran.status, 2) << ran.err;
+    EXPECT_NE(ran.err.find(GetParam().said + "\nRun with --help for more information."),
+              std::string::npos)
+        << ran.err;
+    EXPECT_EQ(ran.out, "");
+    EXPECT_FALSE(std::filesystem::exists(dir / "ran"));
+    EXPECT_EQ(test::NamesIn(dir.path()), (std::vector<std::string>{"a.mp4", "ffmpeg"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operands, UnclearUsage,
+    ::testing::Values(
+        UsageCase{"EmptySource",
+                  {"convert", "", "out.ts"},
+                  "convert: SOURCE needs a file; it was given an empty name."},
+        UsageCase{"EmptyDestination",
+                  {"convert", "a.mp4", ""},
+                  "convert: DESTINATION needs a file name; it was given an empty name."},
+        UsageCase{"EmptySourceWithOutDir",
+                  {"convert", "--out-dir", "o", "a.mp4", ""},
+                  "convert: SOURCE needs a file; it was given an empty name."},
+        UsageCase{"RateWithALetter",
+                  {"convert", "--rate", "2500x", "a.mp4", "out.ts"},
+                  "convert: --rate takes a bit rate in kbit/s, 2500 or 4000; it was given "
+                  "\"2500x\"."},
+        UsageCase{"RateNotOffered",
+                  {"convert", "--rate", "3000", "a.mp4", "out.ts"},
+                  "convert: --rate takes a bit rate in kbit/s, 2500 or 4000; it was given "
+                  "\"3000\"."},
+        UsageCase{"NoOperandAfterTheEndOfOptions",
+                  {"convert", "--"},
+                  "convert: give SOURCE and DESTINATION, or --out-dir DIR and SOURCE..."}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// "--" ends the options wherever it stands among the operands: a name after it that starts
+// with "-" is a file.
+TEST(CommandLine, EndOfOptionsMayStandAfterTheFirstOperand) {
+    TempDir dir;
+    test::WriteFile(dir / "-a.mp4", "video");
+    test::InstallStandIn(dir, "");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"convert", "--", "-a.mp4", "-b.ts"},
+          {"convert", "./-a.mp4", "--", "-c.ts"},
+          {"convert", "--rate", "4000", "./-a.mp4", "--", "-d.ts"}}) {
+        const Ran ran = RunVexlo(args, dir.path());
+        EXPECT_EQ(ran.status, 0) << args.back() << ran.err;
+        EXPECT_EQ(test::ReadFile(dir / args.back()), "ts") << args.back();
+    }
 }
 
 // The help a new user reads: examples, the exit statuses, and what a lone FILE does, besides

@@ -8,17 +8,22 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core/common/messages.h"
 #include "core/monitor/log_reader.h"
 #include "core/queue/jobs.h"
 #include "platform/native.h"
 #include "platform/posix/native_name.h"
+#include "platform/startup.h"
+#include "platform/terminal.h"
 #include "support/named_case.h"
 #include "support/native_run.h"
 #include "support/process_gone.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace vexlo {
 namespace {
@@ -72,6 +77,38 @@ TEST(Launch, TheClickNeverWaitsAndStopEndsTheWholeGroup) {
     EXPECT_FALSE(launched.run->Poll().has_value());
     launched.run->Stop();
     EXPECT_TRUE(launched.run->Poll().has_value());
+}
+
+// A request to stop that came just before the wait for the converter began ends that wait
+// at once, not at its deadline (the next tick): in a child, whose handlers and request
+// those are, with a converter that ignores the polite signal the request sends it, so
+// that only the request itself can end the wait.
+TEST(Launch, AStopRequestedBeforeTheWaitEndsItAtOnce) {
+    test::TempDir dir;
+    test::WriteFile(dir / "vexloCmd.bat",
+                    "trap '' TERM\n: > '" + (dir / "trapped").string() + "'\nsleep 30\nexit\n");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CatchInterrupts();
+        LaunchResult launched = test::LaunchFile(dir.Wide("vexloCmd.bat"));
+        if (!launched.run) ::_exit(2);
+        // Once the shell ignores the polite signal, which it passes on to what it starts.
+        for (int i = 0; i < 1000 && !std::filesystem::exists(dir / "trapped"); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!std::filesystem::exists(dir / "trapped")) ::_exit(5);
+        ::raise(SIGINT);
+        const auto asked = std::chrono::steady_clock::now();
+        const bool ended = launched.run->WaitForExit(asked + std::chrono::seconds(20));
+        const bool atOnce = std::chrono::steady_clock::now() - asked < std::chrono::seconds(10);
+        launched.run->Stop();
+        ::_exit(!Interrupted() ? 3 : ended ? 4 : atOnce ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the wait went on to its deadline";
 }
 
 // A pid that a process wrote itself, read once it is all there.
@@ -225,12 +262,53 @@ TEST(WriteNewFile, AFailedWriteLeavesNoPartialFile) {
 
 // A run file is always one the run creates: a plain file already under its name (another
 // run's, another user's) is neither opened nor changed.
+// So is the hidden file the command line's ffmpeg writes until it has converted: one put
+// there in the instant after the leftover check is not adopted.
 TEST(WriteNewFile, NeverOpensAFileThatIsThereAlready) {
     test::TempDir dir;
     test::WriteFile(dir / "log.txt", "someone's file");
     const WriteOutcome outcome = NativeFiles().WriteNewFile(dir.Wide("log.txt"), "");
     EXPECT_EQ(outcome.result, WriteResult::CannotCreate);
     EXPECT_EQ(test::ReadFile(dir / "log.txt"), "someone's file");
+
+    test::WriteFile(dir / ".out.ts.vexlo-part", "someone's file");
+    const WriteOutcome made = NativeFiles().MakeOutputFile(dir.Wide(".out.ts.vexlo-part"));
+    EXPECT_EQ(made.result, WriteResult::CannotCreate);
+    EXPECT_EQ(made.reason, L"File exists");
+    EXPECT_EQ(test::ReadFile(dir / ".out.ts.vexlo-part"), "someone's file");
+}
+
+// The standard streams a program was started without are the null device before it opens
+// anything, whichever of them were closed: no file of the run, nor the pipe that wakes its
+// waits, takes their place (in a child, whose streams those are).
+TEST(StandardStreams, ClosedOnesBecomeTheNullDevice) {
+    const std::vector<std::vector<int>> closings{{0}, {1}, {2}, {1, 2}, {0, 1, 2}};
+    for (const std::vector<int>& closing : closings) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (const int fd : closing) ::close(fd);
+            if (!OpenClosedStandardStreams()) ::_exit(8);
+            int pipeEnds[2];
+            if (::pipe(pipeEnds) != 0 || pipeEnds[0] <= 2) ::_exit(9);
+            int wrong = 0;
+            for (const int fd : closing) {
+                char target[64] = {};
+                const std::string link = "/proc/self/fd/" + std::to_string(fd);
+                if (::readlink(link.c_str(), target, sizeof target - 1) <= 0 ||
+                    std::string(target) != "/dev/null") {
+                    wrong |= 1 << fd;
+                }
+            }
+            ::_exit(wrong);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0)
+            << "closed: " << closing.size() << " streams from " << closing.front()
+            << " (a status below 8 has a bit for each stream left wrong)";
+    }
 }
 
 // The converter log swapped for a FIFO with no writer: opening it must not wait for one,
@@ -497,17 +575,23 @@ class Places : public ::testing::TestWithParam<PlaceCase> {};
 
 TEST_P(Places, SayWhyTheyCannotServeARun) {
     const auto& c = GetParam();
-    if (!c.fairForRoot && ::geteuid() == 0) {
-        GTEST_SKIP() << "root reads and writes whatever the permissions say";
-    }
     test::TempDir dir;
     c.arrange(dir);
-    FileSystem& files = NativeFiles();
-    const Unusable why =
-        c.source ? files.WhyCannotRead(dir.Wide(c.path)) : files.WhyCannotWriteIn(dir.Wide(c.path));
-    EXPECT_EQ(why.reason, c.reason);
-    EXPECT_EQ(why.missing, c.missing);
-    EXPECT_EQ(static_cast<bool>(why), !c.reason.empty());
+    const auto check = [&] {
+        FileSystem& files = NativeFiles();
+        const Unusable why = c.source ? files.WhyCannotRead(dir.Wide(c.path))
+                                      : files.WhyCannotWriteIn(dir.Wide(c.path));
+        EXPECT_EQ(why.reason, c.reason);
+        EXPECT_EQ(why.missing, c.missing);
+        EXPECT_EQ(static_cast<bool>(why), !c.reason.empty());
+    };
+    // Root reads and writes whatever the permissions say: the checks of permissions are
+    // made as a user whom they bind.
+    if (c.fairForRoot) {
+        check();
+    } else {
+        test::AsUnprivilegedUser(dir.path(), check);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -133,6 +133,8 @@ struct FakeLeft {
     bool owned = true;
     bool aliveFree = true;
     bool workFree = true;
+    bool privateMode = true;
+    bool usersOnly = true;
 };
 
 class FakeFolder final : public TemporaryFolder {
@@ -142,6 +144,8 @@ public:
         Directory(FakeFolder& folder, std::wstring name, FakeLeft left)
             : folder_(folder), name_(std::move(name)), left_(left) {}
         bool OwnedByUser() override { return left_.owned; }
+        bool PrivateToOwner() override { return left_.privateMode; }
+        bool HoldsOnlyUsersFiles() override { return left_.usersOnly; }
         bool TakeAlive() override {
             folder_.steps.push_back(name_ + L" alive");
             return left_.aliveFree;
@@ -175,22 +179,25 @@ public:
     std::vector<std::wstring> opened, steps, removed;
 };
 
-// Only a directory named as the program names its own, the user's, its program gone and no
-// converter of it running on, goes; nothing is taken of one that is not the user's.
+// Only a directory named as the program names its own, the user's, open to the user alone,
+// holding nothing of anyone else's, its program gone and no converter of it running on,
+// goes; nothing is taken of one that fails any of these.
 TEST(PrivateDirectorySweep, RemovesOnlyTheUsersDeadOnes) {
     FakeFolder folder;
     folder.directories = {{L"vexlo-dead01", {}},
                           {L"vexlo-theirs", {false, true, true}},
                           {L"vexlo-living", {true, false, true}},
                           {L"vexlo-runson", {true, true, false}},
+                          {L"vexlo-shared", {true, true, true, false}},
+                          {L"vexlo-plant1", {true, true, true, true, false}},
                           {L"vexlo-dead-long", {}},
                           {L"vexlo-dead!", {}},
                           {L"else-a1b2c3", {}}};
     RemoveDeadDirectories(folder, {L"vexlo-", 6, L"abcdefghijklmnopqrstuvwxyz0123456789"});
     EXPECT_EQ(folder.removed, std::vector<std::wstring>{L"vexlo-dead01"});
-    EXPECT_EQ(folder.opened,
-              (std::vector<std::wstring>{L"vexlo-dead01", L"vexlo-living", L"vexlo-runson",
-                                         L"vexlo-theirs", L"vexlo-a1b2c3"}));
+    EXPECT_EQ(folder.opened, (std::vector<std::wstring>{
+                                 L"vexlo-dead01", L"vexlo-living", L"vexlo-plant1", L"vexlo-runson",
+                                 L"vexlo-shared", L"vexlo-theirs", L"vexlo-a1b2c3"}));
     EXPECT_EQ(folder.steps, (std::vector<std::wstring>{L"vexlo-dead01 alive", L"vexlo-dead01 work",
                                                        L"vexlo-living alive", L"vexlo-runson alive",
                                                        L"vexlo-runson work"}));

@@ -27,6 +27,8 @@ TEST_F(DialogFixture, ThePercentageComesFromTheFractionalTimes) {
     const FractionCase cases[] = {
         {"  Duration: 00:00:10.00, start\nframe=1 time=00:00:07.90\n", 79},
         {"  Duration: 00:00:05.00, start\nframe=1 time=00:00:02.36\n", 47},
+        // 0.29 times 100 is 28.999999999999996 in binary floating point.
+        {"  Duration: 00:00:10.00, start\nframe=1 time=00:00:02.90\n", 29},
         {"  Duration: 00:01:00.00, start\nframe=1 time=00:00:59.99\n", 99},
         // A last report that reaches the duration is a full bar, however short the clip.
         {"  Duration: 00:00:00.50, start\nframe=1 time=00:00:00.50\n", 100},

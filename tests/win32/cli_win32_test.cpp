@@ -476,13 +476,20 @@ TEST_F(Cli, TheNextRunRemovesThePrivateDirectoryOfARunKilledOutright) {
     EXPECT_FALSE(fs::exists(livingDirs[0]));
 }
 
-// Another user's private directory, however dead it looks, is theirs: it stays.
+// Another user's private directory, however dead it looks, is theirs: it stays. The run
+// has the directory's temporary folder for its own, which no other run sweeps.
 TEST_F(Cli, AnotherUsersLeftoverPrivateDirectoryStays) {
     const fs::path theirs = test::TheirPrivateDirectory();
-    if (!fs::exists(theirs)) {
+    if (!fs::exists(test::TheirFile())) {
         GTEST_SKIP() << "no directory of another user here (the test runner makes one as root)";
     }
+    ASSERT_TRUE(fs::exists(theirs / "log.txt")) << "swept before this test's run";
+    const std::wstring temporary = theirs.parent_path().wstring();
+    wchar_t before[MAX_PATH + 1] = {};
+    const DWORD had = GetEnvironmentVariableW(L"TMP", before, MAX_PATH + 1);
+    ASSERT_TRUE(SetEnvironmentVariableW(L"TMP", temporary.c_str()));
     const Ran ran = Run(L"convert clip.mp4 out.ts", dir.path());
+    SetEnvironmentVariableW(L"TMP", had > 0 && had <= MAX_PATH ? before : nullptr);
     EXPECT_EQ(ran.status, 0u) << ran.out << ran.err;
     EXPECT_EQ(Slurp(theirs / "log.txt"), "theirs");
     EXPECT_TRUE(fs::exists(theirs / ".vexlo-alive"));

@@ -10,18 +10,17 @@
 
 namespace vexlo::test {
 
-// A private directory of theirs in the user's temporary folder, its program gone.
-inline std::filesystem::path TheirPrivateDirectory() {
-    wchar_t temporary[MAX_PATH + 1];
-    const DWORD n = GetTempPathW(MAX_PATH + 1, temporary);
-    return std::filesystem::path(std::wstring(temporary, n)) / "vexlo-theirs0000";
-}
-
 inline std::filesystem::path TheirFile() {
     wchar_t windows[MAX_PATH];
     const UINT n = GetWindowsDirectoryW(windows, MAX_PATH);
     return std::filesystem::path(std::wstring(windows, n)).root_path() / "vexlo-foreign" /
            "theirs.ts";
+}
+
+// A private directory of theirs, its program gone, in a temporary folder of its own that
+// only the test that looks at it gives a run (no other test's run sweeps it first).
+inline std::filesystem::path TheirPrivateDirectory() {
+    return TheirFile().parent_path() / "temp" / "vexlo-theirs0000";
 }
 
 // A program of theirs in a folder of its own, that no one else may change.

@@ -2,14 +2,16 @@
 # A file of another user on the wine prefix's C: drive (C:\vexlo-foreign\theirs.ts), a
 # program of theirs (C:\vexlo-foreign\tools\ffmpeg.exe), and a
 # private directory of theirs that looks left by a killed command line (vexlo-theirs0000 in
-# the user's temporary folder), for the tests of the ownership checks: wine takes a file's
-# owner from its Unix owner. Only root can give a file away; otherwise there is none, and
-# those tests say they were skipped.
+# a temporary folder of its own, C:\vexlo-foreign\temp, so that no other test's run sweeps
+# it first; only the directory is theirs, so that its owner alone tells it from a dead one
+# of the user's), for the tests of the ownership checks: wine takes a file's owner from its
+# Unix owner. Only root can give a file away; otherwise there is none, and those tests say
+# they were skipped.
 #   foreign_file.sh make | remove      (WINEPREFIX names the prefix)
 set -eu
 dir="$WINEPREFIX/drive_c/vexlo-foreign"
-private="$WINEPREFIX/drive_c/users/${USER:-$(id -un)}/Temp/vexlo-theirs0000"
-rm -rf "$dir" "$private"
+private="$dir/temp/vexlo-theirs0000"
+rm -rf "$dir"
 [ "$1" = make ] || exit 0
 [ "$(id -u)" = 0 ] || exit 0
 other=$(id -u nobody 2>/dev/null) || exit 0
@@ -22,9 +24,8 @@ mkdir "$dir/tools"
 printf 'MZ' >"$dir/tools/ffmpeg.exe"
 chown "$other" "$dir/tools/ffmpeg.exe"
 chmod 755 "$dir/tools/ffmpeg.exe"
-if [ -d "${private%/*}" ]; then
-    mkdir "$private"
-    printf 'theirs' >"$private/log.txt"
-    : >"$private/.vexlo-alive"
-    chown -R "$other" "$private"
-fi
+mkdir -p "$private"
+printf 'theirs' >"$private/log.txt"
+: >"$private/.vexlo-alive"
+chmod 700 "$private"
+chown "$other" "$private"

@@ -9,9 +9,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include "core/common/messages.h"
 #include "foreign_file.h"
+#include "platform/private_dir.h"
+#include "platform/run_lock.h"
 #include "support/native_run.h"
 
 namespace vexlo {
@@ -214,6 +218,54 @@ TEST(Win32Locks, AnotherUsersDestinationIsNotTheUsersAndIsNotTaken) {
         EXPECT_EQ(messages::LockFailure(taken), L"another user's file or link is in its place");
     }
     DeleteFileW(link.c_str());
+}
+
+// The temporary folder this process's private directories go to, while it lives.
+class TemporaryFolderAs {
+public:
+    explicit TemporaryFolderAs(const std::wstring& folder) {
+        wchar_t before[MAX_PATH + 1] = {};
+        const DWORD n = GetEnvironmentVariableW(L"TMP", before, MAX_PATH + 1);
+        if (n > 0 && n <= MAX_PATH) before_ = before;
+        SetEnvironmentVariableW(L"TMP", folder.c_str());
+    }
+    ~TemporaryFolderAs() { SetEnvironmentVariableW(L"TMP", before_ ? before_->c_str() : nullptr); }
+    TemporaryFolderAs(const TemporaryFolderAs&) = delete;
+    TemporaryFolderAs& operator=(const TemporaryFolderAs&) = delete;
+
+private:
+    std::optional<std::wstring> before_;
+};
+
+// A directory left as a run's own whose program has gone (its alive file free) but whose
+// converter still runs (its work-directory lock held): the next run's sweep leaves it, and
+// removes it once that converter has gone too. Made with the access list of the program's
+// own directories, in a temporary folder of the test's own that no other run sweeps.
+TEST(Win32PrivateDirectory, ASweepLeavesADirectoryWhoseConverterRunsOn) {
+    test::TempDir temporary;
+    const TemporaryFolderAs folder(temporary.wide());
+    const PrivateDirectory model(L"vexlo-");
+    ASSERT_TRUE(model.Made()) << test::Narrow(model.Error());
+    DWORD size = 0;
+    const SECURITY_INFORMATION asked = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    GetFileSecurityW(model.Path().c_str(), asked, nullptr, 0, &size);
+    std::string descriptor(size, '\0');
+    ASSERT_TRUE(GetFileSecurityW(model.Path().c_str(), asked, descriptor.data(), size, &size));
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor.data(), FALSE};
+    const std::wstring left = temporary.Wide("vexlo-runs000000");
+    ASSERT_TRUE(CreateDirectoryW(left.c_str(), &attributes)) << GetLastError();
+    std::ofstream(std::filesystem::path(left) / ".vexlo-alive") << "";
+    std::ofstream(std::filesystem::path(left) / "log.txt") << "the converter's";
+    {
+        const LockResult converter = LockDirectory(left);
+        ASSERT_EQ(converter.status, LockResult::Status::Locked);
+        const PrivateDirectory next(L"vexlo-");
+        EXPECT_TRUE(next.Made());
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(left) / "log.txt"));
+    }
+    const PrivateDirectory after(L"vexlo-");
+    EXPECT_TRUE(after.Made());
+    EXPECT_FALSE(std::filesystem::exists(left)) << "a dead directory of the user's stayed";
 }
 
 class Win32Run : public ::testing::Test {
