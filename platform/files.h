@@ -26,6 +26,7 @@ struct FileStamp {
     std::uintmax_t size = 0;
     std::int64_t modified = 0;  // the data's last change, in the system's finest unit
     std::int64_t changed = 0;   // the last change of the data or of the file's record
+    std::uint64_t names = 1;    // the file's names (hard links) in all, where the system counts
 };
 
 enum class ReadStatus { Data, EndOfData, Failed };
@@ -74,7 +75,7 @@ struct Unusable {
     explicit operator bool() const { return !reason.empty(); }
 };
 
-enum class FolderResult { Existed, Made, NotAFolder, Failed };
+enum class FolderResult { Existed, Made, NotAFolder, Failed, Refused };
 
 struct MoveOutcome {
     enum class Result {
@@ -85,21 +86,53 @@ struct MoveOutcome {
     };
     Result result = Result::Moved;
     std::wstring reason;
+    // The replaced file's other names (hard links): they keep its earlier content.
+    std::uint64_t otherNames = 0;
 };
 
 // How another user could rename or replace what a folder holds, through the folder or one
-// above it: `folder` is theirs, or others may write in it without the sticky bit.
+// above it: `folder` is theirs, or others may write in it without the sticky bit; or, on the
+// way to a file, a link of theirs leads where they choose.
 struct RenameRisk {
-    enum class Kind { None, AnotherUsersFolder, OpenWithoutStickyBit };
+    enum class Kind { None, AnotherUsersFolder, OpenWithoutStickyBit, AnotherUsersLink };
     Kind kind = Kind::None;
-    std::wstring folder;  // the folder that allows it
+    std::wstring folder;  // the folder that allows it (the link, for AnotherUsersLink)
     explicit operator bool() const { return kind != Kind::None; }
 };
 
 struct FolderOutcome {
     FolderResult result = FolderResult::Existed;
     std::wstring reason;  // the system's words for a failure
+    RenameRisk risk{};    // why it was refused
 };
+
+// A folder held from a run's start to its end: the names in it are looked up in that very
+// folder, never again through its path or the links on the way to it, which may lead
+// elsewhere by then. Names are plain names in the folder, without a separator.
+class HeldFolder {
+public:
+    virtual ~HeldFolder() = default;
+    // What `name` is in the folder itself, not through a link (a link is no regular file);
+    // empty when there is nothing of that name.
+    virtual std::optional<FileStamp> Look(const std::wstring& name) = 0;
+    // A new, empty file, as FileSystem::MakeOutputFile makes one.
+    virtual WriteOutcome MakeOutputFile(const std::wstring& name) = 0;
+    // Puts `from` in the place of `to` in one step, only while `from` is the plain file `made`
+    // and `to` is the plain file `replaced` or nothing. The file put in place keeps the
+    // replaced one's protection: its mode, group, access list and extended attributes (where
+    // the group or the access list cannot be kept, the group and others lose their access).
+    virtual MoveOutcome MoveOver(const std::wstring& from, const FileIdentity& made,
+                                 const std::wstring& to, const FileIdentity& replaced) = 0;
+    // Removes `name` only while it is the file `expected`. False when it is still there.
+    [[nodiscard]] virtual bool Remove(const std::wstring& name, const FileIdentity& expected) = 0;
+};
+
+class FileSystem;
+
+// A HeldFolder that looks names up by their paths (`folder`, `separator`, the name), for a
+// port whose system cannot hold a folder (held_folder.cpp).
+std::unique_ptr<HeldFolder> HoldFolderByName(FileSystem& files, const std::wstring& folder,
+                                             wchar_t separator);
 
 class FileSystem {
 public:
@@ -133,8 +166,17 @@ public:
     virtual Unusable WhyCannotRead(const std::wstring& path) = 0;
     // Whether the user may make files in `directory` now: a destination's folder.
     virtual Unusable WhyCannotWriteIn(const std::wstring& directory) = 0;
+    // Whether the user may write the existing file (through links) now: a destination that
+    // is there already. No reason where the system cannot tell.
+    virtual Unusable WhyCannotWrite(const std::wstring& path) {
+        (void)path;
+        return {};
+    }
     // Makes the folder and the folders above it that are missing. NotAFolder when the
-    // name is taken by a file; Failed with the system's reason when a folder cannot be made.
+    // name is taken by a file; Failed with the system's reason when a folder cannot be made;
+    // Refused, with the risk, where the first folder to make would be reached through
+    // another user's link or made where another user may rename it (WhyOthersMayRedirect):
+    // a folder the user makes is the user's, in a place of the user's or the system's.
     virtual FolderOutcome MakeFolders(const std::wstring& path) = 0;
 
     // `name` as `folder` compares names: one text for every spelling that finds one file
@@ -172,12 +214,30 @@ public:
         return {MoveOutcome::Result::Unsupported, {}};
     }
 
+    // Holds `folder` (through the links on the way to it) for a run; empty, with the
+    // system's words in `reason`, when it cannot be opened (or held at all).
+    virtual std::unique_ptr<HeldFolder> HoldFolder(const std::wstring& folder, wchar_t separator,
+                                                   std::wstring& reason) {
+        (void)folder;
+        (void)separator;
+        (void)reason;
+        return nullptr;
+    }
+
     // Whether another user could rename or replace what `directory` holds, through it or
     // a folder above it; none when only the user and the system can. A run's files are
     // kept only where no one else can swap them for a link. Where the system gives no such
     // rule to read (Windows, which keeps per-user access lists), none.
     virtual RenameRisk WhyOthersMayRename(const std::wstring& directory) {
         (void)directory;
+        return {};
+    }
+    // Whether another user could have `path` lead to another file than the one it leads to
+    // now: a link of theirs on the way (in a folder's name or in the name's own chain of
+    // links), or a folder on the way where they may rename what it holds (the rule above).
+    // None when only the user and the system can change where the name leads.
+    virtual RenameRisk WhyOthersMayRedirect(const std::wstring& path) {
+        (void)path;
         return {};
     }
 };

@@ -36,6 +36,10 @@ std::wstring CannotWriteDestinationFolder(const std::wstring& folder, const std:
     return L"\r\nCannot write the destination into its folder !" + NameAndReason(folder, reason);
 }
 
+std::wstring CannotWriteDestination(const std::wstring& path, const std::wstring& reason) {
+    return L"\r\nCannot write the destination !" + NameAndReason(path, reason);
+}
+
 std::wstring CannotWriteScript(const std::wstring& reason) {
     return L"\r\nCannot write script (" + reason + L") !";
 }
@@ -175,14 +179,27 @@ std::wstring RenameRiskText(const RenameRisk& why) {
     if (why.kind == RenameRisk::Kind::AnotherUsersFolder) {
         return DisplayName(why.folder) + L" belongs to another user";
     }
+    if (why.kind == RenameRisk::Kind::AnotherUsersLink) {
+        return DisplayName(why.folder) + L" is another user's link";
+    }
     return L"others may write in " + DisplayName(why.folder) + L" without the sticky bit";
 }
 
 }  // namespace
 
+// What to do about a folder that others may rename in.
+constexpr const wchar_t* kIntoYourOwnFolder = L") : convert into a folder of your own !";
+
 std::wstring OthersMayRename(const std::wstring& directory, const RenameRisk& why) {
     return L"\r\nThe converter log cannot be kept safe in " + DisplayName(directory) + L" (" +
-           RenameRiskText(why) + L") : convert into a folder of your own !";
+           RenameRiskText(why) + kIntoYourOwnFolder;
+}
+
+std::wstring DestinationOthersMayRename(const std::wstring& destination, const RenameRisk& why) {
+    // A link of theirs on the way is the file the user is told not to use.
+    if (why.kind == RenameRisk::Kind::AnotherUsersLink) return NotUsersAlone(why.folder);
+    return L"\r\nThe destination " + DisplayName(destination) + L" cannot be kept safe (" +
+           RenameRiskText(why) + kIntoYourOwnFolder;
 }
 
 std::wstring LockFailure(const LockResult& lock) {
@@ -243,6 +260,13 @@ std::wstring CannotPlaceOutput(const std::wstring& path, const std::wstring& rea
 
 std::wstring ConversionKept(const std::wstring& path) {
     return L"\r\nThe converted file is kept as " + DisplayName(path) + L".";
+}
+
+std::wstring OtherNamesKeptEarlier(const std::wstring& path, std::uint64_t otherNames) {
+    const std::wstring names = otherNames == 1 ? L"Its other name (a hard link) still leads"
+                                               : L"Its " + std::to_wstring(otherNames) +
+                                                     L" other names (hard links) still lead";
+    return L"\r\n" + DisplayName(path) + L" is a new file. " + names + L" to the earlier content.";
 }
 
 std::wstring ReplaceQuestion(const std::wstring& path) {
@@ -334,6 +358,11 @@ std::wstring OutDirIsAFile(const std::wstring& folder) {
 std::wstring CannotMakeOutDir(const std::wstring& folder, const std::wstring& reason) {
     return L"convert: cannot make the directory " + DisplayName(folder) + L" (" +
            EscapeControls(reason) + L"); nothing converted.";
+}
+
+std::wstring OutDirNotSafe(const std::wstring& folder, const RenameRisk& why) {
+    return L"convert: will not make the directory " + DisplayName(folder) + L" (" +
+           RenameRiskText(why) + L"): make it in a folder of your own; nothing converted.";
 }
 
 std::wstring WriteError(const std::wstring& program, const std::wstring& error) {

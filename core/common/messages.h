@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,7 @@ std::wstring FewerConverters(std::size_t started, std::size_t asked, const std::
 std::wstring MadeOutDir(const std::wstring& folder);
 std::wstring OutDirIsAFile(const std::wstring& folder);
 std::wstring CannotMakeOutDir(const std::wstring& folder, const std::wstring& reason);
+std::wstring OutDirNotSafe(const std::wstring& folder, const RenameRisk& why);
 // Standard output could not take every line.
 std::wstring WriteError(const std::wstring& program, const std::wstring& error);
 // Without a display the window cannot open; the command line still can convert.
@@ -132,6 +134,7 @@ std::wstring SourceMissing(const std::wstring& path, const std::wstring& reason)
 std::wstring CannotReadSource(const std::wstring& path, const std::wstring& reason);
 std::wstring CannotCreateScript(const std::wstring& path, const std::wstring& reason);
 std::wstring CannotWriteDestinationFolder(const std::wstring& folder, const std::wstring& reason);
+std::wstring CannotWriteDestination(const std::wstring& path, const std::wstring& reason);
 
 // Many files: the summary the command line and the windows share (names as shown).
 std::wstring FilesConverted(std::size_t converted, std::size_t total, std::size_t skipped);
@@ -212,6 +215,8 @@ std::wstring SequencePattern(const std::wstring& path);
 std::wstring ConverterSkipped(const std::wstring& path, ConverterSkip why);
 std::wstring WorkDirectoryBusy(const std::wstring& directory);
 std::wstring OthersMayRename(const std::wstring& directory, const RenameRisk& why);
+// Another user could have the destination's name lead elsewhere before the output is in place.
+std::wstring DestinationOthersMayRename(const std::wstring& destination, const RenameRisk& why);
 std::wstring DestinationBusy(const std::wstring& destination);
 std::wstring CannotLock(const std::wstring& directory, const std::wstring& reason);
 std::wstring ShortOfDuration(const std::wstring& reached, const std::wstring& duration);
@@ -220,6 +225,8 @@ std::wstring CannotCreateOutput(const std::wstring& path, const std::wstring& re
 std::wstring CannotPlaceOutput(const std::wstring& path, const std::wstring& reason);
 // A converted file that could not take the destination's place, kept where it is.
 std::wstring ConversionKept(const std::wstring& path);
+// A replaced destination had other names (hard links), which still lead to the earlier file.
+std::wstring OtherNamesKeptEarlier(const std::wstring& path, std::uint64_t otherNames);
 std::wstring ReplaceQuestion(const std::wstring& path);
 
 }  // namespace vexlo::messages

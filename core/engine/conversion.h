@@ -173,9 +173,12 @@ private:
     const std::wstring& WrittenPath() const {
         return m_strPartialPath.empty() ? m_strOutputPath : m_strPartialPath;
     }
-    // A converted run's partial output takes the destination's place: the system's words
-    // for a failure, empty when done (or when there is none).
-    std::wstring PlacePartialOutput();
+    // A converted run's partial output takes the destination's place (done when there is
+    // none).
+    MoveOutcome PlacePartialOutput();
+    // The names of the partial output and of the file it replaces, in the held folder.
+    std::wstring PartialName() const { return NamePart(m_strPartialPath, m_services.style); }
+    std::wstring FinalFileName() const { return NamePart(m_strFinalPath, m_services.style); }
     void Finish(const ConverterExit& exit);
     // A run the converter of which could not be followed: it is told to stop, and only
     // the script goes (the log's name may lead elsewhere).
@@ -195,9 +198,14 @@ private:
     std::wstring m_strScriptPath;
     std::wstring m_strOutputPath;
     std::wstring m_strSourcePath;
-    // The hidden file ffmpeg writes in place of the destination, when it writes one.
+    // The hidden file ffmpeg writes in place of the destination, when it writes one; the
+    // file it is to replace at the end, where the destination's links lead at the start, and
+    // the folder of both, held from then on.
     std::wstring m_strPartialPath;
     FileIdentity m_partialIdentity;
+    std::wstring m_strFinalPath;
+    FileIdentity m_finalIdentity;
+    std::unique_ptr<HeldFolder> m_outputFolder;
 
     LogReader m_logFile;
     std::int32_t m_nRetry = 0;

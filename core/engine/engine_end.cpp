@@ -19,7 +19,8 @@ void ConversionEngine::Finish(const ConverterExit& exit) {
     RemoveRunFiles();
     RunOutcome outcome = OutcomeOf(exit);
     if (outcome.kind == RunOutcome::Kind::Converted) {
-        if (const std::wstring error = PlacePartialOutput(); !error.empty()) {
+        const MoveOutcome placed = PlacePartialOutput();
+        if (const std::wstring error = messages::MoveFailure(placed); !error.empty()) {
             outcome = {RunOutcome::Kind::Failed,
                        exit,
                        messages::CannotPlaceOutput(m_strOutputPath, error),
@@ -27,11 +28,14 @@ void ConversionEngine::Finish(const ConverterExit& exit) {
             // A finished conversion is never thrown away (a player holding the destination
             // open on Windows): it stays under the name it was written as, which the user is
             // told.
-            if (const auto kept = m_services.files.Stat(m_strPartialPath);
+            if (const auto kept = m_outputFolder ? m_outputFolder->Look(PartialName())
+                                                 : std::optional<FileStamp>();
                 kept && kept->regular && kept->identity == m_partialIdentity) {
                 outcome.message += messages::ConversionKept(m_strPartialPath);
                 m_strPartialPath.clear();
             }
+        } else if (placed.otherNames > 0) {
+            outcome.message += messages::OtherNamesKeptEarlier(m_strOutputPath, placed.otherNames);
         }
     }
     if (outcome.kind != RunOutcome::Kind::Converted) {
@@ -93,26 +97,27 @@ void ConversionEngine::Stop() {
     EndRun(std::move(outcome));
 }
 
-std::wstring ConversionEngine::PlacePartialOutput() {
-    if (m_strPartialPath.empty()) return {};
-    // Into the file a link of the user's leads to, which keeps the link; while the lock
-    // is still held, so that no other run writes the destination meanwhile.
-    std::wstring error = messages::MoveFailure(m_services.files.MoveOver(
-        m_strPartialPath, m_partialIdentity, m_services.files.FinalName(m_strOutputPath)));
-    if (error.empty()) m_strPartialPath.clear();
-    return error;
+MoveOutcome ConversionEngine::PlacePartialOutput() {
+    if (m_strPartialPath.empty() || !m_outputFolder) return {};
+    // Into the file a link of the user's led to at the start, which keeps the link; in the
+    // folder held since, in place of the very file locked, never through a link that took
+    // its name meanwhile; while the lock is still held, so that no other run writes the
+    // destination meanwhile.
+    MoveOutcome moved = m_outputFolder->MoveOver(PartialName(), m_partialIdentity, FinalFileName(),
+                                                 m_finalIdentity);
+    if (moved.result == MoveOutcome::Result::Moved) m_strPartialPath.clear();
+    return moved;
 }
 
 bool ConversionEngine::RemoveOwnOutput() {
-    if (!m_strPartialPath.empty()) {
-        // ffmpeg never wrote the destination: what the lock made of it goes below. Only
-        // the very file the run made goes (its folder may have been swapped meanwhile).
-        const auto partial = m_services.files.Stat(m_strPartialPath);
-        const bool ours = partial && partial->regular && partial->identity == m_partialIdentity &&
-                          m_services.files.ReadHead(m_strPartialPath, 0).regular;
+    if (!m_strPartialPath.empty() && m_outputFolder) {
+        // ffmpeg never wrote the destination: only the empty file the lock made of it goes.
+        // Only the very files the run made go, in the folder held since the start.
+        const auto partial = m_outputFolder->Look(PartialName());
+        const bool ours = partial && partial->regular && partial->identity == m_partialIdentity;
         const bool held = ours && partial->size > 0;
-        const bool removed = ours && m_services.files.Remove(m_strPartialPath);
-        (void)RemoveDestinationItMade();
+        const bool removed = ours && m_outputFolder->Remove(PartialName(), m_partialIdentity);
+        if (m_outputMade) (void)m_outputFolder->Remove(FinalFileName(), *m_outputMade);
         return held && removed;
     }
     return RemoveDestinationItMade();
@@ -156,6 +161,7 @@ void ConversionEngine::EndRun(RunOutcome outcome) {
     m_outputBefore.reset();
     m_outputMade.reset();
     m_strPartialPath.clear();
+    m_outputFolder.reset();
     m_tail.clear();
     m_tailLineOpen = false;
     // A run that made nothing leaves no figures beside its message: a bar part full and a

@@ -67,10 +67,12 @@ ConversionEngine::StartResult ConversionEngine::Start(const ConversionRequest& r
     m_strSourcePath = job.source;
     // A device or a pipe is written as it is: nothing could take its place.
     m_strPartialPath.clear();
+    m_strFinalPath.clear();
     if (const auto existing = m_services.files.Stat(job.destination);
         m_partialOutput && (!existing || existing->regular)) {
-        m_strPartialPath =
-            PartialOutputPath(m_services.files.FinalName(job.destination), m_services.style);
+        // Where the destination's links lead now: the end replaces that very file.
+        m_strFinalPath = m_services.files.FinalName(job.destination);
+        m_strPartialPath = PartialOutputPath(m_strFinalPath, m_services.style);
     }
 
     if (!rate) return Refuse(RunOutcome::Refused(messages::kNoBitRate));
@@ -147,10 +149,6 @@ ConversionEngine::StartResult ConversionEngine::Refuse(RunOutcome outcome) {
 // replace the script or the log while this one uses them.
 std::optional<RunOutcome> ConversionEngine::PrepareRunFiles(const std::wstring& workDirectory,
                                                             const std::string& script) {
-    // The shell opens the converter log by name: no other user may swap it meanwhile.
-    if (const RenameRisk why = m_services.files.WhyOthersMayRename(workDirectory)) {
-        return RunOutcome::Refused(messages::OthersMayRename(workDirectory, why));
-    }
     LockResult lock = m_services.launcher.LockWorkDirectory(workDirectory);
     switch (lock.status) {
         case LockResult::Status::Locked:
@@ -236,6 +234,23 @@ std::optional<RunOutcome> ConversionEngine::MakePartialOutput() {
     if (m_services.files.SameFile(m_strSourcePath, partial)) {
         return RunOutcome::Refused(messages::kSameFile);
     }
+    // The folder is held from here: the partial output is made, put in place and removed
+    // in it, whatever its path leads to by then. Its name for the destination leads to the
+    // file locked.
+    std::wstring cannotHold;
+    const std::wstring folder = DirectoryPart(m_strFinalPath, m_services.style);
+    m_outputFolder = m_services.files.HoldFolder(folder.empty() ? L"." : folder,
+                                                 m_services.style.separator, cannotHold);
+    if (!m_outputFolder) {
+        return RunOutcome::CouldNotStart(messages::CannotCreateOutput(partial, cannotHold));
+    }
+    const auto destination = m_services.files.Stat(m_strOutputPath);
+    const auto held = m_outputFolder->Look(FinalFileName());
+    if (!destination || !held || !held->regular || held->identity != destination->identity) {
+        return RunOutcome::CouldNotStart(
+            messages::CannotLock(m_strOutputPath, messages::kPlantedInPlace));
+    }
+    m_finalIdentity = held->identity;
     // What a run killed outright left: the user's own plain file, under this program's
     // name. Anything else there is not this program's to remove.
     if (const FileHead left = m_services.files.ReadHead(partial, 0); left.exists) {
@@ -249,7 +264,7 @@ std::optional<RunOutcome> ConversionEngine::MakePartialOutput() {
         }
         (void)m_services.files.Remove(partial);
     }
-    const WriteOutcome made = m_services.files.MakeOutputFile(partial);
+    const WriteOutcome made = m_outputFolder->MakeOutputFile(NamePart(partial, m_services.style));
     if (made.result != WriteResult::Written) {
         return RunOutcome::CouldNotStart(messages::CannotCreateOutput(partial, made.reason));
     }
@@ -285,10 +300,38 @@ std::optional<RunOutcome> ConversionEngine::CheckPlaces(const JobPaths& job) {
     if (const Unusable why = files.WhyCannotWriteIn(job.workDirectory)) {
         return RunOutcome::Refused(messages::CannotCreateScript(job.workDirectory, why.reason));
     }
+    // The shell opens the converter log by name: no other user may swap it meanwhile.
+    if (const RenameRisk why = files.WhyOthersMayRename(job.workDirectory)) {
+        return RunOutcome::Refused(messages::OthersMayRename(job.workDirectory, why));
+    }
+    // ffmpeg opens the destination by name, and the command line's finished file takes its
+    // name's place at the end: no other user may have the name lead elsewhere meanwhile.
+    if (const RenameRisk why = files.WhyOthersMayRedirect(job.destination)) {
+        return RunOutcome::Refused(messages::DestinationOthersMayRename(job.destination, why));
+    }
+    // A destination there already that the user may not write (write-protected) is not
+    // written, nor replaced by the command line's finished file.
+    const bool exists = files.Stat(job.destination).has_value();
+    if (exists) {
+        if (const Unusable why = files.WhyCannotWrite(job.destination)) {
+            return RunOutcome::Refused(
+                messages::CannotWriteDestination(job.destination, why.reason));
+        }
+    }
+    // The command line's finished file is made beside the file the destination leads to and
+    // takes its place, also when that file is there already (ffmpeg alone would write it in
+    // place): that folder must take new files.
+    if (!m_strPartialPath.empty()) {
+        const std::wstring folder = DirectoryPart(m_strFinalPath, m_services.style);
+        if (const Unusable why = files.WhyCannotWriteIn(folder.empty() ? L"." : folder)) {
+            return RunOutcome::Refused(messages::CannotWriteDestinationFolder(folder, why.reason));
+        }
+        return std::nullopt;
+    }
     // The command line's script is elsewhere; ffmpeg still makes the destination in this
     // folder, unless it is there already (a device such as /dev/null is written in place).
     const std::wstring folder = DirectoryPart(job.destination, m_services.style);
-    if (folder == job.workDirectory || files.Stat(job.destination)) return std::nullopt;
+    if (folder == job.workDirectory || exists) return std::nullopt;
     if (const Unusable why = files.WhyCannotWriteIn(folder)) {
         return RunOutcome::Refused(messages::CannotWriteDestinationFolder(folder, why.reason));
     }

@@ -75,6 +75,9 @@ int MakeOutDir(const std::wstring& folder) {
         case FolderResult::Failed:
             WriteLine(stderr, messages::CannotMakeOutDir(folder, made.reason));
             return kExitFailed;
+        case FolderResult::Refused:
+            WriteLine(stderr, messages::OutDirNotSafe(folder, made.risk));
+            return kExitFailed;
     }
     return kExitConverted;
 }

@@ -5,6 +5,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cwctype>
@@ -272,6 +273,18 @@ public:
         return {};
     }
 
+    Unusable WhyCannotWrite(const std::wstring& path) override {
+        const std::string name = NativeName(path);
+        if (name.empty()) return {false, ErrorText(EINVAL)};
+        // As the effective user, as ffmpeg opens it: its mode, its access list, a read-only
+        // mount or an immutable file.
+        if (::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0) {
+            const int error = errno;
+            return {error == ENOENT, ErrorText(error)};
+        }
+        return {};
+    }
+
     FolderOutcome MakeFolders(const std::wstring& path) override {
         const std::string name = NativeName(path);
         if (name.empty()) return {FolderResult::Failed, ErrorText(EINVAL)};
@@ -280,12 +293,21 @@ public:
             return {S_ISDIR(st.st_mode) ? FolderResult::Existed : FolderResult::NotAFolder, {}};
         }
         // Each folder from the top down; one that another process makes meanwhile is fine.
+        bool judged = false;
         for (std::size_t i = 1; i <= name.size(); ++i) {
             if (i != name.size() && name[i] != '/') continue;
             if (name[i - 1] == '/') continue;
             const std::string part = name.substr(0, i);
             // A folder above that is there is not made again (a mount point may say no).
             if (::stat(part.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+            // The first folder made decides where all of them are: only in a place that no
+            // other user may lead elsewhere. The ones below it are the user's own.
+            if (!judged) {
+                judged = true;
+                if (RenameRisk why = posix::WhyOthersMayRedirect(part)) {
+                    return {FolderResult::Refused, {}, std::move(why)};
+                }
+            }
             if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
                 return {FolderResult::Failed, ErrorText(errno)};
             }
@@ -300,13 +322,31 @@ public:
         return name.empty() ? RenameRisk{} : posix::WhyOthersMayRename(name);
     }
 
+    std::unique_ptr<HeldFolder> HoldFolder(const std::wstring& folder, wchar_t,
+                                           std::wstring& reason) override {
+        const std::string name = NativeName(folder);
+        if (name.empty()) {
+            reason = ErrorText(EINVAL);
+            return nullptr;
+        }
+        return posix::HoldFolder(name, reason);
+    }
+
+    RenameRisk WhyOthersMayRedirect(const std::wstring& path) override {
+        const std::string name = NativeName(path);
+        return name.empty() ? RenameRisk{} : posix::WhyOthersMayRedirect(name);
+    }
+
     std::optional<FileStamp> Stat(const std::wstring& path) override {
         const std::string name = NativeName(path);
         struct stat st {};
         if (name.empty() || ::stat(name.c_str(), &st) != 0) return std::nullopt;
-        return FileStamp{S_ISREG(st.st_mode), IdentityOf(st),
-                         static_cast<std::uintmax_t>(st.st_size), Nanoseconds(st.st_mtim),
-                         Nanoseconds(st.st_ctim)};
+        return FileStamp{S_ISREG(st.st_mode),
+                         IdentityOf(st),
+                         static_cast<std::uintmax_t>(st.st_size),
+                         Nanoseconds(st.st_mtim),
+                         Nanoseconds(st.st_ctim),
+                         static_cast<std::uint64_t>(st.st_nlink)};
     }
 };
 
@@ -341,6 +381,76 @@ RenameRisk WhyOthersMayRename(const std::string& directory) {
             const std::size_t slash = folder.rfind('/');
             folder = slash == 0 ? std::string("/") : folder.substr(0, slash);
         }
+    }
+    return {};
+}
+
+namespace {
+
+// The names of a path, each separately, in order.
+void PushNames(const std::string& path, std::vector<std::string>& reversed) {
+    std::vector<std::string> names;
+    for (std::size_t start = 0; start <= path.size();) {
+        const std::size_t slash = std::min(path.find('/', start), path.size());
+        if (slash > start) names.push_back(path.substr(start, slash - start));
+        start = slash + 1;
+    }
+    reversed.insert(reversed.end(), names.rbegin(), names.rend());
+}
+
+}  // namespace
+
+RenameRisk WhyOthersMayRedirect(const std::string& path) {
+    const uid_t me = ::geteuid();
+    // The name followed as the system follows it, one name at a time: `at` is the folder
+    // reached so far, spelled without links; `todo` holds the names still to look up.
+    std::string at;
+    if (path.front() != '/') {
+        char* here = ::getcwd(nullptr, 0);
+        if (!here) return {};
+        at = here;
+        std::free(here);
+        if (at == "/") at.clear();
+    }
+    std::vector<std::string> todo;
+    PushNames(path, todo);
+    std::vector<std::string> folders;
+    // As many links as the system follows itself before it gives up.
+    for (int links = 0; !todo.empty();) {
+        const std::string name = todo.back();
+        todo.pop_back();
+        if (name == ".") continue;
+        if (name == "..") {
+            at.resize(at.empty() ? 0 : at.rfind('/'));
+            continue;
+        }
+        const std::string folder = at.empty() ? "/" : at;
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+            folders.push_back(folder);
+        }
+        std::string next = at;
+        next += '/';
+        next += name;
+        struct stat st {};
+        // Nothing there (yet): what follows would be made in `at`.
+        if (::lstat(next.c_str(), &st) != 0) break;
+        if (!S_ISLNK(st.st_mode)) {
+            at = next;
+            continue;
+        }
+        if (st.st_uid != me && st.st_uid != 0) {
+            return {RenameRisk::Kind::AnotherUsersLink, DecodeName(next)};
+        }
+        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlink(next.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size() || ++links > 40) break;
+        target.resize(static_cast<std::size_t>(n));
+        if (target.front() == '/') at.clear();
+        PushNames(target, todo);
+    }
+    // Each folder a name was looked up in, and the folders above it.
+    for (const std::string& folder : folders) {
+        if (RenameRisk why = WhyOthersMayRename(folder)) return why;
     }
     return {};
 }

@@ -3,6 +3,7 @@
 // very same byte and names the same file.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,9 @@ std::wstring ErrorText(int error);
 
 // FileSystem::WhyOthersMayRename on a name as the system takes it (files_posix.cpp).
 RenameRisk WhyOthersMayRename(const std::string& directory);
+RenameRisk WhyOthersMayRedirect(const std::string& path);
+// FileSystem::HoldFolder on a name as the system takes it (held_folder_posix.cpp).
+std::unique_ptr<HeldFolder> HoldFolder(const std::string& folder, std::wstring& reason);
 
 // The text codec of Linux: names and the converter script in the names' own bytes.
 class NameCodec final : public TextCodec {

@@ -130,6 +130,13 @@ public:
         return full;
     }
 
+    // Each name of the folder by its path: the run's checks keep other users from leading
+    // the path elsewhere meanwhile.
+    std::unique_ptr<HeldFolder> HoldFolder(const std::wstring& folder, wchar_t separator,
+                                           std::wstring&) override {
+        return HoldFolderByName(*this, folder, separator);
+    }
+
     // Opened through the links, and deleted as the handle closes.
     bool RemoveWhereItLeads(const std::wstring& path) override {
         const HANDLE h = CreateFileW(path.c_str(), DELETE,

@@ -59,6 +59,38 @@ inline pid_t Start(const std::vector<std::string>& args, const TempDir& io,
     return pid;
 }
 
+// The program run by another account, `uid` (its group the same number), as a user without
+// root's powers runs it: only root can become another user, so any other tester runs it as
+// themselves.
+inline Ran RunVexloAs(uid_t uid, const std::vector<std::string>& args,
+                      const std::filesystem::path& cwd) {
+    TempDir io;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out = ::open((io / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open((io / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)) {
+            ::_exit(97);
+        }
+        if (::chdir(cwd.c_str()) != 0) ::_exit(99);
+        std::vector<char*> argv{const_cast<char*>(VEXLO_PROGRAM)};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(VEXLO_PROGRAM, argv.data());
+        ::_exit(98);
+    }
+    Ran ran;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ran.out = ReadFile(io / "stdout");
+    ran.err = ReadFile(io / "stderr");
+    return ran;
+}
+
 inline Ran Finish(pid_t pid, const TempDir& io) {
     Ran ran;
     int status = 0;

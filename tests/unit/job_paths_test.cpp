@@ -174,5 +174,20 @@ TEST(PartialOutputPath, OfANameNearTheLimitFitsTheLimitAndIsTheDestinationsOwn) 
     }
 }
 
+// Two long names with one beginning, whose ends were chosen so that a 64-bit FNV-1a mark of
+// the whole name is the same for both (such a pair takes seconds to find): the mark must be
+// one that no one can make two names share, or a run into one destination would take the
+// other's partial output for its own, or for another run's.
+TEST(PartialOutputPath, IsNeverSharedByTwoNamesMadeToCollide) {
+    const std::wstring start(225, L'a');
+    const std::wstring first = start + L"\U00015a5e\U0001cffa\U00016e83\U0001b149.ts";
+    const std::wstring second = start + L"\U000117d8\U000195aa\U000107fa\U000146a4.ts";
+    for (const HostStyle style : {kPosixStyle, kWindowsStyle}) {
+        const std::wstring folder = style.separator == L'/' ? L"/videos/" : L"C:\\Videos\\";
+        EXPECT_NE(PartialOutputPath(folder + first, style),
+                  PartialOutputPath(folder + second, style));
+    }
+}
+
 }  // namespace
 }  // namespace vexlo
