@@ -34,6 +34,11 @@ public:
     // system's reason for a move that fails (a destination held open without delete sharing).
     MoveOutcome MoveOver(const std::wstring& from, const FileIdentity& expected,
                          const std::wstring& to) override;
+    // A folder here is held by its name, as on a system that cannot hold one.
+    std::unique_ptr<HeldFolder> HoldFolder(const std::wstring& folder, wchar_t separator,
+                                           std::wstring&) override {
+        return HoldFolderByName(*this, folder, separator);
+    }
 
     void Append(const std::wstring& path, const std::string& bytes);
     bool Exists(const std::wstring& path) const { return files_.count(path) != 0; }
