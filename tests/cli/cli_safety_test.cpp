@@ -436,6 +436,11 @@ class SystemLimits : public ::testing::TestWithParam<LimitCase> {};
 // program runs as another user.
 TEST_P(SystemLimits, EndWithAMessageAndLeaveNothing) {
     const LimitCase& c = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers probe memory through a pipe of their own: under a few descriptors they
+    // report a fault that is not there. The default build runs these cases.
+    if (c.resource == RLIMIT_NOFILE) GTEST_SKIP() << "the sanitizers need descriptors of their own";
+#endif
     TempDir dir, tmp;
     const std::vector<std::string> sources{"a.mp4", "b.mp4", "c.mp4", "d.mp4"};
     for (const std::string& source : sources) test::WriteFile(dir / source, "video");
