@@ -59,6 +59,16 @@ inline pid_t Start(const std::vector<std::string>& args, const TempDir& io,
     return pid;
 }
 
+inline Ran Finish(pid_t pid, const TempDir& io) {
+    Ran ran;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ran.out = ReadFile(io / "stdout");
+    ran.err = ReadFile(io / "stderr");
+    return ran;
+}
+
 // The program run by another account, `uid` (its group the same number), as a user without
 // root's powers runs it: only root can become another user, so any other tester runs it as
 // themselves.
@@ -82,23 +92,7 @@ inline Ran RunVexloAs(uid_t uid, const std::vector<std::string>& args,
         ::execv(VEXLO_PROGRAM, argv.data());
         ::_exit(98);
     }
-    Ran ran;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    ran.out = ReadFile(io / "stdout");
-    ran.err = ReadFile(io / "stderr");
-    return ran;
-}
-
-inline Ran Finish(pid_t pid, const TempDir& io) {
-    Ran ran;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    ran.out = ReadFile(io / "stdout");
-    ran.err = ReadFile(io / "stderr");
-    return ran;
+    return Finish(pid, io);
 }
 
 inline Ran RunVexlo(const std::vector<std::string>& args, const std::filesystem::path& cwd,
