@@ -20,12 +20,25 @@ struct ConverterExit {
     // converter ended, but its own status could not be learned (on Windows, when the
     // script's interpreter never started it); never a success. ShellNotStarted: the
     // script's shell could not be started (`reason`), so neither was ffmpeg.
-    enum class Kind { Exited, Signalled, ShellSignalled, Unknown, ShellNotStarted };
+    // ConverterNotStarted: the shell ended with `code` before ffmpeg ran (it could not
+    // fork, find or run ffmpeg, or open the converter log), saying `reason` on its own
+    // standard error, or, when that is empty, as the converter log's last line.
+    enum class Kind {
+        Exited,
+        Signalled,
+        ShellSignalled,
+        Unknown,
+        ShellNotStarted,
+        ConverterNotStarted
+    };
     Kind kind = Kind::Exited;
     int code = 0;           // exit status, or the signal number
-    std::wstring reason{};  // the system's words, for ShellNotStarted
+    std::wstring reason{};  // the system's or the shell's words, for the two NotStarted kinds
 
     bool Succeeded() const { return kind == Kind::Exited && code == 0; }
+    bool NeverStarted() const {
+        return kind == Kind::ShellNotStarted || kind == Kind::ConverterNotStarted;
+    }
 };
 
 // The running converter script. Dropping the handle neither waits for nor stops it:

@@ -11,6 +11,20 @@ namespace messages {
 
 namespace {
 
+// The shell puts "NAME: LINE: " before what it says (its own name, or the script's): the
+// words after it are the reason.
+std::wstring ShellWords(const std::wstring& said) {
+    const auto colon = said.find(L": ");
+    if (colon == std::wstring::npos) return said;
+    const auto number = colon + 2;
+    const auto after = said.find(L": ", number);
+    if (after == std::wstring::npos || after == number ||
+        said.find_first_not_of(L"0123456789", number) != after) {
+        return said;
+    }
+    return said.substr(after + 2);
+}
+
 // " (/media/share: Permission denied)", as in "Cannot create script ! (...)"
 std::wstring NameAndReason(const std::wstring& path, const std::wstring& reason) {
     std::wstring text = L" (" + DisplayName(path);
@@ -122,6 +136,13 @@ std::wstring ConversionFailed(const ConverterExit& exit) {
     if (exit.kind == ConverterExit::Kind::ShellNotStarted) {
         return L"\r\nCannot start the converter: its shell could not be started (" + exit.reason +
                L") !";
+    }
+    if (exit.kind == ConverterExit::Kind::ConverterNotStarted) {
+        if (exit.reason.empty()) {
+            return L"\r\nCannot start ffmpeg: the shell that runs it ended with status " +
+                   std::to_wstring(exit.code) + L" !";
+        }
+        return L"\r\nCannot start ffmpeg (" + EscapeControls(ShellWords(exit.reason)) + L") !";
     }
     if (exit.kind == ConverterExit::Kind::ShellSignalled) {
         return L"\r\nError during conversion\r\nThe converter script's shell was stopped by "

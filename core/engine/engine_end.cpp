@@ -47,6 +47,13 @@ void ConversionEngine::Finish(const ConverterExit& exit) {
 }
 
 RunOutcome ConversionEngine::OutcomeOf(const ConverterExit& exit) {
+    // What never started is not a failed conversion: ffmpeg did not run. A shell that could
+    // not run ffmpeg said why in the converter log.
+    if (exit.NeverStarted()) {
+        ConverterExit told = exit;
+        if (told.reason.empty() && !m_tail.empty()) told.reason = m_tail.back();
+        return RunOutcome::CouldNotStart(messages::ConversionFailed(told));
+    }
     if (!exit.Succeeded()) return RunOutcome::Failed(exit);
     const auto output = m_services.files.Stat(WrittenPath());
     if (!output || (output->regular && output->size == 0)) {

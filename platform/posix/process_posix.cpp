@@ -101,8 +101,8 @@ void KillOwnGroup(int) { ::kill(0, SIGKILL); }
 }
 
 // Runs in the child of fork(): only async-signal-safe calls, nothing allocated. `report`
-// is numbered past every target, as the copies in `fds` are.
-[[noreturn]] void GuardConverter(pid_t program, const std::vector<int>& fds, int report,
+// and `said` are numbered past every target, as the copies in `fds` are.
+[[noreturn]] void GuardConverter(pid_t program, const std::vector<int>& fds, int said, int report,
                                  char* const argv[]) {
     // Signals stay blocked (since before the fork) until the program's handlers are gone.
     ::setsid();
@@ -120,9 +120,10 @@ void KillOwnGroup(int) { ::kill(0, SIGKILL); }
     if (null < 0) GuardFailed(report);
     // The copies in `fds` are numbered past every target (InheritedFd), so no dup2 here
     // replaces one still to be handed on; a converter without its locks never starts.
-    for (int target = 0; target < 3; ++target) {
+    for (int target = 0; target < 2; ++target) {
         if (::dup2(null, target) != target) GuardFailed(report);
     }
+    if (::dup2(said, 2) != 2) GuardFailed(report);
     int target = kScriptFd;
     for (int fd : fds) {
         if (::dup2(fd, target) != target) GuardFailed(report);
@@ -165,8 +166,12 @@ void KillOwnGroup(int) { ::kill(0, SIGKILL); }
     ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
 }
 
-// The script's shell reports a converter killed by signal N as the status 128 + N.
+// The script's shell reports a converter killed by signal N as the status 128 + N, and
+// one it could not run as 126 (found, but not executable) or 127 (not found); its words
+// on that go to the converter log, where ffmpeg's would have gone.
 constexpr int kShellSignalBase = 128;
+constexpr int kShellCannotRun = 126;
+constexpr int kShellNotFound = 127;
 constexpr int kLastSignal = 64;
 
 ConverterExit FromShellCode(int code) {
@@ -192,6 +197,28 @@ std::optional<ConverterExit> ExitFromInfo(const siginfo_t& info) {
     return std::nullopt;
 }
 
+// What the script's shell wrote on its own standard error, read once it has ended: its
+// last line. ffmpeg's messages go to the converter log, so anything here is the shell's
+// own, saying why ffmpeg did not start (it could not fork, or open the log).
+std::optional<std::wstring> ShellSaid(int said) {
+    if (said < 0) return std::nullopt;
+    std::string text;
+    char buffer[1024];
+    ssize_t n = 0;
+    while (text.size() < 4 * sizeof buffer && (n = ::read(said, buffer, sizeof buffer)) != 0) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    const auto lineStart = text.rfind('\n');
+    const std::string line = lineStart == std::string::npos ? text : text.substr(lineStart + 1);
+    if (line.empty()) return std::nullopt;
+    return posix::DecodeName(line);
+}
+
 // The script runs under /bin/sh in a session of its own (led by the shell, or by its guard
 // when tied to the program), so the converter survives the window and can be stopped as
 // one process group. The command
@@ -200,14 +227,19 @@ class PosixConverterRun : public ConverterRun {
 public:
     // The pidfd lets a loop sleep until the converter ends instead of polling for it;
     // a kernel without pidfds leaves -1, and the timers' polling still finds the end.
-    // `report`: where a guard tells that it could not start the shell (-1 for none).
-    explicit PosixConverterRun(pid_t pid, int report = -1)
-        : pid_(pid), exitFd_(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))), report_(report) {
+    // `said`: the shell's own standard error; `report`: where a guard tells that it could
+    // not start the shell (-1 for none).
+    PosixConverterRun(pid_t pid, int said, int report = -1)
+        : pid_(pid),
+          exitFd_(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))),
+          said_(said),
+          report_(report) {
         posix::TrackConverter(pid_);
     }
     ~PosixConverterRun() override {
         if (!exit_) posix::UntrackConverter(pid_);
         if (exitFd_ >= 0) ::close(exitFd_);
+        if (said_ >= 0) ::close(said_);
         if (report_ >= 0) ::close(report_);
     }
     PosixConverterRun(const PosixConverterRun&) = delete;
@@ -250,6 +282,13 @@ public:
                 if (report_ >= 0 && ::read(report_, &error, sizeof error) == sizeof error) {
                     exit_ = ConverterExit{ConverterExit::Kind::ShellNotStarted, 0,
                                           posix::ErrorText(error)};
+                } else if (exit_ && exit_->kind == ConverterExit::Kind::Exited &&
+                           exit_->code != 0) {
+                    const auto words = ShellSaid(said_);
+                    if (words || exit_->code == kShellCannotRun || exit_->code == kShellNotFound) {
+                        exit_ = ConverterExit{ConverterExit::Kind::ConverterNotStarted, exit_->code,
+                                              words.value_or(std::wstring())};
+                    }
                 }
                 ::kill(-pid_, SIGKILL);
                 posix::UntrackConverter(pid_);  // before the shell's pid may be reused
@@ -279,6 +318,7 @@ public:
 private:
     pid_t pid_;
     int exitFd_;
+    int said_;
     int report_;
     std::optional<ConverterExit> exit_;
 };
@@ -324,6 +364,19 @@ public:
         }
         if (scriptFd.get() < 0) return {nullptr, posix::ErrorText(errno)};
 
+        // The shell's own standard error, so that ffmpeg is not blamed for what kept it
+        // from starting. Only the shell has it: the script sends ffmpeg's to the log.
+        int saidEnds[2];
+        if (::pipe2(saidEnds, O_CLOEXEC | O_NONBLOCK) != 0)
+            return {nullptr, posix::ErrorText(errno)};
+        const InheritedFd said(saidEnds[1], above);
+        ::close(saidEnds[1]);
+        if (said.get() < 0) {
+            const int error = errno;
+            ::close(saidEnds[0]);
+            return {nullptr, posix::ErrorText(error)};
+        }
+
         // The script is an argument, never part of a command line.
         std::string sh = "sh", dashes = "--", byFd = "/dev/fd/" + std::to_string(kScriptFd);
         char* argv[] = {sh.data(), dashes.data(), byFd.data(), nullptr};
@@ -333,13 +386,16 @@ public:
             for (const auto& lockFd : lockFds) fds.push_back(lockFd->get());
             int reportEnds[2];
             if (::pipe2(reportEnds, O_CLOEXEC | O_NONBLOCK) != 0) {
-                return {nullptr, posix::ErrorText(errno)};
+                const int error = errno;
+                ::close(saidEnds[0]);
+                return {nullptr, posix::ErrorText(error)};
             }
             const InheritedFd report(reportEnds[1], above);
             ::close(reportEnds[1]);
             if (report.get() < 0) {
                 const int error = errno;
                 ::close(reportEnds[0]);
+                ::close(saidEnds[0]);
                 return {nullptr, posix::ErrorText(error)};
             }
             const pid_t program = ::getpid();
@@ -349,14 +405,15 @@ public:
             sigfillset(&all);
             ::pthread_sigmask(SIG_SETMASK, &all, &kept);
             const pid_t guard = ::fork();
-            if (guard == 0) GuardConverter(program, fds, report.get(), argv);
+            if (guard == 0) GuardConverter(program, fds, said.get(), report.get(), argv);
             const int error = errno;
             ::pthread_sigmask(SIG_SETMASK, &kept, nullptr);
             if (guard < 0) {
                 ::close(reportEnds[0]);
+                ::close(saidEnds[0]);
                 return {nullptr, posix::ErrorText(error)};
             }
-            return {std::make_unique<PosixConverterRun>(guard, reportEnds[0]), {}};
+            return {std::make_unique<PosixConverterRun>(guard, saidEnds[0], reportEnds[0]), {}};
         }
 
         posix_spawn_file_actions_t actions;
@@ -366,7 +423,7 @@ public:
         // Nothing reads the converter's terminal: its messages go to the converter log.
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, said.get(), 2);
         posix_spawn_file_actions_adddup2(&actions, scriptFd.get(), kScriptFd);
         int target = kScriptFd + 1;
         for (const auto& lockFd : lockFds) {
@@ -389,8 +446,11 @@ public:
         const int error = posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
-        if (error != 0) return {nullptr, posix::ErrorText(error)};
-        return {std::make_unique<PosixConverterRun>(pid), {}};
+        if (error != 0) {
+            ::close(saidEnds[0]);
+            return {nullptr, posix::ErrorText(error)};
+        }
+        return {std::make_unique<PosixConverterRun>(pid, saidEnds[0]), {}};
     }
 
     void TieConvertersToProgram() override { tied_ = true; }

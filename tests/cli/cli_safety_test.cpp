@@ -469,6 +469,8 @@ TEST_P(SystemLimits, EndWithAMessageAndLeaveNothing) {
         ASSERT_TRUE(ran.status == 0 || ran.status == 1) << ran.status << ran.out << ran.err;
         EXPECT_NE((ran.out + ran.err).find(" of 4 files converted"), std::string::npos)
             << ran.out << ran.err;
+        // A shell that could not start ffmpeg says so; the stand-in itself never fails.
+        EXPECT_EQ(ran.err.find("ffmpeg ended with status"), std::string::npos) << ran.err;
         EXPECT_EQ(NamesIn(tmp.path()), std::vector<std::string>{}) << ran.err;
         std::size_t converted = 0;
         for (const std::string& name : NamesIn(dir / "out")) {

@@ -1,6 +1,7 @@
 // What the converter receives as its descriptors, whatever the program had open when it
-// launched it: the null device as its standard streams, the script, the run's locks, and
-// nothing else.
+// launched it: the null device as its standard input and output, a pipe to the program as
+// the shell's standard error (the script sends ffmpeg's to the converter log), the script,
+// the run's locks, and nothing else.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -45,7 +46,8 @@ std::map<int, std::string> ReadReport(const std::filesystem::path& file,
         if (arrow == std::string::npos) continue;
         const auto space = line.rfind(' ', arrow - 1);
         const int fd = std::stoi(line.substr(space + 1, arrow - space - 1));
-        const std::string target = line.substr(arrow + 4);
+        std::string target = line.substr(arrow + 4);
+        if (target.starts_with("pipe:")) target = "pipe";
         if (fd == 1 || target.starts_with("/proc/")) continue;
         if (fd != 3 && target == script.string()) continue;
         seen[fd] = target;
@@ -56,7 +58,7 @@ std::map<int, std::string> ReadReport(const std::filesystem::path& file,
 class ConverterDescriptors : public ::testing::TestWithParam<DescriptorCase> {};
 
 // In a child of the test, so that its closed streams and its tie stay there.
-TEST_P(ConverterDescriptors, AreTheNullDeviceTheScriptAndTheLocksInOrder) {
+TEST_P(ConverterDescriptors, AreTheirStreamsTheScriptAndTheLocksInOrder) {
     const DescriptorCase& c = GetParam();
     test::TempDir dir;
     test::WriteFile(dir / "vexloCmd.bat", Reporter(dir / "report"));
@@ -100,7 +102,7 @@ TEST_P(ConverterDescriptors, AreTheNullDeviceTheScriptAndTheLocksInOrder) {
     ASSERT_EQ(WEXITSTATUS(status), 0);
 
     std::map<int, std::string> expected{{0, "/dev/null"},
-                                        {2, "/dev/null"},
+                                        {2, "pipe"},
                                         {3, (dir / "vexloCmd.bat").string()},
                                         {4, (dir / "work").string()},
                                         {5, (dir / "out.ts").string()}};

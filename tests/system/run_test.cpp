@@ -164,6 +164,34 @@ TEST_F(StandInRun, ALogThatCannotBeOpenedIsReported) {
     EXPECT_FALSE(Exists("vexloCmd.bat"));
 }
 
+// What keeps ffmpeg from starting is the shell's to say, in its own words without the name
+// and line it puts first: a converter it cannot run (its words go to the converter log) or
+// a fork that fails (its words go to its own standard error). Never an exit status blamed
+// on ffmpeg, and never a failed conversion.
+TEST_F(StandInRun, AConverterTheShellCannotStartIsSaidInTheShellsWords) {
+    test::WriteFile(dir / "ffmpeg", "#!/nonexistent/interpreter\n", true);
+    test::WriteFile(dir / "no-fork.sh", "printf 'sh: 1: Cannot fork\\n' >&2\nexit 2\n");
+    NoLogLauncher noFork(dir.Wide("no-fork.sh"));
+    const struct {
+        ProcessLauncher& launcher;
+        std::wstring said;
+    } cases[] = {
+        {NativeLauncher(), L"Cannot start ffmpeg (" + dir.Wide("ffmpeg") + L": not found) !"},
+        {noFork, L"Cannot start ffmpeg (Cannot fork) !"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(test::Narrow(c.said));
+        NativeRun run(dir.wide(), c.launcher);
+        run.Convert(Source(), Destination());
+        ASSERT_TRUE(run.dlg.LastOutcome());
+        EXPECT_EQ(run.dlg.LastOutcome()->kind, RunOutcome::Kind::CouldNotStart);
+        const std::wstring pane = run.window.PaneText();
+        EXPECT_NE(pane.find(c.said), std::wstring::npos) << test::Narrow(pane);
+        EXPECT_EQ(pane.find(L"ended with status"), std::wstring::npos) << test::Narrow(pane);
+        EXPECT_FALSE(Exists("clip.ts"));
+        EXPECT_FALSE(Exists("log.txt"));
+    }
+}
+
 // File names are data: a stand-in records the arguments it was given.
 TEST_F(StandInRun, HostileFileNamesReachTheConverterUnchangedAndRunNothing) {
     InstallStandIn(
