@@ -23,10 +23,16 @@ ConverterLocation LocateConverterWith(const ConverterFacts& facts, const std::ws
     where.searched = local;
     // Another user may have put a program in these folders or may change one there: it is
     // passed over, and the first one passed over is said.
+    // The script runs the program by its name: a name that another user may make lead to
+    // another file after this check would run theirs.
     for (const std::wstring& folder : local) {
         const std::wstring candidate = facts.FileIn(folder);
         if (!facts.Runnable(candidate)) continue;
-        const ConverterSkip why = WhyNotTrusted(facts.Writers(candidate));
+        ConverterSkip why = WhyNotTrusted(facts.Writers(candidate));
+        RenameRisk way;
+        if (why == ConverterSkip::None && (way = facts.WhyOthersMayRedirect(candidate))) {
+            why = ConverterSkip::OthersMayReplace;
+        }
         if (why == ConverterSkip::None) {
             where.path = candidate;
             return where;
@@ -34,6 +40,7 @@ ConverterLocation LocateConverterWith(const ConverterFacts& facts, const std::ws
         if (where.skipped.empty()) {
             where.skipped = candidate;
             where.skippedWhy = why;
+            where.skippedVia = way.folder;
         }
     }
     // The PATH is the user's own choice. Only its full entries: an empty or relative one

@@ -43,11 +43,16 @@ public:
     // Who may change the program: the name itself, then each file it leads through (a
     // link, then its target). Empty when that cannot be learned.
     virtual std::vector<WhoMayWrite> Writers(const std::wstring& file) const = 0;
+    // Whether another user may make the name lead to another file between the search and
+    // the run: a link of theirs on the way, or a folder on the way where they may rename
+    // what it holds (FileSystem::WhyOthersMayRedirect). None where the system cannot say.
+    virtual RenameRisk WhyOthersMayRedirect(const std::wstring& file) const = 0;
 };
 
 // Why a program is not run from a folder of the search, or None: only one that the user or
-// the system owns and that no one else may change, nor any link on the way to it. One of
-// which nothing could be learned is taken for another user's.
+// the system owns and that no one else may change, nor any link on the way to it, nor put
+// another file in its place. One of which nothing could be learned is taken for another
+// user's.
 ConverterSkip WhyNotTrusted(const std::vector<WhoMayWrite>& writers);
 
 // The start-up folder first, then the program's own folder (where an install puts ffmpeg

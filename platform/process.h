@@ -20,9 +20,9 @@ struct ConverterExit {
     // converter ended, but its own status could not be learned (on Windows, when the
     // script's interpreter never started it); never a success. ShellNotStarted: the
     // script's shell could not be started (`reason`), so neither was ffmpeg.
-    // ConverterNotStarted: the shell ended with `code` before ffmpeg ran (it could not
-    // fork, find or run ffmpeg, or open the converter log), saying `reason` on its own
-    // standard error, or, when that is empty, as the converter log's last line.
+    // ConverterNotStarted: the shell ended with `code` before ffmpeg ran, saying why:
+    // `reason`, on its own standard error, or, after it has opened the converter log
+    // (that it could not fork or find ffmpeg), as the log's last line.
     enum class Kind {
         Exited,
         Signalled,
@@ -70,6 +70,7 @@ enum class ConverterSkip {
     None,
     OwnedByAnotherUser,  // it, or a link on the way to it, belongs to another user
     OthersMayChange,     // users besides its owner, the user and the system may write it
+    OthersMayReplace,    // another user may put another file in its place (`skippedVia`)
 };
 
 struct ConverterLocation {
@@ -79,6 +80,7 @@ struct ConverterLocation {
     // A converter that was found but not taken, and why, for a line in the log pane.
     std::wstring skipped;
     ConverterSkip skippedWhy = ConverterSkip::None;
+    std::wstring skippedVia;  // for OthersMayReplace: the folder or link that allows it
 };
 
 struct LaunchResult {

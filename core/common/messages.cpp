@@ -4,26 +4,13 @@
 #include <cwchar>
 
 #include "core/common/shown_text.h"
+#include "core/common/text.h"
 #include "core/common/utf8.h"
 
 namespace vexlo {
 namespace messages {
 
 namespace {
-
-// The shell puts "NAME: LINE: " before what it says (its own name, or the script's): the
-// words after it are the reason.
-std::wstring ShellWords(const std::wstring& said) {
-    const auto colon = said.find(L": ");
-    if (colon == std::wstring::npos) return said;
-    const auto number = colon + 2;
-    const auto after = said.find(L": ", number);
-    if (after == std::wstring::npos || after == number ||
-        said.find_first_not_of(L"0123456789", number) != after) {
-        return said;
-    }
-    return said.substr(after + 2);
-}
 
 // " (/media/share: Permission denied)", as in "Cannot create script ! (...)"
 std::wstring NameAndReason(const std::wstring& path, const std::wstring& reason) {
@@ -138,11 +125,9 @@ std::wstring ConversionFailed(const ConverterExit& exit) {
                L") !";
     }
     if (exit.kind == ConverterExit::Kind::ConverterNotStarted) {
-        if (exit.reason.empty()) {
-            return L"\r\nCannot start ffmpeg: the shell that runs it ended with status " +
-                   std::to_wstring(exit.code) + L" !";
-        }
-        return L"\r\nCannot start ffmpeg (" + EscapeControls(ShellWords(exit.reason)) + L") !";
+        const std::wstring words = ShellWords(exit.reason);
+        return L"\r\nCannot start ffmpeg (" + EscapeControls(words.empty() ? exit.reason : words) +
+               L") !";
     }
     if (exit.kind == ConverterExit::Kind::ShellSignalled) {
         return L"\r\nError during conversion\r\nThe converter script's shell was stopped by "
@@ -181,9 +166,13 @@ std::wstring SequencePattern(const std::wstring& path) {
            DisplayName(path) + L" ! Rename it without %d.";
 }
 
-std::wstring ConverterSkipped(const std::wstring& path, ConverterSkip why) {
-    const wchar_t* reason = why == ConverterSkip::OwnedByAnotherUser ? L"it belongs to another user"
-                                                                     : L"other users may change it";
+std::wstring ConverterSkipped(const std::wstring& path, ConverterSkip why,
+                              const std::wstring& via) {
+    std::wstring reason = why == ConverterSkip::OwnedByAnotherUser ? L"it belongs to another user"
+                                                                   : L"other users may change it";
+    if (why == ConverterSkip::OthersMayReplace) {
+        reason = L"another user may put another file in its place through " + DisplayName(via);
+    }
     return L"Not running " + DisplayName(path) + L" : " + reason +
            L"; looking for ffmpeg in the next place.";
 }

@@ -212,7 +212,9 @@ std::wstring CannotCreateLog(const std::wstring& reason);
 std::wstring NotUsersAlone(const std::wstring& path);
 std::wstring IsRunFile(const std::wstring& path);
 std::wstring SequencePattern(const std::wstring& path);
-std::wstring ConverterSkipped(const std::wstring& path, ConverterSkip why);
+// `via`: for OthersMayReplace, the folder or link through which another user could.
+std::wstring ConverterSkipped(const std::wstring& path, ConverterSkip why,
+                              const std::wstring& via = {});
 std::wstring WorkDirectoryBusy(const std::wstring& directory);
 std::wstring OthersMayRename(const std::wstring& directory, const RenameRisk& why);
 // Another user could have the destination's name lead elsewhere before the output is in place.

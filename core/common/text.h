@@ -20,4 +20,9 @@ std::wstring UpperAscii(std::wstring text);
 // characters, upper-cased, are ".TS".
 bool HasTsExtension(std::wstring_view path);
 
+// What the converter script's shell said of its own, without the "NAME: LINE: " it puts
+// first (NAME is the shell's or the script's name, one word, which varies with the shell);
+// empty when `line` is not in that shape, as none of ffmpeg's is.
+std::wstring ShellWords(std::wstring_view line);
+
 }  // namespace vexlo

@@ -1,6 +1,7 @@
 // The end of a run: the converter has ended (Finish), the host stopped it (Stop), or it
 // could not be followed; what the run leaves is removed and its outcome told.
 #include "core/common/messages.h"
+#include "core/common/text.h"
 #include "core/engine/conversion.h"
 
 namespace vexlo {
@@ -48,12 +49,14 @@ void ConversionEngine::Finish(const ConverterExit& exit) {
 
 RunOutcome ConversionEngine::OutcomeOf(const ConverterExit& exit) {
     // What never started is not a failed conversion: ffmpeg did not run. A shell that could
-    // not run ffmpeg said why in the converter log.
-    if (exit.NeverStarted()) {
-        ConverterExit told = exit;
-        if (told.reason.empty() && !m_tail.empty()) told.reason = m_tail.back();
-        return RunOutcome::CouldNotStart(messages::ConversionFailed(told));
+    // not fork or run ffmpeg says why in the converter log, where it had sent ffmpeg's
+    // messages before it tried.
+    ConverterExit told = exit;
+    if (told.kind == ConverterExit::Kind::Exited && told.code != 0 && !m_tail.empty() &&
+        !ShellWords(m_tail.back()).empty()) {
+        told = {ConverterExit::Kind::ConverterNotStarted, told.code, m_tail.back()};
     }
+    if (told.NeverStarted()) return RunOutcome::CouldNotStart(messages::ConversionFailed(told));
     if (!exit.Succeeded()) return RunOutcome::Failed(exit);
     const auto output = m_services.files.Stat(WrittenPath());
     if (!output || (output->regular && output->size == 0)) {

@@ -79,7 +79,8 @@ ConversionEngine::StartResult ConversionEngine::Start(const ConversionRequest& r
 
     const ConverterLocation ffmpeg = m_services.launcher.LocateConverter(m_strStartDir);
     if (!ffmpeg.skipped.empty())
-        m_host.Notice(messages::ConverterSkipped(ffmpeg.skipped, ffmpeg.skippedWhy));
+        m_host.Notice(
+            messages::ConverterSkipped(ffmpeg.skipped, ffmpeg.skippedWhy, ffmpeg.skippedVia));
     if (!ffmpeg.path)
         return Refuse(RunOutcome::Refused(messages::ConverterNotFound(ffmpeg.searched)));
 

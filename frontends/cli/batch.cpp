@@ -142,7 +142,9 @@ int ConvertBatch(Runner& runner, const BatchOptions& options) {
     if (!options.verbose) {
         const ConverterLocation where = NativeLauncher().LocateConverter(CurrentDirectory());
         if (!where.skipped.empty()) {
-            WriteText(stderr, messages::ConverterSkipped(where.skipped, where.skippedWhy) + L"\n");
+            WriteText(stderr, messages::ConverterSkipped(where.skipped, where.skippedWhy,
+                                                         where.skippedVia) +
+                                  L"\n");
         }
     }
     const std::vector<std::wstring> existing = runner.ExistingDestinations();

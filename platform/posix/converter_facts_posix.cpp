@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/converter_search.h"
+#include "platform/native.h"
 #include "platform/posix/native_name.h"
 #include "platform/startup.h"
 
@@ -68,6 +69,10 @@ public:
         }
         if (!S_ISLNK(link.st_mode)) return {WritersOf(target)};
         return {WritersOf(link), WritersOf(target)};
+    }
+
+    RenameRisk WhyOthersMayRedirect(const std::wstring& file) const override {
+        return NativeFiles().WhyOthersMayRedirect(file);
     }
 };
 

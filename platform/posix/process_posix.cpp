@@ -17,6 +17,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/converter_search.h"
@@ -80,6 +81,36 @@ public:
 
 private:
     int fd_;
+};
+
+// A pipe whose writing end the spawned side receives (numbered as InheritedFd numbers it)
+// and whose reading end stays the program's: closed with the pipe unless it is taken.
+class HandedPipe {
+public:
+    explicit HandedPipe(int above) {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+            error_ = errno;
+            return;
+        }
+        read_ = ends[0];
+        write_ = std::make_unique<InheritedFd>(ends[1], above);
+        if (write_->get() < 0) error_ = errno;
+        ::close(ends[1]);
+    }
+    ~HandedPipe() {
+        if (read_ >= 0) ::close(read_);
+    }
+    HandedPipe(const HandedPipe&) = delete;
+    HandedPipe& operator=(const HandedPipe&) = delete;
+    int error() const { return error_; }  // 0 once both ends are there
+    int WriteEnd() const { return write_ ? write_->get() : -1; }
+    int TakeReadEnd() { return std::exchange(read_, -1); }
+
+private:
+    int read_ = -1;
+    std::unique_ptr<InheritedFd> write_;
+    int error_ = 0;
 };
 
 // A converter tied to the program: the kernel sends this signal to its guard when the
@@ -166,12 +197,8 @@ void KillOwnGroup(int) { ::kill(0, SIGKILL); }
     ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
 }
 
-// The script's shell reports a converter killed by signal N as the status 128 + N, and
-// one it could not run as 126 (found, but not executable) or 127 (not found); its words
-// on that go to the converter log, where ffmpeg's would have gone.
+// The script's shell reports a converter killed by signal N as the status 128 + N.
 constexpr int kShellSignalBase = 128;
-constexpr int kShellCannotRun = 126;
-constexpr int kShellNotFound = 127;
 constexpr int kLastSignal = 64;
 
 ConverterExit FromShellCode(int code) {
@@ -284,10 +311,9 @@ public:
                                           posix::ErrorText(error)};
                 } else if (exit_ && exit_->kind == ConverterExit::Kind::Exited &&
                            exit_->code != 0) {
-                    const auto words = ShellSaid(said_);
-                    if (words || exit_->code == kShellCannotRun || exit_->code == kShellNotFound) {
+                    if (auto words = ShellSaid(said_)) {
                         exit_ = ConverterExit{ConverterExit::Kind::ConverterNotStarted, exit_->code,
-                                              words.value_or(std::wstring())};
+                                              std::move(*words)};
                     }
                 }
                 ::kill(-pid_, SIGKILL);
@@ -366,16 +392,8 @@ public:
 
         // The shell's own standard error, so that ffmpeg is not blamed for what kept it
         // from starting. Only the shell has it: the script sends ffmpeg's to the log.
-        int saidEnds[2];
-        if (::pipe2(saidEnds, O_CLOEXEC | O_NONBLOCK) != 0)
-            return {nullptr, posix::ErrorText(errno)};
-        const InheritedFd said(saidEnds[1], above);
-        ::close(saidEnds[1]);
-        if (said.get() < 0) {
-            const int error = errno;
-            ::close(saidEnds[0]);
-            return {nullptr, posix::ErrorText(error)};
-        }
+        HandedPipe said(above);
+        if (said.error() != 0) return {nullptr, posix::ErrorText(said.error())};
 
         // The script is an argument, never part of a command line.
         std::string sh = "sh", dashes = "--", byFd = "/dev/fd/" + std::to_string(kScriptFd);
@@ -384,20 +402,8 @@ public:
             // The shell receives the script as kScriptFd and the locks after it.
             std::vector<int> fds{scriptFd.get()};
             for (const auto& lockFd : lockFds) fds.push_back(lockFd->get());
-            int reportEnds[2];
-            if (::pipe2(reportEnds, O_CLOEXEC | O_NONBLOCK) != 0) {
-                const int error = errno;
-                ::close(saidEnds[0]);
-                return {nullptr, posix::ErrorText(error)};
-            }
-            const InheritedFd report(reportEnds[1], above);
-            ::close(reportEnds[1]);
-            if (report.get() < 0) {
-                const int error = errno;
-                ::close(reportEnds[0]);
-                ::close(saidEnds[0]);
-                return {nullptr, posix::ErrorText(error)};
-            }
+            HandedPipe report(above);
+            if (report.error() != 0) return {nullptr, posix::ErrorText(report.error())};
             const pid_t program = ::getpid();
             // Blocked across the fork, so that no signal runs the program's handler in the
             // guard before the guard has set its own.
@@ -405,15 +411,15 @@ public:
             sigfillset(&all);
             ::pthread_sigmask(SIG_SETMASK, &all, &kept);
             const pid_t guard = ::fork();
-            if (guard == 0) GuardConverter(program, fds, said.get(), report.get(), argv);
+            if (guard == 0) {
+                GuardConverter(program, fds, said.WriteEnd(), report.WriteEnd(), argv);
+            }
             const int error = errno;
             ::pthread_sigmask(SIG_SETMASK, &kept, nullptr);
-            if (guard < 0) {
-                ::close(reportEnds[0]);
-                ::close(saidEnds[0]);
-                return {nullptr, posix::ErrorText(error)};
-            }
-            return {std::make_unique<PosixConverterRun>(guard, saidEnds[0], reportEnds[0]), {}};
+            if (guard < 0) return {nullptr, posix::ErrorText(error)};
+            return {std::make_unique<PosixConverterRun>(guard, said.TakeReadEnd(),
+                                                        report.TakeReadEnd()),
+                    {}};
         }
 
         posix_spawn_file_actions_t actions;
@@ -423,7 +429,7 @@ public:
         // Nothing reads the converter's terminal: its messages go to the converter log.
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, said.get(), 2);
+        posix_spawn_file_actions_adddup2(&actions, said.WriteEnd(), 2);
         posix_spawn_file_actions_adddup2(&actions, scriptFd.get(), kScriptFd);
         int target = kScriptFd + 1;
         for (const auto& lockFd : lockFds) {
@@ -446,11 +452,8 @@ public:
         const int error = posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
-        if (error != 0) {
-            ::close(saidEnds[0]);
-            return {nullptr, posix::ErrorText(error)};
-        }
-        return {std::make_unique<PosixConverterRun>(pid, saidEnds[0]), {}};
+        if (error != 0) return {nullptr, posix::ErrorText(error)};
+        return {std::make_unique<PosixConverterRun>(pid, said.TakeReadEnd()), {}};
     }
 
     void TieConvertersToProgram() override { tied_ = true; }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/converter_search.h"
+#include "platform/native.h"
 #include "platform/startup.h"
 #include "platform/win32/win32_handle.h"
 #include "platform/win32/win32_owner.h"
@@ -71,6 +72,10 @@ public:
         std::vector<WhoMayWrite> writers{WritersOf(file, FILE_FLAG_OPEN_REPARSE_POINT)};
         if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) writers.push_back(WritersOf(file, 0));
         return writers;
+    }
+
+    RenameRisk WhyOthersMayRedirect(const std::wstring& file) const override {
+        return NativeFiles().WhyOthersMayRedirect(file);
     }
 };
 

@@ -13,9 +13,12 @@
 #include "cli/cli_support.h"
 #include "support/named_case.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace vexlo {
 namespace {
+
+using test::kAnotherUser;
 
 namespace fs = std::filesystem;
 using test::Ran;
@@ -24,7 +27,6 @@ using test::RunVexlo;
 using test::TempDir;
 using test::WriteFile;
 
-constexpr uid_t kNobody = 65534;
 constexpr const char* kNobodyText = "65534";
 
 // A stand-in converter that first runs `attack` (as the other user would, between the
@@ -112,7 +114,7 @@ TEST(CommandLineDestination, AChainOfLinksThroughAnotherUsersLinkIsRefused) {
     WriteFile(dir / "clip.mp4", "video");
     WriteFile(dir / "mine.ts", "the user's earlier output");
     fs::create_symlink(dir / "mine.ts", dir / "m" / "current.ts");
-    ASSERT_EQ(::lchown((dir / "m" / "current.ts").c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::lchown((dir / "m" / "current.ts").c_str(), kAnotherUser, kAnotherUser), 0);
     fs::create_symlink("m/current.ts", dir / "out.ts");
     InstallAttackingConverter(dir, "");
     const Ran ran = RunVexlo({"convert", "clip.mp4", "out.ts"}, dir.path());
@@ -136,14 +138,14 @@ void GiveTo(const fs::path& path, uid_t uid) {
 // taking its name: ffmpeg could not write it either. Refused before anything runs, saying why.
 TEST(CommandLineDestination, AWriteProtectedDestinationIsRefused) {
     TempDir dir;
-    GiveTo(dir.path(), kNobody);
+    GiveTo(dir.path(), kAnotherUser);
     WriteFile(dir / "clip.mp4", "video");
     WriteFile(dir / "out.ts", "the user's earlier output");
     ASSERT_EQ(::chmod((dir / "out.ts").c_str(), 0444), 0);
-    GiveTo(dir / "out.ts", kNobody);
+    GiveTo(dir / "out.ts", kAnotherUser);
     InstallAttackingConverter(dir, "");
-    GiveTo(dir / "ffmpeg", kNobody);
-    const Ran ran = test::RunVexloAs(kNobody, {"convert", "clip.mp4", "out.ts"}, dir.path());
+    GiveTo(dir / "ffmpeg", kAnotherUser);
+    const Ran ran = test::RunVexloAs(kAnotherUser, {"convert", "clip.mp4", "out.ts"}, dir.path());
     EXPECT_EQ(ran.status, 1) << ran.out << ran.err;
     EXPECT_NE(ran.err.find("Cannot write the destination ! (" + (dir / "out.ts").string() +
                            ": Permission denied)"),
@@ -158,16 +160,17 @@ TEST(CommandLineDestination, AWriteProtectedDestinationIsRefused) {
 // hidden file, which the user never gave).
 TEST(CommandLineDestination, AReadOnlyFolderIsRefusedInTheUsersWords) {
     TempDir dir;
-    GiveTo(dir.path(), kNobody);
+    GiveTo(dir.path(), kAnotherUser);
     fs::create_directory(dir / "ro");
     WriteFile(dir / "clip.mp4", "video");
     WriteFile(dir / "ro" / "out.ts", "the user's earlier output");
-    GiveTo(dir / "ro" / "out.ts", kNobody);
-    GiveTo(dir / "ro", kNobody);
+    GiveTo(dir / "ro" / "out.ts", kAnotherUser);
+    GiveTo(dir / "ro", kAnotherUser);
     ASSERT_EQ(::chmod((dir / "ro").c_str(), 0555), 0);
     InstallAttackingConverter(dir, "");
-    GiveTo(dir / "ffmpeg", kNobody);
-    const Ran ran = test::RunVexloAs(kNobody, {"convert", "clip.mp4", "ro/out.ts"}, dir.path());
+    GiveTo(dir / "ffmpeg", kAnotherUser);
+    const Ran ran =
+        test::RunVexloAs(kAnotherUser, {"convert", "clip.mp4", "ro/out.ts"}, dir.path());
     EXPECT_EQ(ran.status, 1) << ran.out << ran.err;
     EXPECT_NE(ran.err.find("Cannot write the destination into its folder ! (ro: Permission "
                            "denied)"),
@@ -183,7 +186,7 @@ TEST(CommandLineDestination, AReadOnlyFolderIsRefusedInTheUsersWords) {
 // the owner, that user, the owning group, the mask and others, each {tag, permissions, id}.
 std::string AccessList() {
     const std::array<std::array<std::uint32_t, 3>, 5> entries{{{0x01, 6, 0xFFFFFFFF},
-                                                               {0x02, 4, kNobody},
+                                                               {0x02, 4, kAnotherUser},
                                                                {0x04, 0, 0xFFFFFFFF},
                                                                {0x10, 4, 0xFFFFFFFF},
                                                                {0x20, 0, 0xFFFFFFFF}}};
@@ -214,7 +217,7 @@ TEST(CommandLineDestination, AReplacedDestinationKeepsItsProtection) {
     WriteFile(dir / "clip.mp4", "video");
     WriteFile(dir / "out.ts", "the user's earlier output");
     const fs::path out = dir / "out.ts";
-    ASSERT_EQ(::chown(out.c_str(), static_cast<uid_t>(-1), kNobody), 0);
+    ASSERT_EQ(::chown(out.c_str(), static_cast<uid_t>(-1), kAnotherUser), 0);
     ASSERT_EQ(::chmod(out.c_str(), 0600), 0);
     const std::string list = AccessList();
     ASSERT_EQ(::setxattr(out.c_str(), "system.posix_acl_access", list.data(), list.size(), 0), 0);
@@ -229,7 +232,7 @@ TEST(CommandLineDestination, AReplacedDestinationKeepsItsProtection) {
     ASSERT_EQ(::stat(out.c_str(), &after), 0);
     EXPECT_NE(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
-    EXPECT_EQ(after.st_gid, kNobody);
+    EXPECT_EQ(after.st_gid, kAnotherUser);
     EXPECT_EQ(Attribute(out, "system.posix_acl_access"), list);
     EXPECT_EQ(Attribute(out, "user.note"), "kept");
 }
@@ -239,14 +242,14 @@ TEST(CommandLineDestination, AReplacedDestinationKeepsItsProtection) {
 TEST(CommandLineDestination, AGroupThatCannotBeKeptLosesAccess) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs a second account";
     TempDir dir;
-    GiveTo(dir.path(), kNobody);
+    GiveTo(dir.path(), kAnotherUser);
     WriteFile(dir / "clip.mp4", "video");
     WriteFile(dir / "out.ts", "the user's earlier output");
-    ASSERT_EQ(::chown((dir / "out.ts").c_str(), kNobody, 0), 0);
+    ASSERT_EQ(::chown((dir / "out.ts").c_str(), kAnotherUser, 0), 0);
     ASSERT_EQ(::chmod((dir / "out.ts").c_str(), 0640), 0);
     InstallAttackingConverter(dir, "");
-    GiveTo(dir / "ffmpeg", kNobody);
-    const Ran ran = test::RunVexloAs(kNobody, {"convert", "clip.mp4", "out.ts"}, dir.path());
+    GiveTo(dir / "ffmpeg", kAnotherUser);
+    const Ran ran = test::RunVexloAs(kAnotherUser, {"convert", "clip.mp4", "out.ts"}, dir.path());
     EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
     struct stat after {};
     ASSERT_EQ(::stat((dir / "out.ts").c_str(), &after), 0);
@@ -293,9 +296,9 @@ TEST_P(OutDirPlaces, AreTheUsersOwn) {
     ASSERT_EQ(::chmod((dir / "shared").c_str(), 01777), 0);
     fs::create_directories(dir / "theirs");
     ASSERT_EQ(::chmod((dir / "theirs").c_str(), 0777), 0);
-    GiveTo(dir / "theirs", kNobody);
+    GiveTo(dir / "theirs", kAnotherUser);
     fs::create_directory_symlink(dir / "theirs", dir / "shared" / "link");
-    GiveTo(dir / "shared" / "link", kNobody);
+    GiveTo(dir / "shared" / "link", kAnotherUser);
     WriteFile(dir / "clip.mp4", "video");
     InstallAttackingConverter(dir, "");
     const Ran ran = RunVexlo({"convert", "--out-dir", c.outDir, "clip.mp4"}, dir.path());
@@ -332,7 +335,7 @@ TEST(CommandLineDestination, AnotherUsersFileInTheHiddenFilesPlaceStays) {
     const fs::path left = dir / ".out.ts.vexlo-part";
     WriteFile(left, "their file");
     ASSERT_EQ(::chmod(left.c_str(), 0644), 0);
-    GiveTo(left, kNobody);
+    GiveTo(left, kAnotherUser);
     InstallAttackingConverter(dir, "");
     const Ran ran = RunVexlo({"convert", "clip.mp4", "out.ts"}, dir.path());
     EXPECT_EQ(ran.status, 1) << ran.out << ran.err;

@@ -162,7 +162,7 @@ std::string MemoryFiles::Contents(const std::wstring& path) const {
 }
 
 ConverterLocation FakeLauncher::LocateConverter(const std::wstring& startDir) {
-    ConverterLocation where{std::nullopt, {startDir}, skipped, skippedWhy};
+    ConverterLocation where{std::nullopt, {startDir}, skipped, skippedWhy, {}};
     if (converterPresent) where.path = startDir + L"/ffmpeg";
     return where;
 }

@@ -8,15 +8,16 @@
 
 #include "core/common/messages.h"
 #include "support/native_run.h"
+#include "support/unprivileged.h"
 
 namespace vexlo {
 namespace {
 
+using test::kAnotherUser;
+
 using test::InstallStandIn;
 using test::NativeRun;
 using test::TempDir;
-
-constexpr uid_t kNobody = 65534;
 
 // The user's link leads through another user's link in a shared folder with the sticky bit
 // to a file of the user's: after "Replace? Yes" the run is refused, naming the other user's
@@ -29,7 +30,7 @@ TEST(WindowDestination, AChainOfLinksThroughAnotherUsersLinkIsRefused) {
     test::WriteFile(dir / "clip.mp4", "video");
     test::WriteFile(dir / "mine.ts", "the user's earlier output");
     std::filesystem::create_symlink(dir / "mine.ts", dir / "m" / "current.ts");
-    ASSERT_EQ(::lchown((dir / "m" / "current.ts").c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::lchown((dir / "m" / "current.ts").c_str(), kAnotherUser, kAnotherUser), 0);
     std::filesystem::create_symlink("m/current.ts", dir / "out.ts");
     InstallStandIn(dir, "exit 0\n");
     NativeRun run(dir.wide());

@@ -12,15 +12,16 @@
 #include "core/common/messages.h"
 #include "support/named_case.h"
 #include "support/native_run.h"
+#include "support/unprivileged.h"
 
 namespace vexlo {
 namespace {
 
+using test::kAnotherUser;
+
 using test::InstallStandIn;
 using test::NativeRun;
 using test::TempDir;
-
-constexpr uid_t kNobody = 65534;
 
 // Whether every child of this process has ended and waits to be collected.
 bool AllChildrenEnded() {
@@ -58,7 +59,7 @@ TEST_F(SafetyRun, RunFilesThatOthersOwnOrMayWriteAreNeverReused) {
             test::WriteFile(dir / name, "");
             ASSERT_EQ(::chmod((dir / name).c_str(), 0666), 0);
             if (foreign) {
-                ASSERT_EQ(::chown((dir / name).c_str(), kNobody, kNobody), 0);
+                ASSERT_EQ(::chown((dir / name).c_str(), kAnotherUser, kAnotherUser), 0);
             }
             NativeRun run(dir.wide());
             run.Convert(Source(), Destination());
@@ -86,15 +87,15 @@ TEST_F(SafetyRun, ADestinationAnotherUserPlantedIsRefused) {
         switch (planted) {
             case Planted::TheirFile:
                 test::WriteFile(dir / "clip.ts", "theirs");
-                ASSERT_EQ(::chown((dir / "clip.ts").c_str(), kNobody, kNobody), 0);
+                ASSERT_EQ(::chown((dir / "clip.ts").c_str(), kAnotherUser, kAnotherUser), 0);
                 break;
             case Planted::TheirLink:
                 std::filesystem::create_symlink(dir / "mine.txt", dir / "clip.ts");
-                ASSERT_EQ(::lchown((dir / "clip.ts").c_str(), kNobody, kNobody), 0);
+                ASSERT_EQ(::lchown((dir / "clip.ts").c_str(), kAnotherUser, kAnotherUser), 0);
                 break;
             case Planted::OwnLinkToTheirFile:
                 test::WriteFile(dir / "theirs.txt", "their file");
-                ASSERT_EQ(::chown((dir / "theirs.txt").c_str(), kNobody, kNobody), 0);
+                ASSERT_EQ(::chown((dir / "theirs.txt").c_str(), kAnotherUser, kAnotherUser), 0);
                 ASSERT_EQ(::chmod((dir / "theirs.txt").c_str(), 0666), 0);
                 std::filesystem::create_symlink(dir / "theirs.txt", dir / "clip.ts");
                 break;
@@ -175,9 +176,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ForeignFolderCase{"WritableByAll", "parent/run", 0777, kSelf, true},
         ForeignFolderCase{"WritableByTheGroup", "parent/run", 0770, kSelf, true},
-        ForeignFolderCase{"AnotherUsers", "parent/run", 0755, kNobody, true},
+        ForeignFolderCase{"AnotherUsers", "parent/run", 0755, kAnotherUser, true},
         ForeignFolderCase{"AboveWritableByAll", "parent", 0777, kSelf, true},
-        ForeignFolderCase{"AboveAnotherUsers", "parent", 0755, kNobody, true},
+        ForeignFolderCase{"AboveAnotherUsers", "parent", 0755, kAnotherUser, true},
         ForeignFolderCase{"SharedWithTheStickyBit", "parent/run", 01777, kSelf, false},
         ForeignFolderCase{"AboveSharedWithTheStickyBit", "parent", 01777, kSelf, false}),
     ::testing::PrintToStringParamName());
@@ -209,7 +210,7 @@ TEST_F(SafetyRun, APlantedFfmpegInTheStartUpDirectoryIsSkipped) {
     EXPECT_EQ(where.skippedWhy, ConverterSkip::OthersMayChange);
     if (::geteuid() == 0) {
         ASSERT_EQ(::chmod((dir / "ffmpeg").c_str(), 0755), 0);
-        ASSERT_EQ(::chown((dir / "ffmpeg").c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(::chown((dir / "ffmpeg").c_str(), kAnotherUser, kAnotherUser), 0);
         EXPECT_EQ(NativeLauncher().LocateConverter(dir.wide()).skippedWhy,
                   ConverterSkip::OwnedByAnotherUser);
     }
@@ -221,6 +222,55 @@ TEST_F(SafetyRun, APlantedFfmpegInTheStartUpDirectoryIsSkipped) {
               0u)
         << test::Narrow(run.window.PaneText());
     EXPECT_FALSE(Exists("planted-ran"));
+}
+
+// The script runs ffmpeg by its name: an ffmpeg of the user's in a folder where another user
+// may put another file under that name (a folder others may write without the sticky bit, a
+// folder of theirs, either one where a link of the user's leads) is passed over, naming
+// that folder; in a folder with the sticky bit it is the user's alone and runs.
+TEST_F(SafetyRun, AnFfmpegWhoseNameOthersMayMakeLeadElsewhereIsSkipped) {
+    const std::filesystem::path start = dir / "start", tools = dir / "tools";
+    std::filesystem::create_directories(start);
+    std::filesystem::create_directories(tools);
+    test::WriteFile(tools / "ffmpeg", "#!/bin/sh\n", true);
+    struct Case {
+        const char* name;
+        std::filesystem::path folder;  // the folder others may change, or none
+        mode_t mode;
+        bool theirs;
+        bool link;
+    };
+    for (const Case& c :
+         {Case{"open", start, 0777, false, false},
+          Case{"open, through a link", tools, 0777, false, true},
+          Case{"sticky", {}, 01777, false, false}, Case{"another user's", start, 0755, true, false},
+          Case{"another user's, through a link", tools, 0755, true, true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.theirs && ::geteuid() != 0) continue;  // only root gives a folder away
+        std::filesystem::remove(start / "ffmpeg");
+        if (c.link) {
+            std::filesystem::create_symlink(tools / "ffmpeg", start / "ffmpeg");
+        } else {
+            test::WriteFile(start / "ffmpeg", "#!/bin/sh\n", true);
+        }
+        const std::filesystem::path changed = c.folder.empty() ? start : c.folder;
+        ASSERT_EQ(::chmod(changed.c_str(), c.mode), 0);
+        if (c.theirs) {
+            ASSERT_EQ(::chown(changed.c_str(), kAnotherUser, kAnotherUser), 0);
+        }
+        const ConverterLocation where = NativeLauncher().LocateConverter(start.wstring());
+        ASSERT_EQ(::chmod(changed.c_str(), 0755), 0);
+        ASSERT_EQ(::chown(changed.c_str(), ::geteuid(), ::getegid()), 0);
+        ASSERT_TRUE(where.path);
+        if (c.folder.empty()) {
+            EXPECT_EQ(*where.path, start.wstring() + L"/ffmpeg");
+            continue;
+        }
+        EXPECT_NE(*where.path, start.wstring() + L"/ffmpeg");
+        EXPECT_EQ(where.skipped, start.wstring() + L"/ffmpeg");
+        EXPECT_EQ(where.skippedWhy, ConverterSkip::OthersMayReplace);
+        EXPECT_EQ(where.skippedVia, c.folder.wstring());
+    }
 }
 
 // The shell that runs the script is killed while ffmpeg goes on: the whole converter

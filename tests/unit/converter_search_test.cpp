@@ -31,6 +31,10 @@ public:
         return !folder.empty() && folder.front() == L'/';
     }
     bool Runnable(const std::wstring& file) const override { return programs.count(file) != 0; }
+    RenameRisk WhyOthersMayRedirect(const std::wstring& file) const override {
+        const auto it = ways.find(file);
+        return it == ways.end() ? RenameRisk{} : it->second;
+    }
     std::vector<WhoMayWrite> Writers(const std::wstring& file) const override {
         looked.insert(file);
         const auto it = programs.find(file);
@@ -40,7 +44,8 @@ public:
     std::wstring programFolder = L"/opt/vexlo";
     std::vector<std::wstring> path{L"/usr/bin"};
     std::map<std::wstring, std::vector<WhoMayWrite>> programs;
-    mutable std::set<std::wstring> looked;  // whose writers were asked for
+    std::map<std::wstring, RenameRisk> ways;  // names another user may make lead elsewhere
+    mutable std::set<std::wstring> looked;    // whose writers were asked for
 };
 
 struct SearchCase {
@@ -138,6 +143,19 @@ INSTANTIATE_TEST_SUITE_P(
                                  ConverterSkip::OwnedByAnotherUser},
                       SearchCase{"None", {}, std::nullopt, {}, ConverterSkip::None}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// A program no one else may change, under a name another user may make lead to another
+// file, is passed over as well, with the folder or link that allows it.
+TEST(ConverterSearch, ANameOthersMayRedirectIsPassedOverWithWhatAllowsIt) {
+    FakeFacts facts;
+    facts.programs = {{kStart, {kMine}}, {kBeside, {kSystems}}};
+    facts.ways[kStart] = {RenameRisk::Kind::OpenWithoutStickyBit, L"/home/me"};
+    const ConverterLocation where = LocateConverterWith(facts, L"/home/me/videos");
+    EXPECT_EQ(where.path, kBeside);
+    EXPECT_EQ(where.skipped, kStart);
+    EXPECT_EQ(where.skippedWhy, ConverterSkip::OthersMayReplace);
+    EXPECT_EQ(where.skippedVia, L"/home/me");
+}
 
 // The program's own folder is searched once when it is the start-up folder; an empty or
 // relative PATH entry (wherever the program happens to start) is never searched.

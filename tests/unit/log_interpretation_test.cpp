@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "core/common/text.h"
 #include "core/monitor/log_fields.h"
 #include "core/monitor/progress.h"
 #include "frontends/cli/terminal_text.h"
 #include "support/dialog_fixture.h"
 #include "support/named_case.h"
+#include "support/temp_dir.h"
 
 namespace vexlo {
 namespace {
@@ -172,6 +174,27 @@ TEST_F(Interpretation, ADurationThatIsNoClockIsShownAsNotAvailable) {
     dlg.Engine().InterpretLogLine(L"  Duration: N/A, bitrate: N/A");
     dlg.Engine().InterpretLogLine(L"frame=1 time=00:00:01.00 speed=2x");
     EXPECT_EQ(TimesText(window.ShownProgress()), L"00:00:01.00 / N/A");
+}
+
+// The converter log's last line tells whether the shell, not ffmpeg, ended the run: only a
+// line in the shell's own shape, which no name of the user's can take on.
+TEST(ShellWords, AreTheShellsOwnLinesOnly) {
+    const struct {
+        const wchar_t* line;
+        const wchar_t* words;
+    } cases[] = {
+        {L"/dev/fd/3: 1: Cannot fork", L"Cannot fork"},
+        {L"sh: 1: /opt/ff/ffmpeg: not found", L"/opt/ff/ffmpeg: not found"},
+        {L"/dev/fd/3: 12: cannot create /v/log.txt: Permission denied",
+         L"cannot create /v/log.txt: Permission denied"},
+        {L"file:a: 1: b.mp4: No such file or directory", L""},
+        {L"clip.mp4: Invalid data found when processing input", L""},
+        {L"bash: 1: /opt/ff/ffmpeg: not found", L"/opt/ff/ffmpeg: not found"},
+        {L"Stream #0:0: 1: Video: h264", L""},
+        {L"sh: one: Cannot fork", L""},
+        {L"Conversion failed!", L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ShellWords(c.line), c.words) << test::Narrow(c.line);
 }
 
 }  // namespace

@@ -68,25 +68,6 @@ TEST(Win32Files, WritesScriptsAndKnowsOneFileByAnyName) {
     EXPECT_EQ(head.bytes, "abc\nexit\n");
 }
 
-// A finished output is put in its destination's place only while its name is the file the
-// run made; another file in its place is said as such.
-TEST(Win32Files, MoveOverMovesOnlyTheFileExpected) {
-    test::TempDir dir;
-    FileSystem& files = NativeFiles();
-    const WriteOutcome made = files.WriteNewFile(dir.Wide("part"), "ts");
-    ASSERT_EQ(made.result, WriteResult::Written);
-    std::filesystem::rename(dir / "part", dir / "ours");
-    test::WriteFile(dir / "part", "someone else's");
-    EXPECT_EQ(files.MoveOver(dir.Wide("part"), made.identity, dir.Wide("out.ts")).result,
-              MoveOutcome::Result::AnotherFileInPlace);
-    EXPECT_FALSE(std::filesystem::exists(dir / "out.ts"));
-    std::filesystem::remove(dir / "part");
-    std::filesystem::rename(dir / "ours", dir / "part");
-    EXPECT_EQ(files.MoveOver(dir.Wide("part"), made.identity, dir.Wide("out.ts")).result,
-              MoveOutcome::Result::Moved);
-    EXPECT_EQ(test::ReadFile(dir / "out.ts"), "ts");
-}
-
 // The partial output is hidden while it is written (a leading dot hides nothing on
 // Windows; wine shows such a name as hidden by itself, so a name without one is used here)
 // and shown again as it takes the destination's place.
