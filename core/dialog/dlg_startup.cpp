@@ -34,11 +34,15 @@ bool CVexloDlg::OnInitDialog() {
     return true;
 }
 
+// Always at the end, wherever the user has clicked or selected in the pane: the log's lines
+// stay whole and in order. The keyboard focus stays where the user has it: taking it at
+// each of ffmpeg's lines would keep a keyboard user from ever reaching STOP, and send the
+// keys meant for it into the pane.
 void CVexloDlg::AppendLog(const std::wstring& text, bool newLine) {
+    m_window.SetSelection(IDC_LOG, -1, -1);
     m_window.SetSelectionColourWhite(IDC_LOG);
     m_window.ReplaceSelection(IDC_LOG, text);
     if (newLine) m_window.ReplaceSelection(IDC_LOG, L"\r\n");
-    m_window.SetFocusTo(IDC_LOG);
     m_window.SetSelection(IDC_LOG, 0, -1);
     m_window.SetSelection(IDC_LOG, -1, -1);
 }

@@ -215,9 +215,11 @@ void Win32Dialog::ReplaceSelection(int id, const std::wstring& text) {
     SendMessageW(Item(id), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
+// The caret brought into view also while another control has the focus.
 void Win32Dialog::SetSelection(int id, int start, int end) {
     CHARRANGE range{start, end};
     SendMessageW(Item(id), EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+    SendMessageW(Item(id), EM_SCROLLCARET, 0, 0);
 }
 
 void Win32Dialog::ClearSelection(int id) { SendMessageW(Item(id), WM_CLEAR, 0, 0); }

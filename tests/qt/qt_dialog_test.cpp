@@ -138,19 +138,20 @@ TEST_F(QtDialog, TypingIntoTheBitRateFieldLeavesNoEntrySelected) {
     EXPECT_EQ(dialog.GetCurSel(IDC_BITRATE), -1);
 }
 
-TEST_F(QtDialog, AppendLogAppendsWhiteTextAtTheEndAndReplacesASelection) {
+TEST_F(QtDialog, AppendLogAppendsWhiteTextAtTheEndAndLeavesSelectionAndFocusAlone) {
     CVexloDlg& dlg = dialog.Logic();
+    C(IDCANCEL)->setFocus(Qt::OtherFocusReason);
     dlg.AppendLog(L"ab", false);
     dlg.AppendLog(L"cd", false);
     EXPECT_EQ(Pane()->Text(), QStringLiteral("abcd"));
     dlg.AppendLog(L"ef", true);
     dlg.AppendLog(L"x\ry\r\nz", false);
     EXPECT_EQ(Pane()->Text(), QStringLiteral("abcdef\nx\ny\nz"));
-    EXPECT_EQ(QApplication::focusWidget(), Pane());
+    EXPECT_EQ(QApplication::focusWidget(), C(IDCANCEL));
     Pane()->SetSelection(1, 3);  // the user selects "bc"
     dlg.AppendLog(L"X", false);
     dlg.AppendLog(L"Y", false);
-    EXPECT_EQ(Pane()->Text(), QStringLiteral("aXdef\nx\ny\nzY"));
+    EXPECT_EQ(Pane()->Text(), QStringLiteral("abcdef\nx\ny\nzXY"));
     EXPECT_EQ(Pane()->Caret(), Pane()->Text().size());
     EXPECT_FALSE(Pane()->HasSelection());
     EXPECT_EQ(Pane()->LineCount(), 4);
@@ -189,8 +190,9 @@ TEST_F(QtDialog, ThePaneIsEditableAndFollowsTheEnd) {
     QTest::keyClick(Pane(), Qt::Key_Down);
     QTest::keyClick(Pane(), Qt::Key_Home);
     QTest::keyClick(Pane(), Qt::Key_End, Qt::ShiftModifier);
-    dlg.AppendLog(L"X", false);  // replaces the selected "line 1"
-    EXPECT_EQ(Pane()->Text().left(10), QStringLiteral("aline\nX\nli"));
+    dlg.AppendLog(L"X", false);  // at the end, leaving the selected "line 1" whole
+    EXPECT_EQ(Pane()->Text().left(12), QStringLiteral("aline\nline 1"));
+    EXPECT_TRUE(Pane()->Text().endsWith(QStringLiteral("line 499\nX")));
     EXPECT_EQ(Pane()->Caret(), Pane()->Text().size());
 }
 

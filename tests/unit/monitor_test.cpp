@@ -221,7 +221,9 @@ TEST_F(DialogFixture, ATickOfAnUnknownTimerOnlyStopsThatTimer) {
     EXPECT_EQ(window.PaneText(), before);
 }
 
-TEST_F(DialogFixture, AppendLogReplacesTheUsersSelectionAndReturnsToTheEnd) {
+// The user's selection in the pane, and the focus on a button, outlive the appends.
+TEST_F(DialogFixture, AppendLogAppendsAtTheEndAndLeavesTheFocusAlone) {
+    window.SetFocusTo(IDOK);
     dlg.AppendLog(L"ab", false);
     dlg.AppendLog(L"cd", false);
     EXPECT_EQ(window.PaneText(), L"abcd");
@@ -231,8 +233,8 @@ TEST_F(DialogFixture, AppendLogReplacesTheUsersSelectionAndReturnsToTheEnd) {
     window.SetSelection(IDC_LOG, 1, 3);  // the user selects "bc"
     dlg.AppendLog(L"X", false);
     dlg.AppendLog(L"Y", false);
-    EXPECT_EQ(window.PaneText(), L"aXdef\r\nghY");
-    EXPECT_EQ(window.Focus(), IDC_LOG);
+    EXPECT_EQ(window.PaneText(), L"abcdef\r\nghXY");
+    EXPECT_EQ(window.Focus(), IDOK);
     EXPECT_EQ(window.CaretStart(), window.PaneText().size());
     EXPECT_EQ(window.CaretEnd(), window.PaneText().size());
 }

@@ -187,11 +187,12 @@ TEST_F(Win32DialogTest, ThePaneAppendsWhiteTextOnBlackAndHoldsALongLog) {
     RunModal(dialog, [&](HWND h) {
         const HWND pane = GetDlgItem(h, IDC_LOG);
         CVexloDlg& dlg = dialog.Logic();
+        SetFocus(GetDlgItem(h, IDCANCEL));
         dlg.AppendLog(L"ab", false);
         dlg.AppendLog(L"cd", true);
         dlg.AppendLog(L"ef", false);
         EXPECT_EQ(dialog.GetItemText(IDC_LOG), L"abcd\r\nef");
-        EXPECT_EQ(GetFocus(), pane);
+        EXPECT_EQ(GetFocus(), GetDlgItem(h, IDCANCEL));
         // The caret at the end; the pane counts a line break as one character.
         GETTEXTLENGTHEX count{GTL_DEFAULT, 1200};
         const auto length =
@@ -201,12 +202,12 @@ TEST_F(Win32DialogTest, ThePaneAppendsWhiteTextOnBlackAndHoldsALongLog) {
         SendMessageW(pane, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&caret));
         EXPECT_EQ(caret.cpMin, length);
         EXPECT_EQ(caret.cpMax, length);
-        // A selection the user made is replaced, and the caret goes back to the end.
+        // A selection the user made is left whole: the text goes at the end.
         CHARRANGE user{1, 3};
         SendMessageW(pane, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&user));
         dlg.AppendLog(L"X", false);
         dlg.AppendLog(L"Y", false);
-        EXPECT_EQ(dialog.GetItemText(IDC_LOG), L"aXd\r\nefY");
+        EXPECT_EQ(dialog.GetItemText(IDC_LOG), L"abcd\r\nefXY");
 
         // White text: every character of the pane, an explicit colour.
         CHARRANGE all{0, static_cast<LONG>(SendMessageW(pane, EM_GETTEXTLENGTHEX,
