@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cwctype>
 #include <string>
@@ -163,19 +164,7 @@ public:
     }
 
     WriteOutcome MakeOutputFile(const std::wstring& path) override {
-        const std::string name = NativeName(path);
-        const int fd =
-            name.empty()
-                ? -1
-                : ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            return {WriteResult::CannotCreate, ErrorText(name.empty() ? EINVAL : errno), {}};
-        }
-        struct stat st {};
-        FileIdentity identity;
-        if (::fstat(fd, &st) == 0) identity = IdentityOf(st);
-        ::close(fd);
-        return {WriteResult::Written, {}, identity};
+        return posix::MakeOutputFile(AT_FDCWD, NativeName(path));
     }
 
     MoveOutcome MoveOver(const std::wstring& from, const FileIdentity& expected,
@@ -187,6 +176,9 @@ public:
         if (::lstat(source.c_str(), &st) != 0) return {Result::Failed, ErrorText(errno)};
         if (!S_ISREG(st.st_mode) || IdentityOf(st) != expected) {
             return {Result::AnotherFileInPlace, {}};
+        }
+        if (::lstat(target.c_str(), &st) != 0 && errno == ENOENT) {
+            posix::GiveNewFileMode(AT_FDCWD, source, expected);
         }
         if (::rename(source.c_str(), target.c_str()) != 0)
             return {Result::Failed, ErrorText(errno)};
@@ -353,6 +345,50 @@ public:
 }  // namespace
 
 namespace posix {
+
+WriteOutcome MakeOutputFile(int folder, const std::string& name) {
+    const int fd = name.empty()
+                       ? -1
+                       : ::openat(folder, name.c_str(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return {WriteResult::CannotCreate, ErrorText(name.empty() ? EINVAL : errno), {}};
+    struct stat st {};
+    FileIdentity identity;
+    if (::fstat(fd, &st) == 0) identity = IdentityOf(st);
+    ::close(fd);
+    return {WriteResult::Written, {}, identity};
+}
+
+namespace {
+
+// The umask, read without changing it: setting it to learn it would touch every thread's
+// files made meanwhile. 022 where the kernel does not say.
+mode_t CurrentUmask() {
+    std::FILE* status = std::fopen("/proc/self/status", "re");
+    unsigned mask = 022;
+    if (status) {
+        char line[128];
+        while (std::fgets(line, sizeof line, status)) {
+            if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
+        }
+        std::fclose(status);
+    }
+    return static_cast<mode_t>(mask & 0777);
+}
+
+}  // namespace
+
+void GiveNewFileMode(int folder, const std::string& name, const FileIdentity& made) {
+    // Only the very file the run made, never through a link.
+    const int fd =
+        ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && IdentityOf(st) == made) {
+        (void)::fchmod(fd, 0666 & ~CurrentUmask());
+    }
+    ::close(fd);
+}
 
 RenameRisk WhyOthersMayRename(const std::string& directory) {
     const uid_t me = ::geteuid();

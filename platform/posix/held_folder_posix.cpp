@@ -71,19 +71,7 @@ public:
     }
 
     WriteOutcome MakeOutputFile(const std::wstring& name) override {
-        const std::string native = posix::NativeName(name);
-        const int fd = native.empty()
-                           ? -1
-                           : ::openat(fd_, native.c_str(),
-                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            return {WriteResult::CannotCreate, ErrorText(native.empty() ? EINVAL : errno), {}};
-        }
-        struct stat st {};
-        FileIdentity identity;
-        if (::fstat(fd, &st) == 0) identity = IdentityOf(st);
-        ::close(fd);
-        return {WriteResult::Written, {}, identity};
+        return posix::MakeOutputFile(fd_, posix::NativeName(name));
     }
 
     MoveOutcome MoveOver(const std::wstring& from, const FileIdentity& made, const std::wstring& to,
@@ -107,6 +95,8 @@ public:
             moved.otherNames = static_cast<std::uint64_t>(st.st_nlink) - 1;
         } else if (errno != ENOENT) {
             return {Result::Failed, ErrorText(errno)};
+        } else {
+            posix::GiveNewFileMode(fd_, source, made);
         }
         // The name itself is replaced, whatever it is by now: a link is never followed.
         if (::renameat(fd_, source.c_str(), fd_, target.c_str()) != 0) {

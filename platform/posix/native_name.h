@@ -24,6 +24,13 @@ std::wstring ErrorText(int error);
 // FileSystem::WhyOthersMayRename on a name as the system takes it (files_posix.cpp).
 RenameRisk WhyOthersMayRename(const std::string& directory);
 RenameRisk WhyOthersMayRedirect(const std::string& path);
+// A conversion's output file, made new as `name` in `folder` (AT_FDCWD: where the program
+// stands): only the user may read it until it takes the destination's place, so that what a
+// private destination will hold is never readable by others meanwhile.
+WriteOutcome MakeOutputFile(int folder, const std::string& name);
+// Gives an output that takes the place of no earlier file the mode a new file of the user's
+// gets (0666 less the umask).
+void GiveNewFileMode(int folder, const std::string& name, const FileIdentity& made);
 // FileSystem::HoldFolder on a name as the system takes it (held_folder_posix.cpp).
 std::unique_ptr<HeldFolder> HoldFolder(const std::string& folder, std::wstring& reason);
 

@@ -237,6 +237,24 @@ TEST(CommandLineDestination, AReplacedDestinationKeepsItsProtection) {
     EXPECT_EQ(Attribute(out, "user.note"), "kept");
 }
 
+// What the converter writes is the user's alone until it is whole (a destination kept private
+// is never readable by others meanwhile); a new destination then gets the mode the user's
+// umask gives new files.
+TEST(CommandLineDestination, TheOutputIsPrivateWhileWrittenAndANewOneGetsTheUsualMode) {
+    TempDir dir, io;
+    WriteFile(dir / "clip.mp4", "video");
+    InstallAttackingConverter(dir, "stat -c %a \"$out\" > \"$here/mode-while-written\"\n");
+    const Ran ran =
+        test::Finish(test::Start({"convert", "clip.mp4", "out.ts"}, io, dir.path(), nullptr,
+                                 nullptr, false, std::nullopt, [] { ::umask(027); }),
+                     io);
+    EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
+    EXPECT_EQ(ReadFile(dir / "mode-while-written"), "600\n");
+    struct stat after {};
+    ASSERT_EQ(::stat((dir / "out.ts").c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+}
+
 // Where the user cannot give the new file the old one's group (one the user is not in),
 // the group and others get no access: never more than the old file gave them.
 TEST(CommandLineDestination, AGroupThatCannotBeKeptLosesAccess) {
