@@ -108,9 +108,9 @@ public:
     virtual ExistingAnswer AskReplaceExisting(const std::vector<std::wstring>& /*destinations*/) {
         return ExistingAnswer::Cancel;
     }
-    // The queue has ended, its summary is in the pane: a window behind another asks for
-    // attention.
-    virtual void QueueEnded() {}
+    // The queue has ended, its summary is in the pane (`summary`, to be announced as a run's
+    // outcome is): a window behind another asks for attention.
+    virtual void QueueEnded(const std::wstring& /*summary*/) {}
 };
 
 }  // namespace vexlo

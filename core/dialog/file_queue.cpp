@@ -168,7 +168,10 @@ void FileQueue::End() {
         TallyOf(records), [](const RunOutcome& outcome) { return ReasonLine(outcome); });
     if (!counted.empty()) m_dlg.AppendLog(L"\r\n" + counted.front(), true);
     for (const std::wstring& line : FileLines(records)) m_dlg.AppendLog(line, true);
-    m_window.QueueEnded();
+    // Heard as the summary says it: the count, then each file not converted and why.
+    std::wstring summary;
+    for (const std::wstring& line : counted) summary += line + L"\n";
+    m_window.QueueEnded(SpokenOutcome(summary));
 }
 
 }  // namespace vexlo

@@ -151,13 +151,22 @@ std::wstring FirstLine(const std::wstring& text) {
     return {};
 }
 
-std::wstring LastLine(const std::wstring& text) {
+// ffmpeg's own words on what went wrong: its progress reports say nothing of it, and its
+// closing "Conversion failed!" nothing more than the status does (a full disk's "No space
+// left on device" comes before it).
+bool SaysWhy(const std::wstring& line) {
+    return !line.empty() && line != L"Conversion failed!" && !line.starts_with(L"frame=") &&
+           !line.starts_with(L"size=");
+}
+
+// The last line of `text` that says why.
+std::wstring LastErrorLine(const std::wstring& text) {
     std::wstring last;
     std::size_t begin = 0;
     while (begin < text.size()) {
         std::size_t end = text.find_first_of(L"\r\n", begin);
         if (end == std::wstring::npos) end = text.size();
-        if (std::wstring line = FirstLine(text.substr(begin, end - begin)); !line.empty()) {
+        if (std::wstring line = FirstLine(text.substr(begin, end - begin)); SaysWhy(line)) {
             last = std::move(line);
         }
         begin = end + 1;
@@ -168,8 +177,11 @@ std::wstring LastLine(const std::wstring& text) {
 }  // namespace
 
 std::wstring ReasonLine(const RunOutcome& outcome) {
-    if (outcome.kind == RunOutcome::Kind::Failed) {
-        if (std::wstring said = LastLine(outcome.converterTail); !said.empty()) {
+    // A converter stopped by a signal is said by the outcome's message: ffmpeg's last line
+    // is then whatever it was doing.
+    if (outcome.kind == RunOutcome::Kind::Failed &&
+        outcome.exit.kind == ConverterExit::Kind::Exited) {
+        if (std::wstring said = LastErrorLine(outcome.converterTail); !said.empty()) {
             // The script hands ffmpeg its names as "file:NAME" so that no name is taken for
             // a protocol; ffmpeg names the file the same way, which the user never wrote.
             if (said.starts_with(L"file:")) said.erase(0, 5);
@@ -184,6 +196,17 @@ std::wstring ReasonLine(const RunOutcome& outcome) {
         if (!rest.empty()) return rest;
     }
     return FirstLine(message);
+}
+
+std::wstring SpokenRunOutcome(const RunOutcome& outcome, const std::wstring& file) {
+    std::wstring spoken = SpokenOutcome(outcome.message);
+    if (outcome.kind != RunOutcome::Kind::Converted && outcome.kind != RunOutcome::Kind::Stopped) {
+        if (const std::wstring reason = ReasonLine(outcome);
+            spoken.find(reason) == std::wstring::npos) {
+            spoken += L"\n" + reason;
+        }
+    }
+    return file.empty() ? spoken : file + L": " + spoken;
 }
 
 std::vector<std::wstring> FileLines(const std::vector<JobRecord>& records) {

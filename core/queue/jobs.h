@@ -76,9 +76,14 @@ Tally TallyOf(const std::vector<JobRecord>& records);
 std::vector<std::wstring> SummaryLines(
     const Tally& tally, const std::function<std::wstring(const RunOutcome&)>& reason);
 
-// The first line of what says why a file failed: ffmpeg's last line when it left any (its
-// final message names the fault), else the outcome's message.
+// The first line of what says why a file failed: ffmpeg's last line that names the fault
+// when it ended by itself and left any, else the outcome's message.
 std::wstring ReasonLine(const RunOutcome& outcome);
+
+// What a screen reader hears as a run ends: its outcome and, for a file not converted, why
+// (ReasonLine), which the pane shows above the outcome; in a queue, `file` first, since by
+// then the window's title names the next one.
+std::wstring SpokenRunOutcome(const RunOutcome& outcome, const std::wstring& file);
 
 // Each file of a queue with what became of it, for the window's pane.
 std::vector<std::wstring> FileLines(const std::vector<JobRecord>& records);

@@ -9,6 +9,7 @@
 
 #include "core/dialog/window_title.h"
 #include "core/monitor/progress.h"
+#include "core/queue/jobs.h"
 #include "frontends/qt/outcome_notice.h"
 #include "frontends/qt/qt_dialog.h"
 
@@ -86,7 +87,8 @@ void QtVexloDialog::ShowQueuePosition(const std::optional<QueuePosition>& positi
 }
 
 void QtVexloDialog::OnRunEnded(const RunOutcome& outcome) {
-    m_notice->Announce(QString::fromStdWString(SpokenOutcome(outcome.message)));
+    m_notice->Announce(
+        QString::fromStdWString(SpokenRunOutcome(outcome, m_position ? m_position->name : L"")));
     // The queue's file in hand has ended; the next one shows its own place.
     m_position.reset();
     TitleState state;
@@ -94,7 +96,8 @@ void QtVexloDialog::OnRunEnded(const RunOutcome& outcome) {
     ShowTitle(state);
 }
 
-void QtVexloDialog::QueueEnded() {
+void QtVexloDialog::QueueEnded(const std::wstring& summary) {
+    m_notice->Announce(QString::fromStdWString(summary));
     TitleState state;
     state.ended = TitleState::Ended::Queue;
     ShowTitle(state);

@@ -65,7 +65,7 @@ public:
     void ShowQueuePosition(const std::optional<QueuePosition>& position) override;
     GoOnAnswer AskGoOnAfterStop(std::size_t remaining) override;
     ExistingAnswer AskReplaceExisting(const std::vector<std::wstring>& destinations) override;
-    void QueueEnded() override;
+    void QueueEnded(const std::wstring& summary) override;
 
     // QUIT, Escape and the close button: the logic decides whether the window closes.
     void reject() override;

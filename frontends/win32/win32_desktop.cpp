@@ -10,6 +10,7 @@
 #include "core/dialog/dialog_template.h"
 #include "core/dialog/window_title.h"
 #include "core/monitor/progress.h"
+#include "core/queue/jobs.h"
 #include "frontends/win32/win32_dialog.h"
 
 namespace vexlo {
@@ -114,7 +115,7 @@ void FlashUntilActive(HWND window) {
 
 void Win32Dialog::OnRunEnded(const RunOutcome& outcome) {
     if (!m_hWnd) return;
-    AnnounceOutcome(outcome.message);
+    AnnounceOutcome(SpokenRunOutcome(outcome, m_position ? m_position->name : L""));
     if (m_taskbar != nullptr) m_taskbar->SetProgressState(m_hWnd, TBPF_NOPROGRESS);
     // The queue's file in hand has ended; the next one shows its own place.
     m_position.reset();
@@ -130,7 +131,8 @@ void Win32Dialog::ShowQueuePosition(const std::optional<QueuePosition>& position
     ShowTitle({});
 }
 
-void Win32Dialog::QueueEnded() {
+void Win32Dialog::QueueEnded(const std::wstring& summary) {
+    if (m_hWnd) AnnounceOutcome(summary);
     TitleState state;
     state.ended = TitleState::Ended::Queue;
     ShowTitle(state);

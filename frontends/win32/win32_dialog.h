@@ -89,7 +89,7 @@ public:
     void ShowQueuePosition(const std::optional<QueuePosition>& position) override;
     GoOnAnswer AskGoOnAfterStop(std::size_t remaining) override;
     ExistingAnswer AskReplaceExisting(const std::vector<std::wstring>& destinations) override;
-    void QueueEnded() override;
+    void QueueEnded(const std::wstring& summary) override;
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -45,13 +45,17 @@ public:
         existingQuestions.push_back(destinations);
         return existingAnswer;
     }
-    void QueueEnded() override { ++queueEnds; }
+    void QueueEnded(const std::wstring& summary) override {
+        ++queueEnds;
+        queueSummaries.push_back(summary);
+    }
 
     // Answers for the next open choosers of several files; empty is a cancelled chooser.
     std::deque<std::vector<std::wstring>> filesChooserAnswers;
     std::vector<std::optional<QueuePosition>> positions;
     GoOnAnswer goOnAnswer = GoOnAnswer::GoOn;
     std::vector<std::size_t> goOnQuestions;
+    std::vector<std::wstring> queueSummaries;  // as announced
     ExistingAnswer existingAnswer = ExistingAnswer::Cancel;
     std::vector<std::vector<std::wstring>> existingQuestions;
     int queueEnds = 0;

@@ -117,6 +117,11 @@ TEST_F(QueueFixture, ThreeFilesConvertOneAfterAnotherToTheirSummary) {
               L"Converted: /videos/a.mp4\r\n"
               L"Failed: /videos/b.mp4 (/videos/b.mp4: Invalid data found when processing input)\r\n"
               L"Converted: /videos/c.avi\r\n");
+    // A screen reader hears the summary as the queue's outcome, not the last file's.
+    EXPECT_EQ(window.queueSummaries,
+              std::vector<std::wstring>{
+                  L"2 of 3 files converted.\nNot converted: /videos/b.mp4 (/videos/b.mp4: Invalid "
+                  L"data found when processing input)"});
     // The queue stays, to be converted again.
     EXPECT_TRUE(queue.IsQueued());
 }
@@ -594,6 +599,29 @@ TEST(BatchModel, TheSummaryCountsAndNamesWhatWasNotConverted) {
     EXPECT_EQ(ReasonLine(failed), L"/v/b.mp4: Invalid data found when processing input");
     EXPECT_EQ(ReasonLine(RunOutcome::Refused(messages::kSameFile)),
               L"Source and destination are the same file !");
+}
+
+// Why a file failed, as a summary and a screen reader say it: ffmpeg's last line that names
+// the fault, past its closing "Conversion failed!" and its progress; for a converter stopped by
+// a signal, the message, since ffmpeg's last line is then whatever it was doing.
+TEST(BatchModel, TheReasonIsTheLineThatNamesTheFault) {
+    RunOutcome full = RunOutcome::Failed({ConverterExit::Kind::Exited, 1});
+    full.converterTail =
+        L"frame=9 size=512kB time=00:00:01.00\rframe=10 size=512kB time=00:00:01.20\n"
+        L"Error writing trailer of file:/v/out.ts: No space left on device\n"
+        L"size=512kB time=00:00:01.20 bitrate=1\nConversion failed!\n";
+    EXPECT_EQ(ReasonLine(full),
+              L"Error writing trailer of file:/v/out.ts: No space left on device");
+    RunOutcome killed = RunOutcome::Failed({ConverterExit::Kind::Signalled, 9});
+    killed.converterTail = L"frame=90 fps=26 q=12.0 size=512kB time=00:00:03.00\n";
+    EXPECT_EQ(ReasonLine(killed), L"ffmpeg was stopped by signal 9 !");
+    // Heard with the outcome; in a queue, with the file's name first.
+    EXPECT_EQ(SpokenRunOutcome(full, L""),
+              L"Error during conversion\nffmpeg ended with status 1 !\nError writing trailer of "
+              L"file:/v/out.ts: No space left on device");
+    EXPECT_EQ(SpokenRunOutcome(killed, L"b.mp4"),
+              L"b.mp4: Error during conversion\nffmpeg was stopped by signal 9 !");
+    EXPECT_EQ(SpokenRunOutcome(RunOutcome::Converted(), L""), L"Conversion OK");
 }
 
 }  // namespace
