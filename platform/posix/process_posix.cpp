@@ -3,11 +3,13 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -131,6 +133,22 @@ void KillOwnGroup(int) { ::kill(0, SIGKILL); }
     ::_exit(127);
 }
 
+// The guard, leading its session, takes a terminal of its own that nothing reads or writes:
+// when the guard ends, however it ends (killed outright too, where it cannot stop anything
+// itself), the system hangs the terminal up and sends SIGHUP to its foreground group, the
+// shell and ffmpeg. Only the guard holds the terminal's master side. Without terminals
+// (no /dev/ptmx) the converter goes on without this, as it did.
+void HoldTerminal() {
+    const int master = ::open("/dev/ptmx", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0) return;
+    int unlock = 0;
+    const int terminal = ::ioctl(master, TIOCSPTLCK, &unlock) == 0
+                             ? ::ioctl(master, TIOCGPTPEER, O_RDWR | O_NOCTTY | O_CLOEXEC)
+                             : -1;
+    if (terminal < 0 || ::ioctl(terminal, TIOCSCTTY, 0) != 0) ::close(master);
+    if (terminal >= 0) ::close(terminal);
+}
+
 // Runs in the child of fork(): only async-signal-safe calls, nothing allocated. `report`
 // and `said` are numbered past every target, as the copies in `fds` are.
 [[noreturn]] void GuardConverter(pid_t program, const std::vector<int>& fds, int said, int report,
@@ -171,6 +189,7 @@ void KillOwnGroup(int) { ::kill(0, SIGKILL); }
             ::close(static_cast<int>(fd));
         }
     }
+    HoldTerminal();
     const pid_t shell = ::fork();
     if (shell < 0) GuardFailed(report);
     if (shell == 0) {

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <sstream>
+#include <string>
 
 #include "cli/cli_support.h"
 #include "support/named_case.h"
@@ -195,26 +197,47 @@ TEST(CommandLineSafety, TermThenKillSoonAfterLeavesNoConverterOutputOrPrivateDir
     }
 }
 
-// Killed outright (SIGKILL of the command line alone, which it cannot catch), the command
-// line still takes its converter with it: the converter and what it started, however busy.
+// The parent of `pid`, as the system records it; 0 when it is gone.
+pid_t ParentOf(pid_t pid) {
+    std::istringstream status(ReadFile("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("PPid:")) return static_cast<pid_t>(std::stoi(line.substr(5)));
+    }
+    return 0;
+}
+
+// Killed outright (SIGKILL, which it cannot catch), the command line still takes its
+// converter with it: the converter and what it started, however busy; also when every
+// process of the program is killed at once (killall -9), the one that watches the
+// converter for it included.
 TEST(CommandLineSafety, KilledOutrightItLeavesNoConverterRunning) {
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
+        const bool everyProcess = round >= 3;
         // The private directory it cannot remove stays in the test's own temporary folder.
         TempDir dir, io, tmp;
         test::WriteFile(dir / "clip.mp4", "video");
         test::WriteFile(dir / "ffmpeg",
-                        "#!/bin/sh\nsleep 60 &\necho $! > sleeper\necho $$ > pid\nwait\n", true);
+                        "#!/bin/sh\nsleep 60 &\necho $! > sleeper\necho $PPID > shell\n"
+                        "echo $$ > pid\nwait\n",
+                        true);
         const pid_t pid =
             Start({"convert", "clip.mp4", "out.ts"}, io, dir.path(), nullptr, tmp.path().c_str());
         ASSERT_TRUE(WaitForPid(dir / "pid"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(40 * round));
+        std::this_thread::sleep_for(std::chrono::milliseconds(40 * (round % 3)));
+        if (everyProcess) {
+            const pid_t guard = ParentOf(std::stoi(ReadFile(dir / "shell")));
+            ASSERT_GT(guard, 1);
+            ASSERT_NE(guard, pid);
+            ::kill(guard, SIGKILL);
+        }
         ::kill(pid, SIGKILL);
         Finish(pid, io);
         for (const char* name : {"pid", "sleeper"}) {
             const pid_t left = std::stoi(ReadFile(dir / name));
             const bool gone = ProcessGone(left);
             if (!gone) ::kill(left, SIGKILL);
-            EXPECT_TRUE(gone) << name << " round " << round;
+            EXPECT_TRUE(gone) << name << " round " << round
+                              << (everyProcess ? ", every process of the program killed" : "");
         }
     }
 }
