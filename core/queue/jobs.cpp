@@ -151,23 +151,26 @@ std::wstring FirstLine(const std::wstring& text) {
     return {};
 }
 
-// ffmpeg's own words on what went wrong: its progress reports say nothing of it, and its
-// closing "Conversion failed!" nothing more than the status does (a full disk's "No space
-// left on device" comes before it).
-bool SaysWhy(const std::wstring& line) {
+// ffmpeg's own words on what went wrong. Its progress reports say nothing of it, nor does its
+// banner, nor the indented lines of what it found in the files ("  Duration: ..."), and
+// its closing "Conversion failed!" nothing more than the status does (a full disk's "No
+// space left on device" comes before it).
+bool SaysWhy(const std::wstring& raw) {
+    if (raw.empty() || raw.front() == L' ' || raw.front() == L'\t') return false;
+    const std::wstring line = FirstLine(raw);
     return !line.empty() && line != L"Conversion failed!" && !line.starts_with(L"frame=") &&
-           !line.starts_with(L"size=");
+           !line.starts_with(L"size=") && !line.starts_with(L"ffmpeg version ");
 }
 
-// The last line of `text` that says why.
+// The last line of `text` that says why; empty when none does.
 std::wstring LastErrorLine(const std::wstring& text) {
     std::wstring last;
     std::size_t begin = 0;
     while (begin < text.size()) {
         std::size_t end = text.find_first_of(L"\r\n", begin);
         if (end == std::wstring::npos) end = text.size();
-        if (std::wstring line = FirstLine(text.substr(begin, end - begin)); SaysWhy(line)) {
-            last = std::move(line);
+        if (const std::wstring raw = text.substr(begin, end - begin); SaysWhy(raw)) {
+            last = FirstLine(raw);
         }
         begin = end + 1;
     }

@@ -13,9 +13,8 @@
 namespace vexlo {
 namespace {
 
-using test::kAnotherUser;
-
 using test::InstallStandIn;
+using test::kAnotherUser;
 using test::NativeRun;
 using test::TempDir;
 

@@ -612,6 +612,13 @@ TEST(BatchModel, TheReasonIsTheLineThatNamesTheFault) {
         L"size=512kB time=00:00:01.20 bitrate=1\nConversion failed!\n";
     EXPECT_EQ(ReasonLine(full),
               L"Error writing trailer of file:/v/out.ts: No space left on device");
+    // Lines that name no fault at all leave the status to say it.
+    RunOutcome silent = RunOutcome::Failed({ConverterExit::Kind::Exited, 1});
+    silent.converterTail =
+        L"ffmpeg version 5.1\n  configuration: --enable-gpl\n"
+        L"  Duration: 00:00:02.00, start: 0.000000\n"
+        L"frame=2 time=00:00:02.00 bitrate=1\n";
+    EXPECT_EQ(ReasonLine(silent), L"ffmpeg ended with status 1 !");
     RunOutcome killed = RunOutcome::Failed({ConverterExit::Kind::Signalled, 9});
     killed.converterTail = L"frame=90 fps=26 q=12.0 size=512kB time=00:00:03.00\n";
     EXPECT_EQ(ReasonLine(killed), L"ffmpeg was stopped by signal 9 !");

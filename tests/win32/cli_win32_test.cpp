@@ -176,8 +176,9 @@ TEST_F(Cli, AFailingConverterIsAFailureWithItsStatus) {
     EXPECT_EQ(ran.status, 1u) << ran.out << ran.err;
     EXPECT_EQ(ran.out.find("Conversion OK"), std::string::npos) << ran.out;
     EXPECT_NE(ran.err.find("ffmpeg ended with status 1 !"), std::string::npos) << ran.err;
-    // ffmpeg's last line says why; its banner is --verbose's.
-    EXPECT_NE(ran.err.find("frame=2 time=00:00:02.00 bitrate=1"), std::string::npos) << ran.err;
+    // The stand-in names no fault (its last lines are its banner, what it found and its
+    // progress): the status says it; ffmpeg's banner is --verbose's.
+    EXPECT_EQ(ran.err.find("Duration"), std::string::npos) << ran.err;
     EXPECT_EQ(ran.err.find("ffmpeg version"), std::string::npos) << ran.err;
 }
 
