@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cwctype>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files.h"
@@ -365,11 +366,17 @@ namespace {
 // files made meanwhile. 022 where the kernel does not say.
 mode_t CurrentUmask() {
     std::FILE* status = std::fopen("/proc/self/status", "re");
-    unsigned mask = 022;
+    unsigned long mask = 022;
     if (status) {
         char line[128];
+        constexpr std::string_view kField = "Umask:";
         while (std::fgets(line, sizeof line, status)) {
-            if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
+            if (std::string_view(line).starts_with(kField)) {
+                char* end = nullptr;
+                const unsigned long read = std::strtoul(line + kField.size(), &end, 8);
+                if (end != line + kField.size()) mask = read;
+                break;
+            }
         }
         std::fclose(status);
     }
