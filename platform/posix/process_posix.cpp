@@ -245,7 +245,8 @@ std::optional<ConverterExit> ExitFromInfo(const siginfo_t& info) {
 
 // What the script's shell wrote on its own standard error, read once it has ended: its
 // last line. ffmpeg's messages go to the converter log, so anything here is the shell's
-// own, saying why ffmpeg did not start (it could not fork, or open the log).
+// own, saying why ffmpeg did not start before the log was its standard error (it could not
+// open the log, say); what it says after that goes to the log.
 std::optional<std::wstring> ShellSaid(int said) {
     if (said < 0) return std::nullopt;
     std::string text;
