@@ -158,6 +158,11 @@ void CVexloDlg::Ended(const RunOutcome& outcome) {
 
 void CVexloDlg::ShowProgressPosition() { m_window.ShowProgress(CurrentProgress()); }
 
+void CVexloDlg::ShowNoFigures() {
+    m_window.SetItemText(IDC_STATUS, L"");
+    m_window.ShowProgress(Progress{});
+}
+
 void CVexloDlg::StartShowingRun() {
     m_window.SetItemText(IDOK, messages::kStopCaption);
     m_window.EnableItem(IDOK, true);

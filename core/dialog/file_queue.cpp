@@ -96,6 +96,7 @@ void FileQueue::Start() {
             JobsFor(m_sources, m_window.GetItemText(IDC_EDIT_DEST), m_services.style))) {
         m_loaded = false;
         m_dlg.AppendLog(L"\r\n" + *refused, true);
+        m_dlg.ShowNoFigures();
         return;
     }
     m_loaded = true;
@@ -164,9 +165,14 @@ void FileQueue::End() {
     m_runner.DropWaiting();
     m_window.ShowQueuePosition(std::nullopt);
     const std::vector<JobRecord> records = m_runner.Records();
-    const std::vector<std::wstring> counted = SummaryLines(
-        TallyOf(records), [](const RunOutcome& outcome) { return ReasonLine(outcome); });
-    if (!counted.empty()) m_dlg.AppendLog(L"\r\n" + counted.front(), true);
+    const Tally tally = TallyOf(records);
+    const std::vector<std::wstring> counted =
+        SummaryLines(tally, [](const RunOutcome& outcome) { return ReasonLine(outcome); });
+    // The queue's end reads from its summary down, whatever the last file left in the pane;
+    // each file's line keeps the reason of a failure.
+    m_dlg.ClearLogPane();
+    if (!counted.empty()) m_dlg.AppendLog(counted.front(), true);
+    if (tally.Converted() == 0) m_dlg.ShowNoFigures();
     for (const std::wstring& line : FileLines(records)) m_dlg.AppendLog(line, true);
     // Heard as the summary says it: the count, then each file not converted and why.
     std::wstring summary;

@@ -145,6 +145,8 @@ private:
     void OnWatchTick();
     void OnWaitLogTick();
     void ClearLogPane();
+    // The status line and the bar empty, as before a first run.
+    void ShowNoFigures();
 
     std::wstring m_strStartDir;
     bool m_interactive = false;

@@ -112,7 +112,8 @@ TEST_F(QueueFixture, ThreeFilesConvertOneAfterAnotherToTheirSummary) {
     EXPECT_EQ(window.positions[1]->count, 3u);
     EXPECT_EQ(messages::QueuePosition(2, 3, window.positions[1]->name), L"File 2 of 3: b.mp4");
     EXPECT_FALSE(window.positions[3].has_value());
-    EXPECT_EQ(PaneEnd(4),
+    // The pane reads from the queue's summary down, not from the last file's outcome.
+    EXPECT_EQ(window.PaneText(),
               L"2 of 3 files converted.\r\n"
               L"Converted: /videos/a.mp4\r\n"
               L"Failed: /videos/b.mp4 (/videos/b.mp4: Invalid data found when processing input)\r\n"
@@ -174,6 +175,44 @@ TEST_F(QueueFixture, TwoSourcesGivingOneDestinationAreRefusedBeforeAnythingStart
     EXPECT_NE(window.PaneText().find(L"/videos/a.mp4 and /music/a.avi would both become "
                                      L"/export/a.ts; nothing converted.\r\n"),
               std::wstring::npos);
+}
+
+// One rule for the figures beside a queue's end, as beside one file's: a queue that made
+// nothing, or was refused, leaves neither the bar nor the status line of a run before it.
+TEST_F(QueueFixture, AQueueThatMadeNothingLeavesNoFigures) {
+    const std::string fullRun = "  Duration: 00:00:04.00, start\nframe=1 time=00:00:04.00\n";
+    const auto figuresShown = [&] {
+        return window.GetItemText(IDC_STATUS) == L"00:00:04.00 / 00:00:04.00" &&
+               window.ShownProgress().Steps() == kProgressSteps;
+    };
+    const auto noFigures = [&] {
+        return window.GetItemText(IDC_STATUS).empty() && window.ShownProgress().Steps() == 0;
+    };
+    StartQueue();
+    for (int i = 0; i < 3; ++i) FileEnds(0, fullRun);
+    ASSERT_TRUE(figuresShown());
+
+    // Every file skipped: nothing ran, nothing was made.
+    window.existingAnswer = ExistingAnswer::SkipExisting;
+    StartQueue();
+    ASSERT_FALSE(queue.IsRunning());
+    EXPECT_EQ(launcher.launched.size(), 3u);
+    EXPECT_EQ(window.PaneText().find(L"0 of 0 files converted, 3 skipped."), 0u);
+    EXPECT_TRUE(noFigures());
+
+    // Refused before anything starts.
+    window.existingAnswer = ExistingAnswer::ReplaceAll;
+    StartQueue();
+    for (int i = 0; i < 3; ++i) FileEnds(0, fullRun);
+    ASSERT_TRUE(figuresShown());
+    files.Append(L"/music/a.avi", "video");
+    queue.Take({kA, kB, L"/music/a.avi"});
+    window.SetItemText(IDC_EDIT_DEST, L"/export");
+    TickWhile([&] { return !window.IsEnabled(IDOK); });
+    ClickConvert();
+    ASSERT_FALSE(queue.IsRunning());
+    EXPECT_EQ(launcher.launched.size(), 6u);
+    EXPECT_TRUE(noFigures());
 }
 
 struct ExistingCase {

@@ -116,9 +116,8 @@ TEST_F(Win32QueueTest, AQueueOfThreeWithABrokenOneRunsToItsSummary) {
         EXPECT_TRUE(Holds(pane, line + L"\r\n") || pane.ends_with(line))
             << Narrow(line) << "\npane: " << Narrow(pane);
     }
-    // The summary comes last, after the last file's outcome.
-    EXPECT_GT(pane.rfind(messages::FilesConverted(2, 3, 0)), pane.rfind(L"Conversion OK"))
-        << Narrow(pane);
+    // The pane reads from the queue's summary down, not from the last file's outcome.
+    EXPECT_EQ(pane.find(messages::FilesConverted(2, 3, 0)), 0u) << Narrow(pane);
 
     // Each file's turn was in the title, as "File 2 of 3: broken.mp4".
     for (const auto& [number, name] : std::vector<std::pair<std::size_t, std::wstring>>{
