@@ -27,7 +27,7 @@ test: deps
 	cmake --build --preset windows
 	ctest --preset windows
 
-# The README's SSH and Slurm recipes on throwaway daemons on 127.0.0.1 (needs root).
+# The SSH and Slurm recipes of docs/engines.md on throwaway daemons on 127.0.0.1 (needs root).
 test-engines: deps build
 	bash scripts/test-engines.sh
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# `make test-engines`: the README's recipes past one machine, run for real on throwaway
+# `make test-engines`: the recipes of docs/engines.md past one machine, run for real on throwaway
 # daemons on 127.0.0.1 (tests/engines/). Installs the engines from Debian first, only
 # when one is missing; their packages start no service here, the tests start their own.
 set -euo pipefail

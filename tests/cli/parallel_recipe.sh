@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The README's first recipe, as a user types it: GNU parallel runs one `vexlo convert` per
+# The first recipe of docs/engines.md, as a user types it: GNU parallel runs one `vexlo convert` per
 # clip, two at once. Every output is a valid transport stream, no file of Vexlo's is left
 # in the clips' folder, the output folder or the temporary directory, and the status is 0;
 # with a broken source among them the status is not 0 and the other outputs are valid.

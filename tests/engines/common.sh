@@ -2,14 +2,14 @@
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# The indented block that follows `<!-- recipe:NAME -->` in the README, without its
+# The indented block that follows `<!-- recipe:NAME -->` in docs/engines.md, without its
 # indentation: the tests run the text users read.
 recipe() {
     awk -v name="$1" '
         $0 == "<!-- recipe:" name " -->" { on = 1; next }
         on && /^    / { sub(/^    /, ""); print; seen = 1; next }
         on && seen { exit }
-    ' "$REPO/README.md"
+    ' "$REPO/docs/engines.md"
 }
 
 # Waits until the command succeeds, trying every 0.1 s for at most LIMIT seconds; a

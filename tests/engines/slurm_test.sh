@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The README's Slurm job array, its script and its submission as they stand there, on a
+# The Slurm job array of docs/engines.md, its script and its submission as they stand there, on a
 # one-node cluster of throwaway daemons on 127.0.0.1 (munge with its own key and socket,
 # slurmctld, slurmd), over six clips with one broken: five tasks COMPLETED 0:0 and one
 # FAILED 1:0, each task's output file JSON only; then a
@@ -81,12 +81,12 @@ listening=$(ss -ltnH "( sport = :$ctld_port or sport = :$slurmd_port )" | awk '{
 # where the test can see them.
 export PATH="$bindir:$PATH" TMPDIR="$work/tmp"
 
-# Runs the README's submission in LIBRARY with its script there; prints the job id.
+# Runs the documented submission in LIBRARY with its script there; prints the job id.
 submit() {
     local lib=$1 script text
     script=$(recipe sbatch)
     text=$(recipe sbatch-submit)
-    [ -n "$script" ] && [ -n "$text" ] || fail "no Slurm recipe in the README"
+    [ -n "$script" ] && [ -n "$text" ] || fail "no Slurm recipe in docs/engines.md"
     echo "${script//\/shared\/library/$lib}" >"$lib/convert.sbatch"
     (eval "${text//\/shared\/library/$lib}") | sed -n 's/^Submitted batch job //p'
 }

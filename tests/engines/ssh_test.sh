@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The README's SSH recipe, word for word, on one sshd listening on 127.0.0.1 at two ports
+# The SSH recipe of docs/engines.md, word for word, on one sshd listening on 127.0.0.1 at two ports
 # that play the machines encoder1 and encoder2 (an ssh config given through PARALLEL_SSH
 # names them), over six clips with one broken: the outputs, the job log, --retries and
-# --resume-failed as the README says.
+# --resume-failed as docs/engines.md says.
 # Usage: ssh_test.sh DIRECTORY_OF_VEXLO
 # Ports: VEXLO_TEST_SSH_PORT1 (22021) and VEXLO_TEST_SSH_PORT2 (22022).
 set -euo pipefail
@@ -79,7 +79,7 @@ make_clips "$lib"
 run_recipe() {
     local text
     text=$(recipe ssh)
-    [ -n "$text" ] || fail "no ssh recipe in the README"
+    [ -n "$text" ] || fail "no ssh recipe in docs/engines.md"
     text=${text//\/shared\/library/$lib}
     text=${text/parallel /parallel $1 }
     (eval "$text")

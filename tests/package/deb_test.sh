@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package: built by CPack, clean for lintian, its dependencies installable here,
 # installed with dpkg into a root of the test's own (with a package database of its own),
-# the program, its window's library, desktop entry, icon and manual page in place, the
+# the program, its window's library, desktop entry, icon, manual page and bash completion
+# in place (the completion offering what the installed program takes), the
 # installed command line mapping no toolkit and the installed window opening from its
 # library (tests/app/program_test.sh), and removed again without a trace. Nothing of the
 # machine's own package state is read for writing or changed, so that two runs at once
@@ -12,6 +13,7 @@ set -euo pipefail
 build=$(realpath "$1")
 window_library=$(realpath --relative-to="$build" "$2")
 program_test=$(dirname "$(realpath "$0")")/../app/program_test.sh
+completion_test=$(dirname "$(realpath "$0")")/../scripts/bash_completion_test.sh
 if [ "$(id -u)" -ne 0 ]; then
     echo "Installing a package needs root; skipped."
     exit 77
@@ -31,7 +33,7 @@ contents=$(dpkg-deb -c "$deb")
 for file in ./usr/bin/vexlo "./usr/$window_library" ./usr/share/applications/vexlo.desktop \
     ./usr/share/icons/hicolor/scalable/apps/vexlo.svg \
     ./usr/share/icons/hicolor/48x48/apps/vexlo.png ./usr/share/man/man1/vexlo.1.gz \
-    ./usr/share/doc/vexlo/copyright; do
+    ./usr/share/bash-completion/completions/vexlo ./usr/share/doc/vexlo/copyright; do
     grep -q " $file\$" <<<"$contents" || { echo "missing from the package: $file" >&2; exit 1; }
 done
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -63,6 +65,8 @@ bash "$program_test" window "$root/usr/bin/vexlo" "$root/usr/$window_library" \
 # Without Xvfb (77) the window alone goes unchecked.
 [ "$status" -eq 0 ] || [ "$status" -eq 77 ] || exit 1
 zcat "$root/usr/share/man/man1/vexlo.1.gz" | grep -q '^\.SH NAME'
+bash "$completion_test" "$root/usr/share/bash-completion/completions/vexlo" "$root/usr/bin/vexlo" \
+    >/dev/null
 dpkg --root="$root" --log=/dev/null --force-script-chrootless --purge vexlo >/dev/null
 left=$(find "$root" -mindepth 1 -not -path "$root/var*" -not -type d)
 if [ -n "$left" ]; then echo "purge left: $left" >&2; exit 1; fi

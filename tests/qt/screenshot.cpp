@@ -1,4 +1,4 @@
-// Takes the README's pictures: the dialog after a real conversion of a short clip, or with
+// Takes the pictures in docs/: the dialog after a real conversion of a short clip, or with
 // "queue" a queue of three spots under way, the second file a third of the way through.
 // Usage: vexlo_screenshot OUTPUT.png WORKDIR [queue]
 //   (WORKDIR holds clip.mp4, and spot-1.mp4 to spot-3.mp4 for a queue)

@@ -1,4 +1,4 @@
-// Drives a running Vexlo.exe for the README's pictures: fills in the source and the
+// Drives a running Vexlo.exe for the pictures in docs/: fills in the source and the
 // destination, clicks CONVERT, waits for "Conversion OK" and prints the window's place on
 // the screen as WIDTHxHEIGHT+X+Y into GEOMETRY-FILE for cropping. With --queue the window
 // was started on three files: it clicks CONVERT and waits until the second file is halfway

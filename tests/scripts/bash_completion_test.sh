@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The bash completion, sourced into a plain bash (no bash-completion package) and asked as
+# readline asks it, in a folder of known files: the command, the options, the rates, the
+# files, and video files only for the window; and the options and rates it offers are
+# those PROGRAM's `convert --help` lists.
+# Usage: bash_completion_test.sh COMPLETION_FILE PROGRAM
+set -euo pipefail
+completion=$(realpath "$1")
+program=$(realpath "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+mkdir clips out
+touch clips/a.mp4 clips/B.MKV clips/notes.txt 'clips/with space.avi' -- -odd.mp4
+
+# shellcheck source=/dev/null
+. "$completion"
+complete -p vexlo | grep -q -- '-F _vexlo vexlo$' || { echo "FAIL: not registered for vexlo" >&2; exit 1; }
+
+# What the completion offers for LINE, the cursor at its end, sorted, one per line. The
+# words are split as readline splits them: "--rate=" is "--rate" and "=".
+complete_line() {
+    local line=$1
+    read -ra COMP_WORDS <<<"${line//=/ = }"
+    [[ $line == *' ' ]] && COMP_WORDS+=('')
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMP_LINE=$line
+    COMP_POINT=${#line}
+    COMPREPLY=()
+    _vexlo
+    if ((${#COMPREPLY[@]})); then printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort; fi
+}
+
+failures=0
+# LINE<TAB>EXPECTED, EXPECTED the offers joined with spaces.
+while IFS=$'\t' read -r line expected; do
+    got=$(complete_line "$line" | paste -sd' ')
+    if [ "$got" != "$expected" ]; then
+        echo "FAIL: \"$line\" offered \"$got\", expected \"$expected\"" >&2
+        failures=$((failures + 1))
+    fi
+done <<'CASES'
+vexlo conv	convert
+vexlo --v	--version
+vexlo convert --ra	--rate
+vexlo convert --rate 	2500 4000
+vexlo convert --rate 4	4000
+vexlo convert --rate=	2500 4000
+vexlo convert --j	--jobs --json
+vexlo convert --json --j	--jobs
+vexlo convert --s	--skip-existing
+vexlo convert --out-dir 	clips out
+vexlo convert clips/	clips/B.MKV clips/a.mp4 clips/notes.txt clips/with space.avi
+vexlo convert -- -o	-odd.mp4
+vexlo clips/	clips/B.MKV clips/a.mp4 clips/with space.avi
+vexlo clips/a.mp4 clips/n	
+vexlo 	-odd.mp4 clips convert out
+CASES
+
+# The program's own word: its options, and the rates --rate takes ("INT:{2500,4000}").
+help=$("$program" convert --help)
+listed=$(awk '/^Options:/ { on = 1; next } /^[^ ]/ { on = 0 } on { print $1 }' <<<"$help" |
+    tr ',' '\n' | grep -- '^--' | LC_ALL=C sort | paste -sd' ')
+rates=$(grep -o 'INT:{[0-9,]*}' <<<"$help" | head -n1 | tr -d 'INT:{}' | tr ',' '\n' | sort -n |
+    paste -sd' ')
+[ -n "$listed" ] && [ -n "$rates" ] || { echo "FAIL: no options or rates in: $help" >&2; exit 1; }
+got=$(complete_line "vexlo convert --" | paste -sd' ')
+[ "$got" = "$listed" ] || { echo "FAIL: offered \"$got\", the program has \"$listed\"" >&2; failures=$((failures + 1)); }
+got=$(complete_line "vexlo convert --rate " | paste -sd' ')
+[ "$got" = "$rates" ] || { echo "FAIL: rates offered \"$got\", the program takes \"$rates\"" >&2; failures=$((failures + 1)); }
+[ "$failures" -eq 0 ] || exit 1
+echo "ok"
