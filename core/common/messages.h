@@ -28,6 +28,8 @@ inline constexpr const wchar_t* kSameFile = L"\r\nSource and destination are the
 inline constexpr const wchar_t* kStopped = L"\r\nConversion stopped !";
 inline constexpr const wchar_t* kNoOutput =
     L"\r\nError during conversion\r\nffmpeg ended with status 0 but wrote no output !";
+inline constexpr const wchar_t* kOutputCutShort =
+    L"\r\nError during conversion\r\nffmpeg could not write the end of the output !";
 inline constexpr const wchar_t* kLogReplaced =
     L"\r\nError during conversion\r\nThe converter log was replaced by another file !";
 inline constexpr const wchar_t* kSourceMissing = L"\r\nThe source is missing !";

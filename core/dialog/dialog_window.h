@@ -28,6 +28,12 @@ struct ChooserRequest {
     bool folder = false;
 };
 
+// The log pane's selection in its own positions, start <= end.
+struct PaneRange {
+    int start = 0;
+    int end = 0;
+};
+
 // What the user wants when the window is closed while a conversion runs.
 enum class CloseAnswer { StopConversion, LetItFinish, KeepWindowOpen };
 
@@ -68,6 +74,10 @@ public:
     virtual void ReplaceSelection(int id, const std::wstring& text) = 0;
     virtual void SetSelection(int id, int start, int end) = 0;
     virtual void ClearSelection(int id) = 0;
+    // The selection as it is (a caret is an empty one), and the length of the text, both
+    // in the positions SetSelection takes.
+    virtual PaneRange GetSelection(int id) const = 0;
+    virtual int GetTextLength(int id) const = 0;
 
     // One-shot use of the dialog's timers; intervals below 10 ms become 10 ms.
     virtual void SetTimer(unsigned id, unsigned milliseconds) = 0;

@@ -39,10 +39,15 @@ bool CVexloDlg::OnInitDialog() {
 // each of ffmpeg's lines would keep a keyboard user from ever reaching STOP, and send the
 // keys meant for it into the pane.
 void CVexloDlg::AppendLog(const std::wstring& text, bool newLine) {
+    // A caret at the end follows the new lines; one the reader has moved up, or a
+    // selection, stays where the reader put it, so that the log can be read during a run.
+    const PaneRange was = m_window.GetSelection(IDC_LOG);
+    const bool follow = was.start == was.end && was.end >= m_window.GetTextLength(IDC_LOG);
     m_window.SetSelection(IDC_LOG, -1, -1);
     m_window.SetSelectionColourWhite(IDC_LOG);
     m_window.ReplaceSelection(IDC_LOG, text);
     if (newLine) m_window.ReplaceSelection(IDC_LOG, L"\r\n");
+    if (!follow) return m_window.SetSelection(IDC_LOG, was.start, was.end);
     m_window.SetSelection(IDC_LOG, 0, -1);
     m_window.SetSelection(IDC_LOG, -1, -1);
 }

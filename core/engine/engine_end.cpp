@@ -58,6 +58,21 @@ RunOutcome ConversionEngine::OutcomeOf(const ConverterExit& exit) {
     }
     if (told.NeverStarted()) return RunOutcome::CouldNotStart(messages::ConversionFailed(told));
     if (!exit.Succeeded()) return RunOutcome::Failed(exit);
+    // ffmpeg ends with status 0 although the end of its output could not be written (a
+    // disk that fills as it writes the trailer or closes the file): the file is cut short.
+    // Its message may follow a progress report on the same line, after a carriage return.
+    for (const std::wstring& line : m_tail) {
+        for (std::size_t at = 0;;) {
+            const std::wstring_view said = std::wstring_view(line).substr(at);
+            if (said.starts_with(L"Error writing trailer of ") ||
+                said.starts_with(L"Error closing file ")) {
+                return {RunOutcome::Kind::Failed, exit, messages::kOutputCutShort, {}};
+            }
+            const std::size_t next = line.find(L'\r', at);
+            if (next == std::wstring::npos) break;
+            at = next + 1;
+        }
+    }
     const auto output = m_services.files.Stat(WrittenPath());
     if (!output || (output->regular && output->size == 0)) {
         return {RunOutcome::Kind::Failed, exit, messages::kNoOutput, {}};

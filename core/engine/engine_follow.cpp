@@ -11,8 +11,9 @@ namespace vexlo {
 namespace {
 
 constexpr std::int32_t kQuickAttempts = 10;
-// ffmpeg's last lines that a failure's outcome carries: its final messages say why.
-constexpr std::size_t kTailLines = 20;
+// ffmpeg's last lines that a failure's outcome carries: its final messages say why, and
+// an encoder's closing statistics (some twenty lines of libx264's) may follow them.
+constexpr std::size_t kTailLines = 40;
 constexpr std::size_t kTailLineChars = 1000;
 
 void CountUp(std::int32_t& counter) {

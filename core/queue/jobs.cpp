@@ -162,19 +162,45 @@ bool SaysWhy(const std::wstring& raw) {
            !line.starts_with(L"size=") && !line.starts_with(L"ffmpeg version ");
 }
 
-// The last line of `text` that says why; empty when none does.
+// Words ffmpeg's messages of a fault carry, and its encoders' closing statistics
+// ("[libx264 @ 0x...] kb/s:508.38") never do: after a full disk's "No space left on
+// device" those statistics still follow.
+bool NamesAFault(const std::wstring& line) {
+    for (const wchar_t* word : {L"rror", L"nvalid", L"failed", L"not found", L"No such",
+                                L"denied", L"No space", L"annot", L"ould not", L"nable to",
+                                L"not supported", L"nsupported"}) {
+        if (line.find(word) != std::wstring::npos) return true;
+    }
+    return false;
+}
+
+// The last line of `text` that says why, one that names a fault first; empty when none
+// says why.
 std::wstring LastErrorLine(const std::wstring& text) {
     std::wstring last;
+    std::wstring lastFault;
     std::size_t begin = 0;
     while (begin < text.size()) {
         std::size_t end = text.find_first_of(L"\r\n", begin);
         if (end == std::wstring::npos) end = text.size();
         if (const std::wstring raw = text.substr(begin, end - begin); SaysWhy(raw)) {
             last = FirstLine(raw);
+            if (NamesAFault(last)) lastFault = last;
         }
         begin = end + 1;
     }
-    return last;
+    return lastFault.empty() ? last : lastFault;
+}
+
+// The script hands ffmpeg its names as "file:NAME" so that no name is taken for a
+// protocol; ffmpeg names the file the same way, at a line's start or after a word, which
+// the user never wrote.
+void DropFileProtocol(std::wstring& line) {
+    if (line.starts_with(L"file:")) line.erase(0, 5);
+    for (auto at = line.find(L" file:"); at != std::wstring::npos; at = line.find(L" file:", at)) {
+        line.erase(at + 1, 5);
+        ++at;
+    }
 }
 
 }  // namespace
@@ -185,9 +211,7 @@ std::wstring ReasonLine(const RunOutcome& outcome) {
     if (outcome.kind == RunOutcome::Kind::Failed &&
         outcome.exit.kind == ConverterExit::Kind::Exited) {
         if (std::wstring said = LastErrorLine(outcome.converterTail); !said.empty()) {
-            // The script hands ffmpeg its names as "file:NAME" so that no name is taken for
-            // a protocol; ffmpeg names the file the same way, which the user never wrote.
-            if (said.starts_with(L"file:")) said.erase(0, 5);
+            DropFileProtocol(said);
             return EscapeControls(said);
         }
     }

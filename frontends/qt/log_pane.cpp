@@ -34,7 +34,7 @@ LogPane::LogPane(QWidget* parent)
     static const bool accessible = (QAccessible::installFactory(&LogPaneAccessible::Factory), true);
     (void)accessible;
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(),
@@ -57,6 +57,14 @@ QString LogPane::Text() const { return Q(model_.Text()); }
 
 void LogPane::ReplaceSelection(const QString& text) {
     const TextModel::Change change = model_.ReplaceSelection(View(text), QAccessible::isActive());
+    if (!change.removed.empty()) {
+        widestStale_ = true;
+    } else if (!widestStale_ && !change.inserted.empty()) {
+        const int last = model_.LineOf(change.from + static_cast<int>(change.inserted.size()));
+        for (int line = model_.LineOf(change.from); line <= last; ++line) {
+            widest_ = std::max(widest_, XOf(line, model_.LineEnd(line) - model_.LineStart(line)));
+        }
+    }
     viewport()->update();
     NotifyChange(change);
     ScheduleUpdate();
@@ -170,6 +178,7 @@ int LogPane::PositionAt(const QPoint& point, bool under) const {
 }
 
 void LogPane::MoveCaret(int position, bool keepAnchor) {
+    readerMoved_ = true;
     Select(keepAnchor ? model_.Anchor() : position, position);
 }
 
@@ -183,18 +192,36 @@ void LogPane::ScheduleUpdate() {
 
 void LogPane::Update() {
     updatePending_ = false;
-    ShowPosition(model_.Caret());
+    UpdateSidewaysRange();
+    ShowPosition(model_.Caret(), readerMoved_);
+    readerMoved_ = false;
     SendPendingInsert();
     SendCaretAndSelection();
 }
 
-void LogPane::ShowPosition(int position) {
+void LogPane::UpdateSidewaysRange() {
+    if (widestStale_) {
+        widestStale_ = false;
+        widest_ = 0;
+        for (int line = 0; line < LineCount(); ++line) {
+            widest_ = std::max(widest_, XOf(line, model_.LineEnd(line) - model_.LineStart(line)));
+        }
+    }
+    QScrollBar* h = horizontalScrollBar();
+    const int width = viewport()->width();
+    h->setPageStep(width);
+    h->setSingleStep(fontMetrics().averageCharWidth());
+    h->setRange(0, std::max(0, widest_ + 2 * kMargin - width));
+}
+
+void LogPane::ShowPosition(int position, bool sideways) {
     const int line = model_.LineOf(position);
     QScrollBar* v = verticalScrollBar();
     v->setRange(0, std::max(0, LineCount() - VisibleLines()));
     if (line < v->value()) v->setValue(line);
     if (line >= v->value() + VisibleLines()) v->setValue(line - VisibleLines() + 1);
 
+    if (!sideways) return;
     QScrollBar* h = horizontalScrollBar();
     const int x = XOf(line, position - model_.LineStart(line));
     const int width = viewport()->width() - 2 * kMargin;
@@ -253,6 +280,7 @@ void LogPane::paintEvent(QPaintEvent*) {
 }
 
 void LogPane::keyPressEvent(QKeyEvent* event) {
+    readerMoved_ = true;
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     const bool control = event->modifiers() & Qt::ControlModifier;
     const int caret = model_.Caret();
@@ -360,6 +388,7 @@ void LogPane::focusOutEvent(QFocusEvent* event) {
 void LogPane::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     verticalScrollBar()->setRange(0, std::max(0, LineCount() - VisibleLines()));
+    UpdateSidewaysRange();
 }
 
 }  // namespace vexlo

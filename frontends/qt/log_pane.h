@@ -1,4 +1,5 @@
-// The log pane: white text on black, no wrapping, editable, and light enough to hold a
+// The log pane: white text on black, no wrapping (a sideways scroll bar for long lines,
+// which the reader drives: the pane never scrolls sideways by itself), editable, and light enough to hold a
 // long conversion's log. The text, its lines, words and selection are a PaneText (one
 // string with an index of line starts, so 100,000 lines cost little more than their
 // characters); this widget draws it, laying out only the visible lines when they are
@@ -61,7 +62,9 @@ public:
     // a position into view, and where characters are drawn.
     void Select(int anchor, int caret);
     void MoveCaret(int position, bool keepAnchor);
-    void ShowPosition(int position);
+    // `sideways` also scrolls the lines sideways to the position, as a move of the
+    // reader's does; the dialog's appends bring only the line into view.
+    void ShowPosition(int position, bool sideways = true);
     QRect CharacterRect(int position) const;  // in the viewport's coordinates
     // The caret position nearest to a point, or with `under` the character under it.
     int PositionAt(const QPoint& point, bool under = false) const;
@@ -88,9 +91,16 @@ private:
     // and a screen reader hears what changed.
     void ScheduleUpdate();
     void Update();
+    // The sideways scroll bar's range: the widest line against the viewport's width.
+    void UpdateSidewaysRange();
 
     TextModel model_;
     bool updatePending_ = false;
+    // The caret was moved by the reader (keys, mouse, a screen reader) in this turn.
+    bool readerMoved_ = false;
+    // The widest line's width in pixels; stale after a removal, which may take it away.
+    int widest_ = 0;
+    bool widestStale_ = false;
     // What a screen reader has been told: the appends not yet said (one insertion for a
     // batch, as a text view sends it), and the caret and selection it last heard of.
     int pendingFrom_ = -1;

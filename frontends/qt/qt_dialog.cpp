@@ -11,7 +11,9 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSocketNotifier>
+#include <QStyle>
 #include <QTimer>
 #include <algorithm>
 #include <cstdint>
@@ -45,13 +47,14 @@ QtVexloDialog::QtVexloDialog(Services services, std::wstring startDir) : m_codec
     setWindowTitle(Q(DialogCaption()));
     setWindowIcon(QIcon(QStringLiteral(":/vexlo.svg")));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     const QFontMetrics metrics(font());
     m_units = {AverageCharWidth(metrics.horizontalAdvance(
                    QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"))),
                metrics.height()};
-    setFixedSize(m_units.X(kDialogWidthDu), m_units.Y(kDialogHeightDu));
+    m_templateSize = {m_units.X(kDialogWidthDu), m_units.Y(kDialogHeightDu)};
     BuildControls();
+    FitScreen();
 
     m_dlg =
         std::make_unique<CVexloDlg>(*this, services, DialogOptions::ForWindow(std::move(startDir)));
@@ -114,6 +117,7 @@ void QtVexloDialog::BuildControls() {
         }
         const int height = c.kind == ControlKind::ComboBox ? m_units.Y(14) : m_units.Y(c.height);
         w->setGeometry(m_units.X(c.x), m_units.Y(c.y), m_units.X(c.width), height);
+        m_placed.push_back({w, c.id, {w->x(), w->y(), w->width(), w->height()}});
         w->setFocusPolicy(c.tabStop ? Qt::StrongFocus : Qt::NoFocus);
         w->setEnabled(!c.startsDisabled);
         w->installEventFilter(this);
@@ -127,6 +131,10 @@ void QtVexloDialog::BuildControls() {
     }
     m_notice = new OutcomeNotice(this);
     m_notice->setGeometry(Control(IDC_STATUS)->geometry());
+    // The notice stands over the status line, and moves with it.
+    const QWidget* status = Control(IDC_STATUS);
+    m_placed.push_back(
+        {m_notice, IDC_STATUS, {status->x(), status->y(), status->width(), status->height()}});
     // A screen reader names the edit boxes and the bit-rate list by their labels.
     for (const ControlLabel& pair : kControlLabels) {
         static_cast<QLabel*>(built[pair.label])->setBuddy(Control(pair.control));
@@ -140,6 +148,32 @@ void QtVexloDialog::BuildControls() {
             [this] { m_dlg->OnBnClickedBrowseSource(); });
     connect(static_cast<QPushButton*>(Control(IDC_BROWSE_DEST)), &QPushButton::clicked, this,
             [this] { m_dlg->OnBnClickedBrowseDest(); });
+}
+
+void QtVexloDialog::FitScreen() {
+    PixelSize work = m_templateSize;
+    if (const QScreen* shown = screen()) {
+        // The window manager's frame comes around the dialog: a title bar and a border.
+        const int frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        work = {shown->availableGeometry().width() - frame,
+                shown->availableGeometry().height() - frame - title};
+    }
+    const PixelSize opening = OpeningSize(m_templateSize, work);
+    const PixelSize least =
+        OpeningSize({m_units.X(kMinDialogWidthDu), m_units.Y(kMinDialogHeightDu)}, opening);
+    setMinimumSize(least.width, least.height);
+    resize(opening.width, opening.height);
+}
+
+void QtVexloDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    const int dx = width() - m_templateSize.width;
+    const int dy = height() - m_templateSize.height;
+    for (const Placed& placed : m_placed) {
+        const PixelRect r = Follow(placed.rect, placed.id, dx, dy);
+        placed.widget->setGeometry(r.x, r.y, r.width, r.height);
+    }
 }
 
 // Enter in an edit box, the log pane or the bit-rate field is a click on the default
@@ -221,6 +255,12 @@ void QtVexloDialog::ReplaceSelection(int, const std::wstring& text) {
 }
 
 void QtVexloDialog::SetSelection(int, int start, int end) { m_pane->SetSelection(start, end); }
+
+PaneRange QtVexloDialog::GetSelection(int) const {
+    return {m_pane->Model().SelectionStart(), m_pane->Model().SelectionEnd()};
+}
+
+int QtVexloDialog::GetTextLength(int) const { return m_pane->Model().Size(); }
 
 void QtVexloDialog::ClearSelection(int) { m_pane->ReplaceSelection(QString()); }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/dialog/dialog_layout.h"
 #include "core/dialog/dialog_template.h"
 #include "core/dialog/dialog_window.h"
 #include "core/dialog/file_queue.h"
@@ -55,6 +56,8 @@ public:
     void ReplaceSelection(int id, const std::wstring& text) override;
     void SetSelection(int id, int start, int end) override;
     void ClearSelection(int id) override;
+    PaneRange GetSelection(int id) const override;
+    int GetTextLength(int id) const override;
     void SetTimer(unsigned id, unsigned milliseconds) override;
     void KillTimer(unsigned id) override;
     std::wstring RunFileChooser(const ChooserRequest& request) override;
@@ -74,9 +77,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildControls();
+    // The size the window opens with and the least it takes, within the screen's work area.
+    void FitScreen();
     // A local file dragged over the window: onto the destination box, or anywhere else.
     bool HandleDrag(QObject* watched, QEvent* event);
     // The title carries the percentage while a run is in progress, and where a queue stands.
@@ -94,6 +100,14 @@ private:
     const TextCodec* m_codec;
     DialogUnits m_units{};
     std::map<int, QWidget*> m_controls;
+    // Each control's place at the template's size; the window's size moves it from there.
+    struct Placed {
+        QWidget* widget;
+        int id;
+        PixelRect rect;
+    };
+    std::vector<Placed> m_placed;
+    PixelSize m_templateSize{};
     // What the logic last put into each edit box, and how the box shows it: a Linux name
     // that is not UTF-8 shows with replacement characters, but as long as the user has not
     // changed the box, the logic reads back the very name it put there.

@@ -25,22 +25,6 @@ UINT TaskbarButtonCreated() {
 
 }  // namespace
 
-void CentreInWorkArea(HWND window) {
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    RECT frame{};
-    if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor) ||
-        !GetWindowRect(window, &frame)) {
-        return;
-    }
-    const RECT& area = monitor.rcWork;
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
-    const int x = area.left + std::max(0L, (area.right - area.left - width) / 2);
-    const int y = area.top + std::max(0L, (area.bottom - area.top - height) / 2);
-    SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 Win32Dialog::Win32Dialog(Services services, std::wstring startDir, FileChooser chooser)
     : m_chooser(std::move(chooser)),
       m_dlg(*this, services, DialogOptions::ForWindow(std::move(startDir))) {
@@ -103,6 +87,12 @@ INT_PTR Win32Dialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (reinterpret_cast<HWND>(wParam) != Item(IDC_LOG)) return FALSE;
             OnPaneContextMenu(Item(IDC_LOG), lParam);
             return TRUE;
+        case WM_SIZE:
+            if (wParam != SIZE_MINIMIZED) FollowSize(LOWORD(lParam), HIWORD(lParam));
+            return TRUE;
+        case WM_GETMINMAXINFO:
+            GiveLeastSize(*reinterpret_cast<MINMAXINFO*>(lParam));
+            return TRUE;
         case kConverterExitedMessage:
             m_dlg.OnConverterExited();
             return TRUE;
@@ -130,6 +120,7 @@ BOOL Win32Dialog::OnInitDialog() {
     }
     SendMessageW(Item(IDC_LOG), EM_EXLIMITTEXT, 0, kPaneTextLimit);
     SendMessageW(Item(IDC_PROGRESS), PBM_SETRANGE32, 0, kProgressSteps);
+    RecordPlaces();
     CentreInWorkArea(m_hWnd);
     DragAcceptFiles(m_hWnd, TRUE);
     NameControls();
@@ -215,11 +206,36 @@ void Win32Dialog::ReplaceSelection(int id, const std::wstring& text) {
     SendMessageW(Item(id), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-// The caret brought into view also while another control has the focus.
+// The end brought into view also while another control has the focus, the lines' starts
+// staying where the reader scrolled them: the pane never scrolls sideways by itself. Any
+// other selection the dialog makes leaves the view as the reader has it.
 void Win32Dialog::SetSelection(int id, int start, int end) {
+    const HWND pane = Item(id);
+    POINT before{};
+    SendMessageW(pane, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&before));
     CHARRANGE range{start, end};
-    SendMessageW(Item(id), EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
-    SendMessageW(Item(id), EM_SCROLLCARET, 0, 0);
+    SendMessageW(pane, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+    POINT view = before;
+    if (start < 0) {
+        SendMessageW(pane, EM_SCROLLCARET, 0, 0);
+        POINT after{};
+        SendMessageW(pane, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&after));
+        view.y = after.y;
+    }
+    SendMessageW(pane, EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&view));
+}
+
+PaneRange Win32Dialog::GetSelection(int id) const {
+    CHARRANGE range{};
+    SendMessageW(Item(id), EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
+    return {static_cast<int>(range.cpMin), static_cast<int>(range.cpMax)};
+}
+
+// A line break counts as one, as in the selection's positions.
+int Win32Dialog::GetTextLength(int id) const {
+    GETTEXTLENGTHEX how{GTL_NUMCHARS | GTL_PRECISE, 1200};
+    return static_cast<int>(
+        SendMessageW(Item(id), EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&how), 0));
 }
 
 void Win32Dialog::ClearSelection(int id) { SendMessageW(Item(id), WM_CLEAR, 0, 0); }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/dialog/dialog_layout.h"
 #include "core/dialog/dialog_window.h"
 #include "core/dialog/file_queue.h"
 #include "core/dialog/vexlo_dlg.h"
@@ -79,6 +80,8 @@ public:
     void ReplaceSelection(int id, const std::wstring& text) override;
     void SetSelection(int id, int start, int end) override;
     void ClearSelection(int id) override;
+    PaneRange GetSelection(int id) const override;
+    int GetTextLength(int id) const override;
     void SetTimer(unsigned id, unsigned milliseconds) override;
     void KillTimer(unsigned id) override;
     void WatchConverterExit(int descriptor, void* handle) override;
@@ -120,6 +123,20 @@ private:
     void StopExitWatch();
     static void CALLBACK OnExitSignalled(void* window, BOOLEAN timedOut);
 
+    // The window's size (win32_layout.cpp): each control's place at the template's size is
+    // recorded once; a new size moves them from there, and the window is never made
+    // smaller than the least size.
+    void RecordPlaces();
+    void FollowSize(int width, int height);
+    void GiveLeastSize(MINMAXINFO& info) const;
+    struct Placed {
+        HWND item;
+        int id;
+        PixelRect rect;
+    };
+    std::vector<Placed> m_placed;
+    PixelSize m_templateClient{};
+
     HWND m_hWnd = nullptr;
     HICON m_hIcon = nullptr;
     HICON m_hSmallIcon = nullptr;
@@ -147,7 +164,8 @@ std::vector<std::wstring> FilesToOpen(const std::vector<std::wstring>& arguments
 // The program's arguments after its name, split by the system's rules.
 std::vector<std::wstring> ProgramArguments(const wchar_t* commandLine);
 
-// Places the window in the middle of the work area of the screen it is on.
+// Places the window in the middle of the work area of the screen it is on, shrunk to the
+// work area when it is larger (win32_layout.cpp).
 void CentreInWorkArea(HWND window);
 
 }  // namespace vexlo

@@ -33,7 +33,6 @@ TEST_F(QtDialog, ControlsStandWhereTheTemplateSaysInDialogUnits) {
     const DialogUnits u = dialog.Units();
     EXPECT_GT(u.averageCharWidth, 0);
     EXPECT_EQ(dialog.size(), QSize(u.X(kDialogWidthDu), u.Y(kDialogHeightDu)));
-    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
     for (const ControlTemplate& c : kDialogControls) {
         if (c.id == IDC_STATIC) continue;
         const QRect r = C(c.id)->geometry();
@@ -152,9 +151,13 @@ TEST_F(QtDialog, AppendLogAppendsWhiteTextAtTheEndAndLeavesSelectionAndFocusAlon
     dlg.AppendLog(L"X", false);
     dlg.AppendLog(L"Y", false);
     EXPECT_EQ(Pane()->Text(), QStringLiteral("abcdef\nx\ny\nzXY"));
+    EXPECT_EQ(Pane()->Model().SelectionStart(), 1);  // the user's selection stays
+    EXPECT_EQ(Pane()->Model().SelectionEnd(), 3);
+    EXPECT_EQ(Pane()->LineCount(), 4);
+    Pane()->SetSelection(-1, -1);
+    dlg.AppendLog(L"Z", false);
     EXPECT_EQ(Pane()->Caret(), Pane()->Text().size());
     EXPECT_FALSE(Pane()->HasSelection());
-    EXPECT_EQ(Pane()->LineCount(), 4);
 
     // White text on black, as drawn.
     QCoreApplication::processEvents();
@@ -193,7 +196,57 @@ TEST_F(QtDialog, ThePaneIsEditableAndFollowsTheEnd) {
     dlg.AppendLog(L"X", false);  // at the end, leaving the selected "line 1" whole
     EXPECT_EQ(Pane()->Text().left(12), QStringLiteral("aline\nline 1"));
     EXPECT_TRUE(Pane()->Text().endsWith(QStringLiteral("line 499\nX")));
+    EXPECT_EQ(Pane()->Anchor(), 6);
+    EXPECT_EQ(Pane()->Caret(), 12);
+}
+
+// Reading the log during a run: the reader's caret moved up stays, and the view with it,
+// while lines keep coming; back at the end, the view follows again.
+TEST_F(QtDialog, TheReadersCaretAwayFromTheEndStaysThroughNewLines) {
+    CVexloDlg& dlg = dialog.Logic();
+    for (int i = 0; i < 100; ++i) dlg.AppendLog(L"line " + std::to_wstring(i), true);
+    QCoreApplication::processEvents();
+    Pane()->setFocus();
+    for (int i = 0; i < 30; ++i) QTest::keyClick(Pane(), Qt::Key_Up);
+    QCoreApplication::processEvents();
+    const int caret = Pane()->Caret();
+    const int view = Pane()->verticalScrollBar()->value();
+    ASSERT_LT(view, Pane()->verticalScrollBar()->maximum());
+    for (int i = 0; i < 50; ++i) dlg.AppendLog(L"more " + std::to_wstring(i), true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Pane()->Caret(), caret);
+    EXPECT_EQ(Pane()->verticalScrollBar()->value(), view);
+    QTest::keyClick(Pane(), Qt::Key_End, Qt::ControlModifier);
+    dlg.AppendLog(L"last", true);
+    QCoreApplication::processEvents();
     EXPECT_EQ(Pane()->Caret(), Pane()->Text().size());
+    EXPECT_EQ(Pane()->verticalScrollBar()->value(), Pane()->verticalScrollBar()->maximum());
+}
+
+// Lines longer than the pane: the start of every line stays in view while the run
+// appends, and a sideways scroll bar lets the reader see the rest.
+TEST_F(QtDialog, ThePaneNeverScrollsSidewaysByItself) {
+    CVexloDlg& dlg = dialog.Logic();
+    const std::wstring longLine = L"frame=  120 fps= 60 q=28.0 size=    1024kB time=00:00:04.00 " +
+                                  std::wstring(200, L'x') + L" end";
+    dlg.AppendLog(L"Will not replace the file: " + longLine, true);
+    dlg.AppendLog(longLine, false);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();  // the scroll area shows its bar in a later turn
+    QScrollBar* sideways = Pane()->horizontalScrollBar();
+    EXPECT_EQ(sideways->value(), 0);
+    EXPECT_GT(sideways->maximum(), 0);
+    EXPECT_TRUE(sideways->isVisible());
+    // The reader drives it: End on the long line scrolls to the caret.
+    Pane()->setFocus();
+    QTest::keyClick(Pane(), Qt::Key_End);
+    QCoreApplication::processEvents();
+    EXPECT_GT(sideways->value(), 0);
+    sideways->setValue(0);
+    Pane()->SetSelection(-1, -1);
+    dlg.AppendLog(longLine, true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sideways->value(), 0);
 }
 
 TEST_F(QtDialog, AWholeRunWithAStandInConverter) {
@@ -385,6 +438,28 @@ TEST_F(QtDialog, ARealConversionOfAPathWithASpaceAndAccents) {
     EXPECT_NE(out.find("codec_name=h264"), std::string::npos) << out;
     EXPECT_NE(out.find("codec_name=mp2"), std::string::npos) << out;
     EXPECT_NE(out.find("format_name=mpegts"), std::string::npos) << out;
+}
+
+// The window can be resized: the pane takes the room, the buttons keep to the corner, and
+// the least size leaves every control inside the window.
+TEST_F(QtDialog, TheWindowResizesWithThePaneTakingTheRoom) {
+    const QSize opened = dialog.size();
+    EXPECT_LT(dialog.minimumWidth(), opened.width());
+    EXPECT_LT(dialog.minimumHeight(), opened.height());
+    EXPECT_GT(dialog.maximumWidth(), opened.width());
+    const QRect pane = Pane()->geometry();
+    const QRect quit = C(IDCANCEL)->geometry();
+    const QRect status = C(IDC_STATUS)->geometry();
+    dialog.resize(opened + QSize(120, 90));
+    EXPECT_EQ(Pane()->geometry(), pane.adjusted(0, 0, 120, 90));
+    EXPECT_EQ(C(IDCANCEL)->geometry(), quit.translated(120, 90));
+    EXPECT_EQ(C(IDC_STATUS)->geometry(), status.translated(0, 90).adjusted(0, 0, 120, 0));
+    dialog.resize(dialog.minimumSize());
+    for (const int id : {IDOK, IDCANCEL, IDC_BITRATE, IDC_BROWSE_DEST, IDC_STATUS, IDC_LOG}) {
+        EXPECT_TRUE(dialog.rect().contains(C(id)->geometry())) << id;
+    }
+    EXPECT_GT(Pane()->height(), 0);
+    EXPECT_LT(C(IDC_EDIT_SOURCE)->geometry().right(), C(IDC_BROWSE_SOURCE)->x());
 }
 
 }  // namespace

@@ -31,6 +31,10 @@ public:
     void ReplaceSelection(int id, const std::wstring& text) override;
     void SetSelection(int id, int start, int end) override;
     void ClearSelection(int id) override { ReplaceSelection(id, L""); }
+    PaneRange GetSelection(int) const override {
+        return {pane_.SelectionStart(), pane_.SelectionEnd()};
+    }
+    int GetTextLength(int) const override { return pane_.Size(); }
     void SetTimer(unsigned id, unsigned milliseconds) override { timers_.Set(id, milliseconds); }
     void KillTimer(unsigned id) override { timers_.Kill(id); }
     // There is no one to ask: every chooser is cancelled.

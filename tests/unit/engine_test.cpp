@@ -4,6 +4,7 @@
 
 #include "core/common/messages.h"
 #include "core/engine/follow_run.h"
+#include "core/queue/jobs.h"
 #include "platform/native.h"
 #include "support/engine_rig.h"
 
@@ -100,6 +101,37 @@ TEST_F(Engine, AConvertedPartialOutputThatCannotTakeItsPlaceIsKept) {
             EXPECT_EQ(files.Contents(kOutput), "ts");
             EXPECT_FALSE(files.Exists(kPartial));
         }
+    }
+}
+
+// ffmpeg may end with status 0 when the disk fills as it writes the file's end: what it
+// leaves is cut short, a failure, and goes as any failed run's output does. Its message
+// may stand after a progress report on one line; libx264's statistics follow it.
+TEST_F(Engine, StatusZeroWithTheOutputsEndUnwrittenIsAFailure) {
+    std::string statistics;
+    for (int i = 0; i < 18; ++i) statistics += "[libx264 @ 0x5579] frame P:20 Avg QP: 1.21\n";
+    struct Case {
+        std::string said;
+        std::wstring reason;
+    };
+    for (const Case& c :
+         {Case{"frame=69 time=00:00:00.77 x\rError writing trailer of file:/export/clip.ts: No "
+               "space left on device\n",
+               L"Error writing trailer of /export/clip.ts: No space left on device"},
+          Case{"video:78kB audio:141kB subtitle:0kB\nError closing file file:/export/clip.ts: No "
+               "space left on device\n",
+               L"Error closing file /export/clip.ts: No space left on device"}}) {
+        SCOPED_TRACE(c.said);
+        ASSERT_EQ(engine.Start({kSource, kOutput, 1}), ConversionEngine::StartResult::Started);
+        files.Append(kLog, "  Duration: 00:00:03.00, start: 0\n" + c.said + statistics);
+        files.Append(kOutput, "cut short");
+        launcher.state->exit = ConverterExit{ConverterExit::Kind::Exited, 0};
+        ASSERT_TRUE(TickUntil([&] { return !engine.IsRunning(); }));
+        const RunOutcome& outcome = *engine.LastOutcome();
+        EXPECT_EQ(outcome.kind, RunOutcome::Kind::Failed);
+        EXPECT_TRUE(outcome.message.starts_with(messages::kOutputCutShort));
+        EXPECT_EQ(ReasonLine(outcome), c.reason);
+        EXPECT_FALSE(files.Exists(kOutput));
     }
 }
 

@@ -221,8 +221,9 @@ TEST_F(DialogFixture, ATickOfAnUnknownTimerOnlyStopsThatTimer) {
     EXPECT_EQ(window.PaneText(), before);
 }
 
-// The user's selection in the pane, and the focus on a button, outlive the appends.
-TEST_F(DialogFixture, AppendLogAppendsAtTheEndAndLeavesTheFocusAlone) {
+// New text goes at the end. A caret at the end follows it; the reader's caret elsewhere,
+// or a selection, stays where the reader put it, and the focus stays on its button.
+TEST_F(DialogFixture, AppendLogAppendsAtTheEndAndLeavesTheReaderAlone) {
     window.SetFocusTo(IDOK);
     dlg.AppendLog(L"ab", false);
     dlg.AppendLog(L"cd", false);
@@ -235,6 +236,15 @@ TEST_F(DialogFixture, AppendLogAppendsAtTheEndAndLeavesTheFocusAlone) {
     dlg.AppendLog(L"Y", false);
     EXPECT_EQ(window.PaneText(), L"abcdef\r\nghXY");
     EXPECT_EQ(window.Focus(), IDOK);
+    EXPECT_EQ(window.CaretStart(), 1u);
+    EXPECT_EQ(window.CaretEnd(), 3u);
+    window.SetSelection(IDC_LOG, 2, 2);  // the reader's caret, up in the text
+    dlg.AppendLog(L"Z", true);
+    EXPECT_EQ(window.CaretStart(), 2u);
+    EXPECT_EQ(window.CaretEnd(), 2u);
+    window.SetSelection(IDC_LOG, -1, -1);  // back at the end, it follows again
+    dlg.AppendLog(L"W", false);
+    EXPECT_EQ(window.PaneText(), L"abcdef\r\nghXYZ\r\nW");
     EXPECT_EQ(window.CaretStart(), window.PaneText().size());
     EXPECT_EQ(window.CaretEnd(), window.PaneText().size());
 }

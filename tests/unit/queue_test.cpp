@@ -649,8 +649,14 @@ TEST(BatchModel, TheReasonIsTheLineThatNamesTheFault) {
         L"frame=9 size=512kB time=00:00:01.00\rframe=10 size=512kB time=00:00:01.20\n"
         L"Error writing trailer of file:/v/out.ts: No space left on device\n"
         L"size=512kB time=00:00:01.20 bitrate=1\nConversion failed!\n";
-    EXPECT_EQ(ReasonLine(full),
-              L"Error writing trailer of file:/v/out.ts: No space left on device");
+    EXPECT_EQ(ReasonLine(full), L"Error writing trailer of /v/out.ts: No space left on device");
+    // An encoder's closing statistics after the fault say nothing of it.
+    RunOutcome written = RunOutcome::Failed({ConverterExit::Kind::Exited, 1});
+    written.converterTail =
+        L"frame=69 size=65kB time=00:00:00.77\rav_interleaved_write_frame(): No space left on "
+        L"device\nvideo:78kB audio:141kB\n[libx264 @ 0x55b0] frame I:1 Avg QP: 7.27\n"
+        L"[libx264 @ 0x55b0] kb/s:508.38\n";
+    EXPECT_EQ(ReasonLine(written), L"av_interleaved_write_frame(): No space left on device");
     // Lines that name no fault at all leave the status to say it.
     RunOutcome silent = RunOutcome::Failed({ConverterExit::Kind::Exited, 1});
     silent.converterTail =
@@ -664,7 +670,7 @@ TEST(BatchModel, TheReasonIsTheLineThatNamesTheFault) {
     // Heard with the outcome; in a queue, with the file's name first.
     EXPECT_EQ(SpokenRunOutcome(full, L""),
               L"Error during conversion\nffmpeg ended with status 1 !\nError writing trailer of "
-              L"file:/v/out.ts: No space left on device");
+              L"/v/out.ts: No space left on device");
     EXPECT_EQ(SpokenRunOutcome(killed, L"b.mp4"),
               L"b.mp4: Error during conversion\nffmpeg was stopped by signal 9 !");
     EXPECT_EQ(SpokenRunOutcome(RunOutcome::Converted(), L""), L"Conversion OK");

@@ -24,11 +24,11 @@ using namespace test;  // NOLINT(google-build-using-namespace): the harness's he
 TEST_F(Win32DialogTest, TheResourceMakesTheTemplatesWindow) {
     Win32Dialog dialog(Native(), dir.wide());
     RunModal(dialog, [&](HWND h) {
-        // The frame: fixed size, caption, system menu, its own taskbar button, centred.
+        // The frame: a sizing border, caption, system menu, its own taskbar button, centred.
         const LONG_PTR style = StyleOf(h);
-        EXPECT_EQ(style & (WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME),
-                  WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
-        EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
+        EXPECT_EQ(style & (WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_THICKFRAME),
+                  WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_THICKFRAME);
+        EXPECT_EQ(style & WS_MINIMIZEBOX, 0);
         EXPECT_TRUE(GetWindowLongPtrW(h, GWL_EXSTYLE) & WS_EX_APPWINDOW);
         EXPECT_EQ(TextOf(h), DialogCaption());
         RECT size{0, 0, kDialogWidthDu, kDialogHeightDu}, client{};
@@ -141,6 +141,50 @@ TEST_F(Win32DialogTest, TheResourceMakesTheTemplatesWindow) {
 
 // Enter in a text field is a click on the default button, QUIT: it closes the dialog
 // while QUIT is enabled, does nothing while it is disabled, and never converts.
+// The window can be resized: the pane takes the room, the buttons keep to the corner, and
+// the least size the system allows leaves every control inside the window.
+TEST_F(Win32DialogTest, TheWindowResizesWithThePaneTakingTheRoom) {
+    Win32Dialog dialog(Native(), dir.wide());
+    RunModal(dialog, [&](HWND h) {
+        const auto place = [&](int id) {
+            RECT r{};
+            GetWindowRect(GetDlgItem(h, id), &r);
+            MapWindowPoints(nullptr, h, reinterpret_cast<POINT*>(&r), 2);
+            return r;
+        };
+        RECT frame{};
+        GetWindowRect(h, &frame);
+        const RECT pane = place(IDC_LOG);
+        const RECT quit = place(IDCANCEL);
+        const RECT status = place(IDC_STATUS);
+        SetWindowPos(h, nullptr, 0, 0, frame.right - frame.left + 120,
+                     frame.bottom - frame.top + 90, SWP_NOMOVE | SWP_NOZORDER);
+        EXPECT_EQ(place(IDC_LOG).right, pane.right + 120);
+        EXPECT_EQ(place(IDC_LOG).bottom, pane.bottom + 90);
+        EXPECT_EQ(place(IDCANCEL).left, quit.left + 120);
+        EXPECT_EQ(place(IDCANCEL).top, quit.top + 90);
+        EXPECT_EQ(place(IDC_STATUS).top, status.top + 90);
+        EXPECT_EQ(place(IDC_STATUS).right, status.right + 120);
+
+        MINMAXINFO limits{};
+        SendMessageW(h, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+        EXPECT_LT(limits.ptMinTrackSize.x, frame.right - frame.left);
+        EXPECT_LT(limits.ptMinTrackSize.y, frame.bottom - frame.top);
+        SetWindowPos(h, nullptr, 0, 0, limits.ptMinTrackSize.x, limits.ptMinTrackSize.y,
+                     SWP_NOMOVE | SWP_NOZORDER);
+        RECT client{};
+        GetClientRect(h, &client);
+        for (const int id : {IDOK, IDCANCEL, IDC_BITRATE, IDC_BROWSE_DEST, IDC_STATUS, IDC_LOG}) {
+            const RECT r = place(id);
+            EXPECT_GE(r.left, 0) << id;
+            EXPECT_LE(r.right, client.right) << id;
+            EXPECT_LE(r.bottom, client.bottom) << id;
+        }
+        EXPECT_GT(place(IDC_LOG).bottom, place(IDC_LOG).top);
+        EXPECT_LT(place(IDC_EDIT_SOURCE).right, place(IDC_BROWSE_SOURCE).left);
+    });
+}
+
 TEST_F(Win32DialogTest, EnterInATextFieldClicksQuitOnlyWhileItIsEnabled) {
     for (int field : {IDC_EDIT_SOURCE, IDC_LOG, IDC_BITRATE}) {
         for (bool quitEnabled : {false, true}) {
@@ -208,6 +252,10 @@ TEST_F(Win32DialogTest, ThePaneAppendsWhiteTextOnBlackAndHoldsALongLog) {
         dlg.AppendLog(L"X", false);
         dlg.AppendLog(L"Y", false);
         EXPECT_EQ(dialog.GetItemText(IDC_LOG), L"abcd\r\nefXY");
+        CHARRANGE kept{};
+        SendMessageW(pane, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&kept));
+        EXPECT_EQ(kept.cpMin, 1);
+        EXPECT_EQ(kept.cpMax, 3);
 
         // White text: every character of the pane, an explicit colour.
         CHARRANGE all{0, static_cast<LONG>(SendMessageW(pane, EM_GETTEXTLENGTHEX,
@@ -224,9 +272,18 @@ TEST_F(Win32DialogTest, ThePaneAppendsWhiteTextOnBlackAndHoldsALongLog) {
 
         // Past the control's default of 32,767 characters nothing is cut.
         EXPECT_GE(SendMessageW(pane, EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE);
+        CHARRANGE end{-1, -1};
+        SendMessageW(pane, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&end));
         const std::wstring line(199, L'x');
-        for (int i = 0; i < 400; ++i) dlg.AppendLog(line, true);
-        EXPECT_GE(GetWindowTextLengthW(pane), 400 * 201);
+        for (int i = 0; i < 400; ++i) dlg.AppendLog(line, i % 2 == 0);
+        EXPECT_GE(GetWindowTextLengthW(pane), 400 * 200);
+        // Lines wider than the pane: the end is in view with the lines' starts, and the
+        // reader has a sideways scroll bar for the rest.
+        POINT view{};
+        SendMessageW(pane, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&view));
+        EXPECT_EQ(view.x, 0);
+        EXPECT_GT(SendMessageW(pane, EM_GETFIRSTVISIBLELINE, 0, 0), 150);
+        EXPECT_TRUE(GetWindowLongW(pane, GWL_STYLE) & WS_HSCROLL);
     });
 }
 

@@ -373,8 +373,11 @@ TEST_F(Win32QueueTest, AFileGoneBeforeItsTurnIsSaidAndTheRestConverts) {
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(KindOf(records[0]), RunOutcome::Kind::Converted);
     EXPECT_EQ(KindOf(records[1]), RunOutcome::Kind::Refused);
-    EXPECT_TRUE(Holds(pane, messages::SourceGone(dir.Wide("b.mp4")))) << Narrow(pane);
-    EXPECT_TRUE(Holds(pane, messages::FilesConverted(1, 2, 0))) << Narrow(pane);
+    // The queue's end reads from its summary down, each file with what became of it.
+    const std::wstring reason = ReasonLine(records[1].outcome);
+    EXPECT_NE(messages::SourceGone(dir.Wide("b.mp4")).find(reason), std::wstring::npos);
+    EXPECT_EQ(pane.find(messages::FilesConverted(1, 2, 0)), 0u) << Narrow(pane);
+    EXPECT_TRUE(Holds(pane, reason)) << Narrow(pane);
 }
 
 // Two files whose outputs differ only in case would be one output: nothing starts, and the
