@@ -125,6 +125,22 @@ public:
                                  const std::wstring& to, const FileIdentity& replaced) = 0;
     // Removes `name` only while it is the file `expected`. False when it is still there.
     [[nodiscard]] virtual bool Remove(const std::wstring& name, const FileIdentity& expected) = 0;
+    // Gives the plain file `from`, only while it is `expected`, the name `to` in this folder,
+    // only while nothing has that name: nothing is ever replaced. AnotherFileInPlace when
+    // `from` is not the file expected, or `to` is taken.
+    virtual MoveOutcome Rename(const std::wstring& from, const FileIdentity& expected,
+                               const std::wstring& to) = 0;
+    // The plain file `to` (while it is `made`) takes the protection of `from` (while it is
+    // `earlier`) as MoveOver gives the file it puts in place. False when either is not the
+    // file expected. Where a new file takes its folder's access list (Windows), nothing.
+    virtual bool KeepProtection(const std::wstring& to, const FileIdentity& made,
+                                const std::wstring& from, const FileIdentity& earlier) {
+        (void)to;
+        (void)made;
+        (void)from;
+        (void)earlier;
+        return true;
+    }
 };
 
 class FileSystem;
@@ -208,6 +224,16 @@ public:
     // names the file `expected` (a plain file, not a link).
     virtual MoveOutcome MoveOver(const std::wstring& from, const FileIdentity& expected,
                                  const std::wstring& to) {
+        (void)from;
+        (void)expected;
+        (void)to;
+        return {MoveOutcome::Result::Unsupported, {}};
+    }
+
+    // Gives the file named `from`, only while it names the file `expected` (a plain file,
+    // not a link), the name `to` in the same folder, only while nothing has that name.
+    virtual MoveOutcome Rename(const std::wstring& from, const FileIdentity& expected,
+                               const std::wstring& to) {
         (void)from;
         (void)expected;
         (void)to;

@@ -37,6 +37,12 @@ public:
         return moved;
     }
 
+    MoveOutcome Rename(const std::wstring& from, const FileIdentity& expected,
+                       const std::wstring& to) override {
+        if (Look(to)) return {MoveOutcome::Result::AnotherFileInPlace, {}};
+        return files_.Rename(Path(from), expected, Path(to));
+    }
+
     bool Remove(const std::wstring& name, const FileIdentity& expected) override {
         const auto there = Look(name);
         if (!there) return true;

@@ -279,6 +279,28 @@ std::wstring OtherNamesKeptEarlier(const std::wstring& path, std::uint64_t other
     return L"\r\n" + DisplayName(path) + L" is a new file. " + names + L" to the earlier content.";
 }
 
+std::wstring CannotSetAside(const std::wstring& path, const std::wstring& reason) {
+    return L"\r\nCannot set " + DisplayName(path) + L" aside until its replacement is converted (" +
+           reason + L") : it is left as it was, and nothing was started !";
+}
+
+std::wstring SetAsideInTheWay(const std::wstring& path, const std::wstring& aside) {
+    return L"\r\nAn earlier file set aside from " + DisplayName(path) +
+           L" by a run that did not end is still kept as " + DisplayName(aside) +
+           L" : move it elsewhere or remove it, then convert again !";
+}
+
+std::wstring EarlierNotPutBack(const std::wstring& path, const std::wstring& aside,
+                               const std::wstring& reason) {
+    return L"\r\nThe earlier " + DisplayName(path) + L" could not be put back (" + reason +
+           L") : it is kept as " + DisplayName(aside) + L" !";
+}
+
+std::wstring EarlierKept(const std::wstring& aside) {
+    return L"\r\nThe file it replaced could not be removed : it is kept as " + DisplayName(aside) +
+           L".";
+}
+
 std::wstring ReplaceQuestion(const std::wstring& path) {
     return DisplayName(path) + L" already exists.\nDo you want to replace it?";
 }

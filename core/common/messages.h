@@ -231,6 +231,14 @@ std::wstring CannotPlaceOutput(const std::wstring& path, const std::wstring& rea
 std::wstring ConversionKept(const std::wstring& path);
 // A replaced destination had other names (hard links), which still lead to the earlier file.
 std::wstring OtherNamesKeptEarlier(const std::wstring& path, std::uint64_t otherNames);
+// A destination written in place is first set aside under a hidden name (`aside`): it could
+// not be, a file of that name is in the way (left by a run that never ended), it could not be
+// put back after a run that made nothing, or it is kept after all once converted.
+std::wstring CannotSetAside(const std::wstring& path, const std::wstring& reason);
+std::wstring SetAsideInTheWay(const std::wstring& path, const std::wstring& aside);
+std::wstring EarlierNotPutBack(const std::wstring& path, const std::wstring& aside,
+                               const std::wstring& reason);
+std::wstring EarlierKept(const std::wstring& aside);
 std::wstring ReplaceQuestion(const std::wstring& path);
 
 }  // namespace vexlo::messages

@@ -82,25 +82,34 @@ std::wstring NameHash(std::wstring_view name) {
     return text;
 }
 
-}  // namespace
-
-std::wstring PartialOutputPath(const std::wstring& destination, HostStyle style) {
+// A hidden name beside the destination: a dot, its name, then `suffix`.
+std::wstring HiddenBeside(const std::wstring& destination, const wchar_t* suffix, HostStyle style) {
     const std::wstring name = NamePart(destination, style);
     // The folder as written, its separator included (DirectoryPart drops it).
     const std::wstring folder = destination.substr(0, destination.size() - name.size());
-    std::wstring partial = L"." + name + kPartialSuffix;
-    if (FitsAsName(partial)) return folder + partial;
+    std::wstring hidden = L"." + name + suffix;
+    if (FitsAsName(hidden)) return folder + hidden;
     // A destination named near the limit: the beginning of its name and a mark of the whole.
-    const std::wstring mark = L"~" + NameHash(name) + kPartialSuffix;
+    const std::wstring mark = L"~" + NameHash(name) + suffix;
     std::size_t kept = std::min(name.size(), kLongestName);
     do {
-        partial = L"." + name.substr(0, kept) + mark;
-    } while (!FitsAsName(partial) && kept-- > 0);
+        hidden = L"." + name.substr(0, kept) + mark;
+    } while (!FitsAsName(hidden) && kept-- > 0);
     // Never half of a UTF-16 pair, which no name may end with.
     if (kept > 0 && name[kept - 1] >= 0xD800 && name[kept - 1] < 0xDC00) {
-        partial = L"." + name.substr(0, kept - 1) + mark;
+        hidden = L"." + name.substr(0, kept - 1) + mark;
     }
-    return folder + partial;
+    return folder + hidden;
+}
+
+}  // namespace
+
+std::wstring PartialOutputPath(const std::wstring& destination, HostStyle style) {
+    return HiddenBeside(destination, kPartialSuffix, style);
+}
+
+std::wstring SetAsidePath(const std::wstring& destination, HostStyle style) {
+    return HiddenBeside(destination, kSetAsideSuffix, style);
 }
 
 }  // namespace vexlo

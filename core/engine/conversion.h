@@ -148,6 +148,13 @@ private:
     // Makes the run's new, empty partial output, after a leftover of the user's own from a
     // run killed outright has gone.
     std::optional<RunOutcome> MakePartialOutput();
+    // A destination written in place that holds a finished file: the file goes under a
+    // hidden name beside it, and the run locks the new file that takes its name. Under the
+    // earlier file's lock: no other run writes it meanwhile.
+    std::optional<RunOutcome> SetAsideDestination();
+    // At the run's end the file set aside goes once converted, and otherwise comes back
+    // under its name; what could not be done is told, with where the file is.
+    void SettleSetAside(RunOutcome& outcome);
     // Ends a request that did not start: the outcome says why.
     StartResult Refuse(RunOutcome outcome);
 
@@ -206,6 +213,10 @@ private:
     std::wstring m_strFinalPath;
     FileIdentity m_finalIdentity;
     std::unique_ptr<HeldFolder> m_outputFolder;
+    // The earlier file of a destination written in place, under its hidden name in the held
+    // folder until the run's end; empty when none was set aside.
+    std::wstring m_strAsidePath;
+    FileIdentity m_asideIdentity;
 
     LogReader m_logFile;
     std::int32_t m_nRetry = 0;

@@ -175,6 +175,8 @@ void ConversionEngine::RemoveRunFiles() {
 }
 
 void ConversionEngine::EndRun(RunOutcome outcome) {
+    // While the destination's lock is still held: no other run takes the name meanwhile.
+    SettleSetAside(outcome);
     if (m_converter) m_host.WatchConverterExit(-1, nullptr);
     m_converter.reset();
     // No converter of this run runs any more (a closed window's converter that runs on

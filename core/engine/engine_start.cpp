@@ -217,6 +217,15 @@ std::optional<RunOutcome> ConversionEngine::PrepareRunFiles(const std::wstring& 
     if (!m_outputBefore && destination.status == LockResult::Status::Locked) {
         if (const auto made = m_services.files.Stat(m_strOutputPath)) m_outputMade = made->identity;
     }
+    // ffmpeg would truncate a finished file the user agreed to replace before it has
+    // converted anything: it stays whole, under another name, until the run has ended.
+    if (!m_partialOutput && m_destinationLock && m_outputBefore && m_outputBefore->regular &&
+        m_outputBefore->size > 0) {
+        if (auto refusal = SetAsideDestination()) {
+            RemoveRunFiles();
+            return refusal;
+        }
+    }
     if (destination.status == LockResult::Status::Locked && !m_strPartialPath.empty()) {
         if (auto refusal = MakePartialOutput()) {
             RemoveRunFiles();
@@ -317,6 +326,15 @@ std::optional<RunOutcome> ConversionEngine::CheckPlaces(const JobPaths& job) {
         if (const Unusable why = files.WhyCannotWrite(job.destination)) {
             return RunOutcome::Refused(
                 messages::CannotWriteDestination(job.destination, why.reason));
+        }
+    }
+    // A finished file the window's converter would write in place is first set aside beside
+    // the file the destination leads to: that folder must take new names.
+    if (!m_partialOutput && HoldsFinishedFile(files, job.destination)) {
+        const std::wstring folder =
+            DirectoryPart(files.FinalName(job.destination), m_services.style);
+        if (const Unusable why = files.WhyCannotWriteIn(folder.empty() ? L"." : folder)) {
+            return RunOutcome::Refused(messages::CannotWriteDestinationFolder(folder, why.reason));
         }
     }
     // The command line's finished file is made beside the file the destination leads to and

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,7 @@ public:
             if (!S_ISREG(st.st_mode) || IdentityOf(st) != replaced) {
                 return {Result::AnotherFileInPlace, {}};
             }
-            if (!KeepProtection(source, made, target, replaced)) {
+            if (!CopyProtection(source, made, target, replaced)) {
                 return {Result::AnotherFileInPlace, {}};
             }
             moved.otherNames = static_cast<std::uint64_t>(st.st_nlink) - 1;
@@ -103,6 +104,41 @@ public:
             return {Result::Failed, ErrorText(errno)};
         }
         return moved;
+    }
+
+    MoveOutcome Rename(const std::wstring& from, const FileIdentity& expected,
+                       const std::wstring& to) override {
+        using Result = MoveOutcome::Result;
+        const std::string source = posix::NativeName(from), target = posix::NativeName(to);
+        if (source.empty() || target.empty()) return {Result::Failed, ErrorText(EINVAL)};
+        struct stat st {};
+        if (::fstatat(fd_, source.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            return {Result::Failed, ErrorText(errno)};
+        }
+        if (!S_ISREG(st.st_mode) || IdentityOf(st) != expected)
+            return {Result::AnotherFileInPlace, {}};
+        if (::renameat2(fd_, source.c_str(), fd_, target.c_str(), RENAME_NOREPLACE) == 0) return {};
+        if (errno == EEXIST) return {Result::AnotherFileInPlace, {}};
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+            return {Result::Failed, ErrorText(errno)};
+        }
+        // A file system that cannot rename without replacing (some network ones): the name
+        // is looked at first. Another user can make no name here in between (the run's
+        // checks), or, in a shared folder with the sticky bit, could not have it replaced.
+        if (::fstatat(fd_, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            return {Result::AnotherFileInPlace, {}};
+        }
+        if (errno != ENOENT) return {Result::Failed, ErrorText(errno)};
+        if (::renameat(fd_, source.c_str(), fd_, target.c_str()) != 0) {
+            return {Result::Failed, ErrorText(errno)};
+        }
+        return {};
+    }
+
+    bool KeepProtection(const std::wstring& to, const FileIdentity& made, const std::wstring& from,
+                        const FileIdentity& earlier) override {
+        const std::string fresh = posix::NativeName(to), old = posix::NativeName(from);
+        return !fresh.empty() && !old.empty() && CopyProtection(fresh, made, old, earlier);
     }
 
     bool Remove(const std::wstring& name, const FileIdentity& expected) override {
@@ -131,7 +167,7 @@ private:
 
     // The replaced file's group, extended attributes (its access list among them) and mode
     // onto the new file. False when either file is not the one expected any more.
-    bool KeepProtection(const std::string& made, const FileIdentity& madeIdentity,
+    bool CopyProtection(const std::string& made, const FileIdentity& madeIdentity,
                         const std::string& replaced, const FileIdentity& replacedIdentity) const {
         const int old = OpenExpected(replaced, replacedIdentity);
         if (old < 0) return false;

@@ -113,6 +113,32 @@ public:
         }
     }
 
+    // Without MOVEFILE_REPLACE_EXISTING the system never replaces `to`. A file held open
+    // without letting it be deleted (a player) cannot be renamed: that is the reason given.
+    MoveOutcome Rename(const std::wstring& from, const FileIdentity& expected,
+                       const std::wstring& to) override {
+        using Result = MoveOutcome::Result;
+        for (int attempt = 1;; ++attempt) {
+            {
+                Handle h(CreateFileW(from.c_str(), FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
+                                     nullptr));
+                if (!h.valid()) return {Result::Failed, ErrorText(GetLastError())};
+                if (IdentityOfHandle(h.get()) != expected) return {Result::AnotherFileInPlace, {}};
+            }
+            if (MoveFileExW(from.c_str(), to.c_str(), 0)) return {Result::Moved, {}};
+            const DWORD error = GetLastError();
+            if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+                return {Result::AnotherFileInPlace, {}};
+            }
+            const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+                              error == ERROR_ACCESS_DENIED;
+            if (!held || attempt == kMoveAttempts) return {Result::Failed, ErrorText(error)};
+            Sleep(kMoveWaitMs);
+        }
+    }
+
     // As the system itself resolves a relative name when a file is opened: against the
     // current folder, or the current folder of the drive named ("C:clip.mp4"), or the
     // current drive's root ("\clip.mp4"). A device (NUL, LPT1, also as "NUL.ts") is one

@@ -149,6 +149,20 @@ MoveOutcome MemoryFiles::MoveOver(const std::wstring& from, const FileIdentity& 
     return {};
 }
 
+MoveOutcome MemoryFiles::Rename(const std::wstring& from, const FileIdentity& expected,
+                                const std::wstring& to) {
+    const auto it = files_.find(from);
+    if (it == files_.end()) return {MoveOutcome::Result::Failed, L"No such file or directory"};
+    if (FileIdentity{1, it->second.index} != expected || files_.count(to) != 0) {
+        return {MoveOutcome::Result::AnotherFileInPlace, {}};
+    }
+    if (!renameFails.empty()) return {MoveOutcome::Result::Failed, renameFails};
+    Entry moved = it->second;
+    files_.erase(it);
+    files_[to] = moved;
+    return {};
+}
+
 void MemoryFiles::Append(const std::wstring& path, const std::string& bytes) {
     Entry& entry = files_[path];
     if (!entry.data) entry = {std::make_shared<std::string>(), nextIndex_++, 0};

@@ -34,6 +34,10 @@ public:
     // system's reason for a move that fails (a destination held open without delete sharing).
     MoveOutcome MoveOver(const std::wstring& from, const FileIdentity& expected,
                          const std::wstring& to) override;
+    // Renames the entry while `from` still names `expected` and nothing has the name `to`,
+    // unless `renameFails` gives the system's reason (a file held open elsewhere).
+    MoveOutcome Rename(const std::wstring& from, const FileIdentity& expected,
+                       const std::wstring& to) override;
     // A folder here is held by its name, as on a system that cannot hold one.
     std::unique_ptr<HeldFolder> HoldFolder(const std::wstring& folder, wchar_t separator,
                                            std::wstring&) override {
@@ -59,6 +63,7 @@ public:
     std::map<std::wstring, std::wstring> unwritable;
     std::set<std::wstring> missingFolders;
     std::wstring moveFails;
+    std::wstring renameFails;
     // Folders that Stat finds, by each of their names, and whether names are found in any
     // case (as on Windows).
     std::map<std::wstring, FileIdentity> folders;

@@ -151,6 +151,27 @@ TEST(PartialOutputPath, IsAHiddenNameInTheDestinationsFolder) {
     }
 }
 
+// The earlier file a run writing in place sets aside: hidden beside the destination too (a
+// rename never crosses file systems), and never the name of any run's partial output.
+TEST(SetAsidePath, IsAHiddenNameBesideTheDestinationThatNoPartialOutputHas) {
+    const std::wstring longName = std::wstring(250, L'x') + L".ts";
+    const struct {
+        std::wstring destination, aside;
+        HostStyle style;
+    } cases[] = {
+        {L"/videos/out.ts", L"/videos/.out.ts.vexlo-old", kPosixStyle},
+        {L"C:\\Videos\\clip.ts", L"C:\\Videos\\.clip.ts.vexlo-old", kWindowsStyle},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SetAsidePath(c.destination, c.style), c.aside);
+        EXPECT_NE(SetAsidePath(c.destination, c.style), PartialOutputPath(c.destination, c.style));
+    }
+    const std::wstring aside = SetAsidePath(L"/videos/" + longName, kPosixStyle);
+    EXPECT_TRUE(aside.ends_with(kSetAsideSuffix));
+    EXPECT_LE(NameBytes(aside.substr(8)).size(), 255U);
+    EXPECT_NE(aside, PartialOutputPath(L"/videos/" + longName, kPosixStyle));
+}
+
 // A destination whose name is near the system's limit (255 bytes on Linux, 255 UTF-16
 // units on Windows) still has a partial output the system can make: a shortened name, one
 // of its own for each destination, that a next run into the same destination finds again.

@@ -87,6 +87,34 @@ TEST(Win32Files, ThePartialOutputIsHiddenUntilItTakesItsPlace) {
     EXPECT_FALSE(shown & FILE_ATTRIBUTE_HIDDEN);
 }
 
+// The earlier file of a destination written in place is set aside by a rename that a
+// program holding the file open without letting it be renamed (a player) refuses, with the
+// system's reason; once it has let go, the rename is done.
+TEST(Win32Files, ARenameAsideFailsOnAFileHeldOpen) {
+    test::TempDir dir;
+    FileSystem& files = NativeFiles();
+    test::WriteFile(dir / "out.ts", "earlier");
+    const auto stamp = files.Stat(dir.Wide("out.ts"));
+    ASSERT_TRUE(stamp);
+    std::wstring reason;
+    const auto folder = files.HoldFolder(dir.wide(), L'\\', reason);
+    ASSERT_TRUE(folder) << test::Narrow(reason);
+    const HANDLE player =
+        CreateFileW(dir.Wide("out.ts").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(player, INVALID_HANDLE_VALUE);
+    const MoveOutcome held = folder->Rename(L"out.ts", stamp->identity, L".out.ts.vexlo-old");
+    CloseHandle(player);
+    EXPECT_EQ(held.result, MoveOutcome::Result::Failed);
+    EXPECT_FALSE(held.reason.empty());
+    EXPECT_EQ(test::ReadFile(dir / "out.ts"), "earlier");
+
+    EXPECT_EQ(folder->Rename(L"out.ts", stamp->identity, L".out.ts.vexlo-old").result,
+              MoveOutcome::Result::Moved);
+    EXPECT_EQ(test::ReadFile(dir / ".out.ts.vexlo-old"), "earlier");
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.ts"));
+}
+
 // A run's work directory and its destination are taken once, under every spelling, until
 // released; another file in the same directory is another destination.
 // What the checks before a run find: whether a name is missing, and a reason otherwise;

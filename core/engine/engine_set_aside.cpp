@@ -1,0 +1,97 @@
+// A finished file that a run writing its destination in place replaces: ffmpeg would
+// truncate it before converting anything, so it is kept whole under a hidden name beside the
+// destination until the run has ended, and is gone only once its replacement has converted.
+#include <utility>
+
+#include "core/common/messages.h"
+#include "core/common/text.h"
+#include "core/convert/partial_output.h"
+#include "core/engine/conversion.h"
+
+namespace vexlo {
+
+std::optional<RunOutcome> ConversionEngine::SetAsideDestination() {
+    const FileStamp earlier = *m_outputBefore;
+    // Where the destination's links lead: that file is replaced, the links stay.
+    m_strFinalPath = m_services.files.FinalName(m_strOutputPath);
+    const std::wstring aside = SetAsidePath(m_strFinalPath, m_services.style);
+    const std::wstring asideName = NamePart(aside, m_services.style);
+    std::wstring cannotHold;
+    const std::wstring folder = DirectoryPart(m_strFinalPath, m_services.style);
+    m_outputFolder = m_services.files.HoldFolder(folder.empty() ? L"." : folder,
+                                                 m_services.style.separator, cannotHold);
+    if (!m_outputFolder) {
+        return RunOutcome::CouldNotStart(messages::CannotSetAside(m_strOutputPath, cannotHold));
+    }
+    const auto held = m_outputFolder->Look(FinalFileName());
+    if (!held || !held->regular || held->identity != earlier.identity) {
+        return RunOutcome::CouldNotStart(
+            messages::CannotLock(m_strOutputPath, messages::kPlantedInPlace));
+    }
+    // A file under that name is the earlier file of a run that never reached its end (the
+    // program ended outright, or its window closed on a conversion that went on): it may
+    // be all that is left of what the user had. Never removed, never replaced.
+    if (m_outputFolder->Look(asideName)) {
+        return RunOutcome::Refused(messages::SetAsideInTheWay(m_strOutputPath, aside));
+    }
+    const MoveOutcome moved = m_outputFolder->Rename(FinalFileName(), earlier.identity, asideName);
+    if (moved.result != MoveOutcome::Result::Moved) {
+        return RunOutcome::CouldNotStart(
+            messages::CannotSetAside(m_strOutputPath, messages::MoveFailure(moved)));
+    }
+    m_strAsidePath = aside;
+    m_asideIdentity = earlier.identity;
+    // The lock went with the earlier file: the new one that ffmpeg writes is locked in its
+    // turn (made, empty, where the system locks files by what they are).
+    m_destinationLock->Release();
+    m_destinationLock.reset();
+    m_outputBefore.reset();
+    LockResult fresh = m_services.launcher.LockDestination(m_strOutputPath);
+    if (fresh.status == LockResult::Status::Busy) {
+        return RunOutcome::Refused(messages::DestinationBusy(m_strOutputPath));
+    }
+    if (fresh.status != LockResult::Status::Locked || !fresh.lock) {
+        const std::wstring why = messages::LockFailure(fresh);
+        return RunOutcome::CouldNotStart(
+            messages::CannotLock(m_strOutputPath, why.empty() ? messages::kPlantedInPlace : why));
+    }
+    m_destinationLock = std::move(fresh.lock);
+    if (const auto made = m_services.files.Stat(m_strOutputPath)) {
+        m_outputMade = made->identity;
+        // What ffmpeg writes into keeps the earlier file's protection, as it did when the
+        // file was written in place: a private file stays private.
+        if (const auto named = m_outputFolder->Look(FinalFileName());
+            named && named->regular && named->identity == made->identity) {
+            (void)m_outputFolder->KeepProtection(FinalFileName(), made->identity, asideName,
+                                                 m_asideIdentity);
+        }
+    }
+    return std::nullopt;
+}
+
+void ConversionEngine::SettleSetAside(RunOutcome& outcome) {
+    if (m_strAsidePath.empty() || !m_outputFolder) return;
+    const std::wstring aside = std::exchange(m_strAsidePath, {});
+    const std::wstring asideName = NamePart(aside, m_services.style);
+    if (outcome.kind == RunOutcome::Kind::Converted) {
+        // Its other names (hard links) keep the earlier content, as ffmpeg writes a new file.
+        if (const auto earlier = m_outputFolder->Look(asideName);
+            earlier && earlier->regular && earlier->identity == m_asideIdentity &&
+            earlier->names > 1) {
+            outcome.message += messages::OtherNamesKeptEarlier(m_strOutputPath, earlier->names - 1);
+        }
+        if (!m_outputFolder->Remove(asideName, m_asideIdentity)) {
+            outcome.message += messages::EarlierKept(aside);
+        }
+        return;
+    }
+    // Only into a free name: what is there now (the output of a converter that runs on, a
+    // file another program made) is not the run's to replace.
+    const MoveOutcome back = m_outputFolder->Rename(asideName, m_asideIdentity, FinalFileName());
+    if (back.result != MoveOutcome::Result::Moved) {
+        outcome.message +=
+            messages::EarlierNotPutBack(m_strOutputPath, aside, messages::MoveFailure(back));
+    }
+}
+
+}  // namespace vexlo

@@ -1,0 +1,167 @@
+// A destination the window writes in place holds a finished file the user agreed to replace:
+// that file stays whole, under a hidden name beside it, until the run has ended; it is gone
+// only once its replacement is converted, and comes back when the run makes nothing.
+#include <gtest/gtest.h>
+
+#include "core/common/messages.h"
+#include "support/engine_rig.h"
+
+namespace vexlo {
+namespace {
+
+constexpr const wchar_t* kSource = L"/videos/clip.mp4";
+constexpr const wchar_t* kOutput = L"/export/clip.ts";
+constexpr const wchar_t* kAside = L"/export/.clip.ts.vexlo-old";
+constexpr const wchar_t* kLog = L"/export/log.txt";
+constexpr const wchar_t* kScript = L"/export/vexloCmd.bat";
+constexpr const char* kEarlier = "an earlier conversion";
+
+class SetAside : public ::testing::Test {
+protected:
+    SetAside() {
+        files.Append(kSource, "video");
+        files.Append(kOutput, kEarlier);
+        rig.host.replace = true;  // "Replace? Yes"
+    }
+
+    ConversionRequest Request(ConversionRequest::Existing existing) const {
+        ConversionRequest request{kSource, kOutput, 0};
+        request.existing = existing;
+        return request;
+    }
+
+    test::EngineRig rig{kPosixStyle, {L"/tools", {}, false}};
+    test::MemoryFiles& files = rig.files;
+    test::FakeLauncher& launcher = rig.launcher;
+    ConversionEngine& engine = rig.engine;
+};
+
+enum class End { Converted, Stopped, Failed, ConverterNotStarted, LaunchFails };
+
+struct EndCase {
+    const char* name;
+    End end;
+    ConversionRequest::Existing existing;
+    RunOutcome::Kind kind;
+};
+
+// Every way a run ends, after the window's "yes" or the queue's "Replace all": the earlier
+// file's bytes come back exactly under the destination's name unless the run converted.
+TEST_F(SetAside, TheEarlierFileIsGoneOnlyOnceItsReplacementIsConverted) {
+    using Existing = ConversionRequest::Existing;
+    const EndCase cases[] = {
+        {"Converted", End::Converted, Existing::Ask, RunOutcome::Kind::Converted},
+        {"ConvertedAfterReplaceAll", End::Converted, Existing::Replace,
+         RunOutcome::Kind::Converted},
+        {"Stopped", End::Stopped, Existing::Ask, RunOutcome::Kind::Stopped},
+        {"StoppedAfterReplaceAll", End::Stopped, Existing::Replace, RunOutcome::Kind::Stopped},
+        {"Failed", End::Failed, Existing::Ask, RunOutcome::Kind::Failed},
+        {"ConverterNotStarted", End::ConverterNotStarted, Existing::Ask,
+         RunOutcome::Kind::CouldNotStart},
+        {"LaunchFails", End::LaunchFails, Existing::Ask, RunOutcome::Kind::CouldNotStart},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)files.Remove(kOutput);
+        files.Append(kOutput, kEarlier);
+        rig.host.outcomes.clear();
+        launcher.failLaunch = c.end == End::LaunchFails;
+
+        const auto started = engine.Start(Request(c.existing));
+        if (c.end == End::LaunchFails) {
+            EXPECT_EQ(started, ConversionEngine::StartResult::Ended);
+        } else {
+            ASSERT_EQ(started, ConversionEngine::StartResult::Started);
+            // While the run goes on the earlier file is whole, beside the destination.
+            EXPECT_EQ(files.Contents(kAside), kEarlier);
+            EXPECT_FALSE(files.Exists(kOutput));
+            files.Append(kOutput, "half a new conversion");
+            switch (c.end) {
+                case End::Stopped:
+                    engine.Stop();
+                    break;
+                case End::Failed:
+                    launcher.state->exit = ConverterExit{ConverterExit::Kind::Exited, 1};
+                    break;
+                case End::ConverterNotStarted:
+                    launcher.state->exit =
+                        ConverterExit{ConverterExit::Kind::ConverterNotStarted, 127};
+                    break;
+                default:
+                    launcher.state->exit = ConverterExit{ConverterExit::Kind::Exited, 0};
+                    break;
+            }
+            engine.OnConverterExited();
+        }
+        ASSERT_FALSE(engine.IsRunning());
+        ASSERT_EQ(rig.host.outcomes.size(), 1u);
+        const RunOutcome& outcome = rig.host.outcomes[0];
+        EXPECT_EQ(outcome.kind, c.kind);
+        EXPECT_EQ(outcome.message.find(L"kept as"), std::wstring::npos) << outcome.message;
+        EXPECT_FALSE(files.Exists(kAside));
+        EXPECT_EQ(files.Contents(kOutput), c.end == End::Converted
+                                               ? std::string("half a new conversion")
+                                               : std::string(kEarlier));
+        EXPECT_FALSE(files.Exists(kLog));
+        EXPECT_FALSE(files.Exists(kScript));
+    }
+}
+
+// What keeps the earlier file from being set aside (on Windows a program holding it open
+// without letting it be renamed) refuses the run before anything runs, and leaves the file as
+// it was.
+TEST_F(SetAside, AFileThatCannotBeSetAsideIsLeftAsItWasAndNothingRuns) {
+    files.renameFails = L"Sharing violation";
+    EXPECT_EQ(engine.Start(Request(ConversionRequest::Existing::Ask)),
+              ConversionEngine::StartResult::Ended);
+    ASSERT_EQ(rig.host.outcomes.size(), 1u);
+    EXPECT_EQ(rig.host.outcomes[0].kind, RunOutcome::Kind::CouldNotStart);
+    EXPECT_EQ(rig.host.outcomes[0].message,
+              messages::CannotSetAside(kOutput, L"Sharing violation"));
+    EXPECT_TRUE(launcher.launched.empty());
+    EXPECT_EQ(files.Contents(kOutput), kEarlier);
+    EXPECT_FALSE(files.Exists(kAside));
+    EXPECT_FALSE(files.Exists(kScript));
+    EXPECT_FALSE(files.Exists(kLog));
+}
+
+// The earlier file of a run that never reached its end (the program ended outright) is
+// neither removed nor replaced by the next run into that destination, which says where it is.
+TEST_F(SetAside, AnEarlierFileLeftAsideByARunThatNeverEndedIsNeverTouched) {
+    files.Append(kAside, "the file before that");
+    EXPECT_EQ(engine.Start(Request(ConversionRequest::Existing::Replace)),
+              ConversionEngine::StartResult::Ended);
+    ASSERT_EQ(rig.host.outcomes.size(), 1u);
+    EXPECT_EQ(rig.host.outcomes[0].kind, RunOutcome::Kind::Refused);
+    EXPECT_EQ(rig.host.outcomes[0].message, messages::SetAsideInTheWay(kOutput, kAside));
+    EXPECT_TRUE(launcher.launched.empty());
+    EXPECT_EQ(files.Contents(kAside), "the file before that");
+    EXPECT_EQ(files.Contents(kOutput), kEarlier);
+}
+
+// A run that made nothing but whose destination's name is taken at its end (the log could not
+// be read, and the converter, left alone, still writes there): the earlier file replaces
+// nothing, stays aside, and the message says where it is.
+TEST_F(SetAside, AnEarlierFileThatCannotBePutBackIsKeptAndSaidWhereItIs) {
+    ASSERT_EQ(engine.Start(Request(ConversionRequest::Existing::Ask)),
+              ConversionEngine::StartResult::Started);
+    files.Append(kLog, "ffmpeg version 7\n");
+    files.Append(kOutput, "what the converter writes");
+    files.failRead = true;
+    for (int tick = 0; tick < 50 && engine.IsRunning(); ++tick) {
+        const auto id = rig.timers.WaitNext();
+        ASSERT_TRUE(id);
+        engine.OnTimer(*id);
+    }
+    ASSERT_FALSE(engine.IsRunning());
+    ASSERT_EQ(rig.host.outcomes.size(), 1u);
+    EXPECT_EQ(rig.host.outcomes[0].kind, RunOutcome::Kind::LogUnreadable);
+    const std::wstring told =
+        messages::EarlierNotPutBack(kOutput, kAside, messages::kAnotherFileInPlace);
+    EXPECT_TRUE(rig.host.outcomes[0].message.ends_with(told)) << rig.host.outcomes[0].message;
+    EXPECT_EQ(files.Contents(kAside), kEarlier);
+    EXPECT_EQ(files.Contents(kOutput), "what the converter writes");
+}
+
+}  // namespace
+}  // namespace vexlo
