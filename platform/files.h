@@ -27,6 +27,7 @@ struct FileStamp {
     std::int64_t modified = 0;  // the data's last change, in the system's finest unit
     std::int64_t changed = 0;   // the last change of the data or of the file's record
     std::uint64_t names = 1;    // the file's names (hard links) in all, where the system counts
+    bool folder = false;        // a directory
 };
 
 enum class ReadStatus { Data, EndOfData, Failed };

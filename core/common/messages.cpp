@@ -319,14 +319,76 @@ std::wstring Skipped(const std::wstring& source, const std::wstring& destination
 
 std::wstring TimeLeft(const std::wstring& clock) { return clock + L" left"; }
 
+std::wstring Usage(const std::wstring& program, bool opensWindow, bool convert) {
+    const std::wstring converting =
+        program + L" convert [OPTIONS] SOURCE... [DESTINATION | FOLDER]\n";
+    if (convert) return L"Usage: " + converting;
+    std::wstring usage = L"Usage: " + converting;
+    if (opensWindow) usage += L"       " + program + L" [FILE...]\n";
+    return usage + L"       " + program + L" --help | --version\n";
+}
+
+namespace {
+
+// "2500 or 4000", "1, 2 or 3".
+std::wstring Alternatives(const std::vector<int>& offered) {
+    std::wstring listed;
+    for (std::size_t i = 0; i < offered.size(); ++i) {
+        if (i > 0) listed += i + 1 == offered.size() ? L" or " : L", ";
+        listed += std::to_wstring(offered[i]);
+    }
+    return listed;
+}
+
+// "1 file", "3 files".
+std::wstring Files(std::size_t count) {
+    return std::to_wstring(count) + (count == 1 ? L" file" : L" files");
+}
+
+}  // namespace
+
+std::wstring RateHelp(const std::vector<int>& offered, int standard) {
+    return L"Bit rate in kbit/s: " + Alternatives(offered) + L" (default " +
+           std::to_wstring(standard) + L")";
+}
+
+std::wstring JobsHelp(std::size_t most, std::size_t standard) {
+    return L"Convert up to N files at once, 1 to " + std::to_wstring(most) + L" (default " +
+           std::to_wstring(standard) + L")";
+}
+
+std::wstring OperandsHelp(const std::wstring& program) {
+    const std::wstring& n = program;
+    return L"SOURCE, DESTINATION and FOLDER:\n"
+           L"  " +
+           n +
+           L" convert a.mp4 b.avi\n"
+           L"      each SOURCE into NAME.ts beside it: a.ts and b.ts\n"
+           L"  " +
+           n + L" convert a.mp4 clip.ts      (or: " + n +
+           L" convert a.mp4 -o clip.ts)\n"
+           L"      one SOURCE into the DESTINATION clip.ts\n"
+           L"  " +
+           n +
+           L" convert a.mp4 b.avi out/   (or: --out-dir out, or -o out/)\n"
+           L"      each SOURCE into the FOLDER out, made if it is missing\n"
+           L"  The last name is a FOLDER when it is a folder there or ends in / (or \\ on\n"
+           L"  Windows). Of two names the second is the DESTINATION when it ends in .ts or\n"
+           L"  names no file there; any other name is a SOURCE.\n";
+}
+
 std::wstring HelpFooter(const std::wstring& program, bool opensWindow) {
     const std::wstring& n = program;
     std::wstring footer =
         L"Examples:\n"
         L"  " +
         n +
+        L" convert clip.mp4\n"
+        L"      convert one file into clip.ts beside it, at 2500 kbit/s\n"
+        L"  " +
+        n +
         L" convert clip.mp4 clip.ts\n"
-        L"      convert one file at 2500 kbit/s\n"
+        L"      the same, naming the destination\n"
         L"  " +
         n +
         L" convert --rate 4000 --out-dir out *.mp4\n"
@@ -334,20 +396,24 @@ std::wstring HelpFooter(const std::wstring& program, bool opensWindow) {
         L"  " +
         n +
         L" convert --skip-existing --out-dir out *.mp4\n"
-        L"      go on with a batch: only the files whose .ts is not in out yet\n";
+        L"      go on with a batch: only the files whose .ts is not in out yet\n"
+        L"  " +
+        n +
+        L" convert -n -q *.mp4 out/\n"
+        L"      the same, saying nothing but errors\n";
     if (opensWindow) {
         footer += L"  " + n +
                   L" FILE\n"
                   L"      open the window with FILE as the source and FILE's name with .ts beside\n"
                   L"      it as the destination (what a file manager's \"Open with\" runs)\n";
     }
-    footer +=
-        L"\nExit status:\n"
-        L"  0    every file converted\n"
-        L"  1    a file failed or was refused, or the output could not be written\n"
-        L"  2    usage error\n"
-        L"  130  interrupted (Ctrl-C, SIGTERM, SIGHUP): the converters stopped, their files "
-        L"removed\n";
+    footer += L"\n" + OperandsHelp(program) +
+              L"\nExit status:\n"
+              L"  0    every file converted\n"
+              L"  1    a file failed or was refused, or the output could not be written\n"
+              L"  2    usage error\n"
+              L"  130  interrupted (Ctrl-C, SIGTERM, SIGHUP): the converters stopped, their "
+              L"files removed\n";
     return footer;
 }
 
@@ -357,19 +423,24 @@ std::wstring UnknownCommand(const std::wstring& program, const std::wstring& typ
            (nearConvert ? L"\"; did you mean \"convert\"?" : L"\"; the command is \"convert\".");
 }
 
+std::wstring UnknownOption(const std::wstring& where, const std::wstring& typed,
+                           const std::wstring& near) {
+    return where + L": unknown option \"" + EscapeControls(typed) +
+           (near.empty() ? L"\"." : L"\"; did you mean \"" + near + L"\"?");
+}
+
+std::wstring QuietWith(const std::wstring& option) {
+    return L"convert: --quiet and " + option + L" do not go together: --quiet shows errors only.";
+}
+
 std::wstring EmptyOperand(bool destination) {
     return destination ? L"convert: DESTINATION needs a file name; it was given an empty name."
                        : L"convert: SOURCE needs a file; it was given an empty name.";
 }
 
 std::wstring BadRate(const std::wstring& given, const std::vector<int>& offered) {
-    std::wstring rates;
-    for (std::size_t i = 0; i < offered.size(); ++i) {
-        if (i > 0) rates += i + 1 == offered.size() ? L" or " : L", ";
-        rates += std::to_wstring(offered[i]);
-    }
-    return L"convert: --rate takes a bit rate in kbit/s, " + rates + L"; it was given \"" +
-           EscapeControls(given) + L"\".";
+    return L"convert: --rate takes a bit rate in kbit/s, " + Alternatives(offered) +
+           L"; it was given \"" + EscapeControls(given) + L"\".";
 }
 
 std::wstring FewerConverters(std::size_t started, std::size_t asked, const std::wstring& reason) {
@@ -407,8 +478,13 @@ std::wstring Interrupted(std::size_t converters) {
 }
 
 std::wstring FilesConverted(std::size_t converted, std::size_t total, std::size_t skipped) {
-    std::wstring counted =
-        std::to_wstring(converted) + L" of " + std::to_wstring(total) + L" files converted";
+    if (total == 0) return Files(skipped) + L" skipped; nothing to convert.";
+    std::wstring counted;
+    if (total == 1) {
+        counted = converted == 1 ? L"1 file converted" : L"1 file not converted";
+    } else {
+        counted = std::to_wstring(converted) + L" of " + Files(total) + L" converted";
+    }
     if (skipped > 0) counted += L", " + std::to_wstring(skipped) + L" skipped";
     return counted + L".";
 }

@@ -73,23 +73,50 @@ inline constexpr const wchar_t* kAbout =
     L"Vexlo turns video files into MPEG transport streams (.ts) with ffmpeg.";
 inline constexpr const wchar_t* kAboutWindow = L"Without arguments it opens its window.";
 inline constexpr const wchar_t* kConvertHelp =
-    L"Convert SOURCE into DESTINATION, or each SOURCE into --out-dir";
-inline constexpr const wchar_t* kRateHelp = L"Bit rate in kbit/s";
-inline constexpr const wchar_t* kOutDirHelp = L"Convert every SOURCE into this directory";
+    L"Convert each SOURCE into NAME.ts beside it, into a folder, or into DESTINATION";
+// The usage lines of `--help`, and of `convert --help` when `convert`.
+std::wstring Usage(const std::wstring& program, bool opensWindow, bool convert);
+// The words for the options' values in the help, which the descriptions name.
+inline constexpr const wchar_t* kRateValue = L"KBPS";
+inline constexpr const wchar_t* kOutputValue = L"DEST";
+inline constexpr const wchar_t* kOutDirValue = L"DIR";
+inline constexpr const wchar_t* kJobsValue = L"N";
+// --rate: the rates offered and the one taken without it.
+std::wstring RateHelp(const std::vector<int>& offered, int standard);
+inline constexpr const wchar_t* kOutDirHelp =
+    L"Convert every SOURCE into the folder DIR, made if it is missing";
+inline constexpr const wchar_t* kOutputHelp =
+    L"Convert the SOURCE into DEST; a folder DEST (one there, or a name ending in /) takes "
+    L"every SOURCE, as --out-dir does";
 inline constexpr const wchar_t* kVerboseHelp =
     L"Show ffmpeg's messages always, not only on failure";
-inline constexpr const wchar_t* kJobsHelp = L"With --out-dir: convert up to N files at once";
+inline constexpr const wchar_t* kQuietHelp =
+    L"Show errors only: no progress, no line for a file converted, no summary";
+std::wstring JobsHelp(std::size_t most, std::size_t standard);
 inline constexpr const wchar_t* kJsonHelp = L"Print one JSON object per line for each event";
 inline constexpr const wchar_t* kSkipExistingHelp =
-    L"Skip each SOURCE whose DESTINATION is there already (not empty)";
-inline constexpr const wchar_t* kFilesHelp = L"SOURCE DESTINATION, or SOURCE... with --out-dir";
+    L"Skip each SOURCE whose destination is there already (not empty)";
+inline constexpr const wchar_t* kFilesHelp =
+    L"The files to convert, then a DESTINATION or a folder if you like (see below)";
+// What the names after `convert` mean, below the options of both helps.
+std::wstring OperandsHelp(const std::wstring& program);
 std::wstring HelpFooter(const std::wstring& program, bool opensWindow);
 inline constexpr const wchar_t* kRunWithHelp = L"Run with --help for more information.";
 // `nearConvert`: what was typed is a letter or two from "convert".
 std::wstring UnknownCommand(const std::wstring& program, const std::wstring& typed,
                             bool nearConvert);
+// An option `where` (the program, or "convert") does not take; `near` the one it likely
+// was meant to be, empty when none is near.
+std::wstring UnknownOption(const std::wstring& where, const std::wstring& typed,
+                           const std::wstring& near);
 inline constexpr const wchar_t* kGiveFiles =
-    L"convert: give SOURCE and DESTINATION, or --out-dir DIR and SOURCE...";
+    L"convert: give the files to convert, then a DESTINATION or a folder if you like.";
+// -o DEST with a name that is no folder: one SOURCE, and no more.
+inline constexpr const wchar_t* kOutputTakesOneSource =
+    L"convert: -o DEST takes one SOURCE; for several, give it a folder (a name ending in /).";
+inline constexpr const wchar_t* kOutputAndOutDir = L"convert: give -o or --out-dir, not both.";
+// --quiet with an option that shows more than errors (--json, --verbose).
+std::wstring QuietWith(const std::wstring& option);
 inline constexpr const wchar_t* kEmptyOutDir =
     L"convert: --out-dir needs a directory; it was given an empty name.";
 // An operand given as an empty name: SOURCE, or DESTINATION when `destination`.
@@ -138,7 +165,8 @@ std::wstring CannotCreateScript(const std::wstring& path, const std::wstring& re
 std::wstring CannotWriteDestinationFolder(const std::wstring& folder, const std::wstring& reason);
 std::wstring CannotWriteDestination(const std::wstring& path, const std::wstring& reason);
 
-// Many files: the summary the command line and the windows share (names as shown).
+// Many files: the summary the command line and the windows share (names as shown). Counts
+// of one read as such: "1 file converted, 2 skipped.", "3 files skipped; nothing to convert."
 std::wstring FilesConverted(std::size_t converted, std::size_t total, std::size_t skipped);
 std::wstring NotConverted(const std::wstring& name, const std::wstring& reason);
 std::wstring NotStarted(const std::wstring& name);

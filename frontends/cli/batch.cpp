@@ -62,7 +62,7 @@ public:
             if (!turn) break;
             job_ = &turn->job;
             shown_.reset();
-            view_.Show([&](BatchView& view) { view.Started(slot_, turn->job); });
+            view_.Show([&](BatchView& view) { view.TurnCame(slot_, turn->job); });
             const RunOutcome outcome = Convert(turn->job);
             job_ = nullptr;
             runner_.Finished(turn->index, outcome);
@@ -91,7 +91,10 @@ private:
                 messages::CannotMakePrivateDirectory(directory_.Result()));
         }
         // The command line was told the destination: it asks no one.
-        engine_.Start({job.source, job.destination, selection_});
+        if (engine_.Start({job.source, job.destination, selection_}) ==
+            ConversionEngine::StartResult::Started) {
+            view_.Show([&](BatchView& view) { view.Started(slot_, job); });
+        }
         if (!FollowRun(engine_, timers_, [] { return Interrupted(); })) engine_.Stop();
         return engine_.LastOutcome().value_or(RunOutcome::Refused(messages::kNothingStarted));
     }
@@ -176,7 +179,9 @@ int ConvertBatch(Runner& runner, const BatchOptions& options) {
     }
     const std::size_t slots = converters.size() + 1;
     view = std::make_unique<SharedView>(
-        options.json ? MakeJsonView() : MakeTextView(slots, slots > 1, options.verbose));
+        options.json ? MakeJsonView()
+                     : MakeTextView(slots, slots > 1 || (options.quiet && runner.Count() > 1),
+                                    options.verbose, options.quiet));
     if (slots < asked) {
         view->Show([&](BatchView&) {
             WriteText(stderr, messages::FewerConverters(slots, asked, refusedWhy) + L"\n");

@@ -24,6 +24,9 @@ struct BatchOptions {
     bool json = false;
     // A source whose destination is there already (not empty) is skipped, not converted.
     bool skipExisting = false;
+    // Only what went wrong, on standard error: no progress, no line for a file converted or
+    // skipped, no summary.
+    bool quiet = false;
 };
 
 // Each converter of the command line keeps its script and log in a directory of its own,

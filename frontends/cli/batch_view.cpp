@@ -49,11 +49,13 @@ public:
     LinesView(std::size_t slots, bool labelled) : slots_(slots), labelled_(labelled) {}
 
     void Started(std::size_t, const Job& job) override {
+        if (quiet_) return;
         Print(stdout, Label(job) + DisplayName(job.source) + L" -> " +
                           DisplayName(job.destination) + L"\n");
     }
 
     void Progressed(std::size_t slot, const Job& job, const Progress& progress) override {
+        if (quiet_) return;
         // A log keeps a line for each tenth of the way, not one per report.
         const int percent = progress.Percent();
         const auto [last, first] = lastTenth_.try_emplace(slot, percent / 10);
@@ -75,7 +77,7 @@ public:
         if (!partial_[slot].empty()) ConverterText(slot, job, L"\n");
         lastTenth_.erase(slot);
         if (outcome.kind == RunOutcome::Kind::Converted) {
-            PrintLabelled(stdout, job, outcome.message);
+            if (!quiet_) PrintLabelled(stdout, job, outcome.message);
             return;
         }
         // ffmpeg's last line says what went wrong, without the banner before it: the verbose
@@ -88,6 +90,7 @@ public:
     }
 
     void Skipped(const Job& job) override {
+        if (quiet_) return;
         Print(stdout,
               messages::Skipped(DisplayName(job.source), DisplayName(job.destination)) + L"\n");
     }
@@ -96,10 +99,12 @@ public:
 
     void Summary(const Tally& tally) override {
         Clear();
-        PrintSummary(tally);
+        // Each file not converted was said as it ended; the status tells the rest.
+        if (!quiet_) PrintSummary(tally);
     }
 
     void SetVerbose(bool verbose) { verbose_ = verbose; }
+    void SetQuiet(bool quiet) { quiet_ = quiet; }
 
 protected:
     virtual void Print(std::FILE* stream, const std::wstring& text) { WriteText(stream, text); }
@@ -127,6 +132,7 @@ private:
     std::size_t slots_;
     bool labelled_;
     bool verbose_ = true;
+    bool quiet_ = false;
     std::map<std::size_t, int> lastTenth_;
     std::map<std::size_t, std::wstring> partial_;
 };
@@ -245,16 +251,21 @@ private:
 
 }  // namespace
 
-std::unique_ptr<BatchView> MakeTextView(std::size_t slots, bool labelled, bool verbose) {
+std::unique_ptr<BatchView> MakeTextView(std::size_t slots, bool labelled, bool verbose,
+                                        bool quiet) {
     std::unique_ptr<LinesView> view;
-    if (slots == 1 && IsInteractive(stdout)) {
+    // Quiet, there is no progress to draw: plain lines, each labelled with its file when
+    // there are several.
+    const bool terminal = !quiet && IsInteractive(stdout);
+    if (terminal && slots == 1) {
         view = std::make_unique<LineView>();
-    } else if (slots > 1 && IsInteractive(stdout) && EnableCursorMoves(stdout)) {
+    } else if (terminal && slots > 1 && EnableCursorMoves(stdout)) {
         view = std::make_unique<BlockView>(slots);
     } else {
         view = std::make_unique<LinesView>(slots, labelled);
     }
     view->SetVerbose(verbose);
+    view->SetQuiet(quiet);
     return view;
 }
 

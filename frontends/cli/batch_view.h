@@ -17,6 +17,13 @@ class BatchView {
 public:
     virtual ~BatchView() = default;
     // `slot` tells the converters apart: 0 up to the number of jobs at once.
+    // The file's turn has come: its checks follow, then its converter starts (Started) or
+    // it is refused (Finished).
+    virtual void TurnCame(std::size_t slot, const Job& job) {
+        (void)slot;
+        (void)job;
+    }
+    // Its converter has started: a file refused before has no such line.
     virtual void Started(std::size_t slot, const Job& job) = 0;
     virtual void Progressed(std::size_t slot, const Job& job, const Progress& progress) = 0;
     // ffmpeg's messages as they come; only with --verbose.
@@ -33,7 +40,7 @@ public:
 // Lines for a pipe or a log file, each labelled with its source when `labelled`; on a
 // terminal, one progress line rewritten in place, or with more than one slot (when it can
 // move its cursor) a line per running conversion. ffmpeg's messages on failure, unless
-// `verbose` showed them as they came.
-std::unique_ptr<BatchView> MakeTextView(std::size_t slots, bool labelled, bool verbose);
+// `verbose` showed them as they came. With `quiet` only what went wrong, on standard error.
+std::unique_ptr<BatchView> MakeTextView(std::size_t slots, bool labelled, bool verbose, bool quiet);
 
 }  // namespace vexlo

@@ -2,11 +2,13 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/common/messages.h"
@@ -15,6 +17,8 @@
 #include "core/common/version.h"
 #include "core/convert/bit_rates.h"
 #include "frontends/cli/batch.h"
+#include "frontends/cli/mistyped.h"
+#include "frontends/cli/operands.h"
 #include "platform/native.h"
 #include "platform/startup.h"
 #include "platform/terminal.h"
@@ -60,14 +64,14 @@ bool RefuseCollisions(Runner& runner, std::vector<Job> jobs) {
 }
 
 // --out-dir names a directory to fill: a missing one is made, with its parents, and the
-// user told; a file there is a mistake in the command.
-int MakeOutDir(const std::wstring& folder) {
+// user told unless --quiet; a file there is a mistake in the command.
+int MakeOutDir(const std::wstring& folder, bool quiet) {
     const FolderOutcome made = NativeFiles().MakeFolders(folder);
     switch (made.result) {
         case FolderResult::Existed:
             break;
         case FolderResult::Made:
-            WriteLine(stderr, messages::MadeOutDir(folder));
+            if (!quiet) WriteLine(stderr, messages::MadeOutDir(folder));
             break;
         case FolderResult::NotAFolder:
             WriteLine(stderr, messages::OutDirIsAFile(folder));
@@ -91,41 +95,6 @@ int RefuseOutDirFile(const std::wstring& folder) {
     return kExitConverted;
 }
 
-// Edits (a letter added, dropped, changed, or two swapped) from `typed` to `word`, ignoring
-// case: how far a mistyped command is from the one it was meant to be.
-std::size_t EditsBetween(const std::string& typed, const std::string& word) {
-    const auto lower = [](char c) {
-        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    };
-    std::vector<std::vector<std::size_t>> d(typed.size() + 1,
-                                            std::vector<std::size_t>(word.size() + 1));
-    for (std::size_t i = 0; i <= typed.size(); ++i) d[i][0] = i;
-    for (std::size_t j = 0; j <= word.size(); ++j) d[0][j] = j;
-    for (std::size_t i = 1; i <= typed.size(); ++i) {
-        for (std::size_t j = 1; j <= word.size(); ++j) {
-            const std::size_t change = lower(typed[i - 1]) == lower(word[j - 1]) ? 0 : 1;
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
-            if (i > 1 && j > 1 && lower(typed[i - 1]) == lower(word[j - 2]) &&
-                lower(typed[i - 2]) == lower(word[j - 1])) {
-                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-            }
-        }
-    }
-    return d[typed.size()][word.size()];
-}
-
-// The first argument when it is neither an option nor the one command: CLI11 would only
-// say that the arguments were not expected.
-bool RefuseUnknownCommand(int argc, char** argv, const char* name) {
-    if (argc <= 1) return false;
-    const std::string first = argv[1];
-    if (first == "convert" || first.starts_with('-')) return false;
-    WriteLine(stderr, messages::UnknownCommand(FromArgument(name), FromArgument(first),
-                                               EditsBetween(first, "convert") <= 2));
-    WriteLine(stderr, messages::kRunWithHelp);
-    return true;
-}
-
 // The index of the first "--" after the command, or argc: the arguments before it are
 // parsed as options and operands, those after it as operands only.
 int EndOfOptions(int argc, char** argv) {
@@ -134,6 +103,22 @@ int EndOfOptions(int argc, char** argv) {
     }
     return argc;
 }
+
+// CLI11's usage line names a SUBCOMMAND and the operands' type; this one names the forms
+// the help explains.
+class UsageFormatter : public CLI::Formatter {
+public:
+    UsageFormatter(std::string program, std::string convert)
+        : program_(std::move(program)), convert_(std::move(convert)) {}
+
+    std::string make_usage(const CLI::App* app, std::string) const override {
+        return app->get_parent() != nullptr ? convert_ : program_;
+    }
+
+private:
+    std::string program_;
+    std::string convert_;
+};
 
 // A rate in decimal digits alone, and one of those offered.
 std::optional<int> RateArgument(const std::string& text, const std::vector<int>& offered) {
@@ -161,48 +146,68 @@ bool WantsCommandLine(int argc, char** argv) {
 }
 
 int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
+    const std::wstring program = FromArgument(name);
     std::wstring about = messages::kAbout;
     if (opensWindow) about += std::wstring(L"\n") + messages::kAboutWindow;
     CLI::App app{Utf8(about), name};
+    // Before the subcommand, which takes the formatter as it is made.
+    app.formatter(
+        std::make_shared<UsageFormatter>(Utf8(messages::Usage(program, opensWindow, false)),
+                                         Utf8(messages::Usage(program, opensWindow, true))));
     app.set_version_flag("--version", std::string(name) + " " + kVersion);
     app.require_subcommand(1);
     // Besides the options CLI11 lists: what a person tries first, and what a script checks.
-    app.footer(Utf8(messages::HelpFooter(FromArgument(name), opensWindow)));
+    app.footer(Utf8(messages::HelpFooter(program, opensWindow)));
     if (RefuseUnknownCommand(argc, argv, name)) return kExitUsage;
 
     auto* convert = app.add_subcommand("convert", Utf8(messages::kConvertHelp));
+    convert->footer(Utf8(messages::OperandsHelp(program)));
     std::vector<int> offered;
     offered.reserve(BITRATE_KBPS.size());
     for (const BitRate& entry : BITRATE_KBPS) offered.push_back(entry.kbps);
     // Read here, so that a rate that is no number, or not one offered, is said in full.
     std::string rateText = std::to_string(BITRATE_KBPS[0].kbps);
-    std::string rateChoices;
-    for (const int kbps : offered)
-        rateChoices += (rateChoices.empty() ? "{" : ",") + std::to_string(kbps);
-    rateChoices += "}";
     std::string outDir;
+    std::string output;
     bool verbose = false;
+    bool quiet = false;
     // Two at once took 0.81 of the time of one at a time on a 2-core machine (make bench).
-    std::size_t jobCount = 2;
+    constexpr std::size_t kDefaultJobs = 2;
+    constexpr std::size_t kMostJobs = 64;
+    std::size_t jobCount = kDefaultJobs;
     bool json = false;
     bool skipExisting = false;
     std::vector<std::string> files;
-    convert->add_option("--rate", rateText, Utf8(messages::kRateHelp))
-        ->type_name("INT:" + rateChoices)
-        ->capture_default_str();
-    convert->add_option("--out-dir", outDir, Utf8(messages::kOutDirHelp));
+    // The help names each value in words, not in CLI11's types and checks.
+    convert->add_option("--rate", rateText, Utf8(messages::RateHelp(offered, BITRATE_KBPS[0].kbps)))
+        ->type_name(Utf8(messages::kRateValue));
+    convert->add_option("-o,--output", output, Utf8(messages::kOutputHelp))
+        ->type_name(Utf8(messages::kOutputValue));
+    convert->add_option("--out-dir", outDir, Utf8(messages::kOutDirHelp))
+        ->type_name(Utf8(messages::kOutDirValue));
     convert->add_flag("--verbose", verbose, Utf8(messages::kVerboseHelp));
-    convert->add_option("--jobs", jobCount, Utf8(messages::kJobsHelp))
-        ->check(CLI::Range(1, 64))
-        ->capture_default_str();
+    convert->add_flag("-q,--quiet", quiet, Utf8(messages::kQuietHelp));
+    convert->add_option("--jobs", jobCount, Utf8(messages::JobsHelp(kMostJobs, kDefaultJobs)))
+        ->type_name(Utf8(messages::kJobsValue))
+        // Said in the description, not in CLI11's terms after the value's name.
+        ->check(CLI::Range(std::size_t{1}, kMostJobs).description(""));
     convert->add_flag("--json", json, Utf8(messages::kJsonHelp));
-    convert->add_flag("--skip-existing", skipExisting, Utf8(messages::kSkipExistingHelp));
+    convert->add_flag("-n,--skip-existing", skipExisting, Utf8(messages::kSkipExistingHelp));
     // Checked below with the operands after "--".
-    convert->add_option("files", files, Utf8(messages::kFilesHelp));
+    convert->add_option("SOURCE", files, Utf8(messages::kFilesHelp))->type_name("");
 
     // "--" ends the options wherever it stands, as in other tools: what follows is an
     // operand, also a name that starts with "-".
     const int endOfOptions = EndOfOptions(argc, argv);
+    const int convertAt = static_cast<int>(
+        std::find_if(argv + 1, argv + endOfOptions,
+                     [](const char* a) { return std::string_view(a) == "convert"; }) -
+        argv);
+    if (RefuseUnknownOption(app, 1, convertAt, argv, program) ||
+        (convertAt < endOfOptions &&
+         RefuseUnknownOption(*convert, convertAt + 1, endOfOptions, argv, L"convert"))) {
+        return kExitUsage;
+    }
     std::vector<std::string> afterOptions(argv + std::min(endOfOptions + 1, argc), argv + argc);
     try {
         app.parse(endOfOptions, argv);
@@ -216,65 +221,77 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
     }
 
     files.insert(files.end(), afterOptions.begin(), afterOptions.end());
+    const auto usageError = [](const std::wstring& said) {
+        WriteLine(stderr, said);
+        WriteLine(stderr, messages::kRunWithHelp);
+        return kExitUsage;
+    };
     const std::optional<int> rate = RateArgument(rateText, offered);
-    if (!rate) {
-        WriteLine(stderr, messages::BadRate(FromArgument(rateText), offered));
-        WriteLine(stderr, messages::kRunWithHelp);
-        return kExitUsage;
-    }
-    Runner runner(NativeFiles(), NativeHostStyle());
-    // The slashes made the separator, and on Windows each pattern the files it matches.
-    std::vector<std::wstring> operands;
-    for (const auto& file : files) {
-        for (std::wstring& operand : ExpandWildcards(PathArgument(file))) {
-            operands.push_back(std::move(operand));
-        }
-    }
+    if (!rate) return usageError(messages::BadRate(FromArgument(rateText), offered));
+    if (quiet && json) return usageError(messages::QuietWith(L"--json"));
+    if (quiet && verbose) return usageError(messages::QuietWith(L"--verbose"));
+
     const bool outDirGiven = convert->count("--out-dir") > 0;
-    if (files.empty()) {
-        WriteLine(stderr, messages::kGiveFiles);
-        WriteLine(stderr, messages::kRunWithHelp);
-        return kExitUsage;
-    }
+    const bool outputGiven = convert->count("--output") > 0;
+    GivenOperands given;
+    for (const auto& file : files) given.names.push_back(PathArgument(file));
+    if (outDirGiven) given.outDir = PathArgument(outDir);
+    if (outputGiven) given.output = PathArgument(output);
+    const auto planned = PlanOperands(given);
+    if (const auto* refused = std::get_if<std::wstring>(&planned)) return usageError(*refused);
+    const OperandPlan& plan = std::get<OperandPlan>(planned);
+    const bool pairOfOperands = plan.form == OperandPlan::Form::Pair && !outputGiven;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (!files[i].empty()) continue;
-        WriteLine(stderr, messages::EmptyOperand(!outDirGiven && i == 1));
-        WriteLine(stderr, messages::kRunWithHelp);
-        return kExitUsage;
+        if (files[i].empty()) return usageError(messages::EmptyOperand(pairOfOperands && i == 1));
     }
     if (outDirGiven && outDir.empty()) {
         WriteLine(stderr, messages::kEmptyOutDir);
         return kExitUsage;
     }
-    if (outDirGiven) {
-        // Each NAME.ts into the directory.
-        if (RefuseCollisions(runner, JobsFor(operands, PathArgument(outDir), NativeHostStyle()))) {
-            return kExitUsage;
+
+    Runner runner(NativeFiles(), NativeHostStyle());
+    // On Windows each pattern the files it matches.
+    std::vector<std::wstring> sources;
+    for (const auto& source : plan.sources) {
+        for (std::wstring& matched : ExpandWildcards(source)) sources.push_back(std::move(matched));
+    }
+    switch (plan.form) {
+        case OperandPlan::Form::Pair:
+            if (sources.size() != 1) return usageError(messages::kGiveFiles);
+            (void)runner.Load({{sources[0], InCurrentDirectory(plan.target)}});
+            break;
+        case OperandPlan::Form::Beside:
+            // NAME.ts beside each, as the window suggests.
+            if (RefuseCollisions(runner, JobsFor(sources, {}, NativeHostStyle()))) {
+                return kExitUsage;
+            }
+            break;
+        case OperandPlan::Form::Folder: {
+            // Each NAME.ts into the directory.
+            if (RefuseCollisions(runner, JobsFor(sources, plan.target, NativeHostStyle()))) {
+                return kExitUsage;
+            }
+            // A directory is made only for sources that are there: a mistyped name, or a
+            // pattern that matched nothing, leaves nothing behind, and is refused with its
+            // reason below.
+            const bool anySource = std::any_of(sources.begin(), sources.end(), [](const auto& s) {
+                return NativeFiles().Stat(s).has_value();
+            });
+            if (const int status =
+                    anySource ? MakeOutDir(plan.target, quiet) : RefuseOutDirFile(plan.target);
+                status != kExitConverted) {
+                return status;
+            }
+            break;
         }
-        // A directory is made only for sources that are there: a mistyped name, or a pattern
-        // that matched nothing, leaves nothing behind, and is refused with its reason below.
-        const bool anySource = std::any_of(operands.begin(), operands.end(), [](const auto& s) {
-            return NativeFiles().Stat(s).has_value();
-        });
-        if (const int status = anySource ? MakeOutDir(PathArgument(outDir))
-                                         : RefuseOutDirFile(PathArgument(outDir));
-            status != kExitConverted) {
-            return status;
-        }
-    } else if (operands.size() == 2) {
-        (void)runner.Load({{operands[0], InCurrentDirectory(operands[1])}});
-    } else {
-        WriteLine(stderr, messages::kGiveFiles);
-        WriteLine(stderr, messages::kRunWithHelp);
-        return kExitUsage;
     }
     const int selection = SelectionForRate(*rate).value_or(0);
     // One file at a time is a batch of one converter.
-    int status = ConvertBatch(runner, {selection, verbose, jobCount, json, skipExisting});
+    int status = ConvertBatch(runner, {selection, verbose, jobCount, json, skipExisting, quiet});
     // As coreutils do: the lines a caller relies on did not all arrive, which the status
     // of a run that went well would hide.
     if (const std::wstring error = StandardOutputError(); !error.empty()) {
-        WriteLine(stderr, messages::WriteError(FromArgument(name), error));
+        WriteLine(stderr, messages::WriteError(program, error));
         if (status == kExitConverted) status = kExitFailed;
     }
     return status;

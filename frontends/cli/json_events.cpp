@@ -58,7 +58,10 @@ std::string Line(const json& event) { return event.dump(-1, ' ', true) + "\n"; }
 
 class JsonView : public BatchView {
 public:
-    void Started(std::size_t, const Job& job) override { Write(StartedEvent(job)); }
+    // A program follows each file from its turn: one refused before its converter starts
+    // has its "started" event too, then its "finished".
+    void TurnCame(std::size_t, const Job& job) override { Write(StartedEvent(job)); }
+    void Started(std::size_t, const Job&) override {}
 
     void Progressed(std::size_t, const Job& job, const Progress& progress) override {
         Write(ProgressEvent(job, progress));

@@ -339,7 +339,8 @@ public:
                          static_cast<std::uintmax_t>(st.st_size),
                          Nanoseconds(st.st_mtim),
                          Nanoseconds(st.st_ctim),
-                         static_cast<std::uint64_t>(st.st_nlink)};
+                         static_cast<std::uint64_t>(st.st_nlink),
+                         S_ISDIR(st.st_mode)};
     }
 };
 

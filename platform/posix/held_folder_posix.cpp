@@ -68,7 +68,8 @@ public:
                          static_cast<std::uintmax_t>(st.st_size),
                          0,
                          0,
-                         static_cast<std::uint64_t>(st.st_nlink)};
+                         static_cast<std::uint64_t>(st.st_nlink),
+                         S_ISDIR(st.st_mode)};
     }
 
     WriteOutcome MakeOutputFile(const std::wstring& name) override {

@@ -244,6 +244,7 @@ public:
         FileStamp stamp;
         stamp.regular =
             !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
+        stamp.folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         stamp.identity = IdentityOf(info);
         stamp.size = (static_cast<std::uintmax_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
         stamp.modified = time(info.ftLastWriteTime);

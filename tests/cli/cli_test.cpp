@@ -96,6 +96,8 @@ TEST_P(CommandLineRefusals, RefuseWithTheDialogsMessage) {
     const Ran ran = RunVexlo(GetParam().args, dir.path(), GetParam().path);
     EXPECT_EQ(ran.status, 1);
     EXPECT_NE(ran.err.find(GetParam().message), std::string::npos) << ran.err;
+    // Nothing started: no "SOURCE -> DESTINATION" line before the refusal.
+    EXPECT_EQ(ran.out.find(" -> "), std::string::npos) << ran.out;
     EXPECT_EQ(ReadFile(dir / "clip.ts"), "the user's only copy");
     EXPECT_FALSE(std::filesystem::exists(dir / "vexloCmd.bat"));
 }
@@ -267,7 +269,7 @@ TEST(CommandLine, UsageErrorsHelpAndVersion) {
     TempDir dir;
     EXPECT_EQ(RunVexlo({"bogus"}, dir.path()).status, 2);  // names no file
     EXPECT_EQ(RunVexlo({"convert", "--rate", "3000", "a.mp4", "b.ts"}, dir.path()).status, 2);
-    EXPECT_EQ(RunVexlo({"convert", "a.mp4"}, dir.path()).status, 2);
+    EXPECT_EQ(RunVexlo({"convert"}, dir.path()).status, 2);
     const Ran help = RunVexlo({"--help"}, dir.path());
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("convert"), std::string::npos);
@@ -297,6 +299,7 @@ TEST_P(UnclearUsage, IsSaidInFullBeforeAnything) {
               std::string::npos)
         << ran.err;
     EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(ran.err.find("required"), std::string::npos) << ran.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "ran"));
     EXPECT_EQ(test::NamesIn(dir.path()), (std::vector<std::string>{"a.mp4", "ffmpeg"}));
 }
@@ -323,7 +326,33 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"3000\"."},
         UsageCase{"NoOperandAfterTheEndOfOptions",
                   {"convert", "--"},
-                  "convert: give SOURCE and DESTINATION, or --out-dir DIR and SOURCE..."}),
+                  "convert: give the files to convert, then a DESTINATION or a folder if you "
+                  "like."},
+        // A mistyped option is answered with the one it was likely meant to be, wherever it
+        // stands; the program's own options too.
+        UsageCase{"MistypedOption",
+                  {"convert", "--skip-exisitng", "a.mp4"},
+                  "convert: unknown option \"--skip-exisitng\"; did you mean \"--skip-existing\"?"},
+        UsageCase{"MistypedOptionWithAValue",
+                  {"convert", "--out_dir", "o", "a.mp4"},
+                  "convert: unknown option \"--out_dir\"; did you mean \"--out-dir\"?"},
+        UsageCase{"MistypedOptionAfterTheOperands",
+                  {"convert", "a.mp4", "--rat", "4000"},
+                  "convert: unknown option \"--rat\"; did you mean \"--rate\"?"},
+        UsageCase{"ShortForALongOption",
+                  {"convert", "-v", "a.mp4"},
+                  "convert: unknown option \"-v\"; did you mean \"--verbose\"?"},
+        UsageCase{"UnknownLetterAmongFlags",
+                  {"convert", "-nx", "a.mp4"},
+                  "convert: unknown option \"-x\"."},
+        UsageCase{"OptionNearNone",
+                  {"convert", "--frobnicate", "a.mp4"},
+                  "convert: unknown option \"--frobnicate\"."},
+        UsageCase{
+            "ProgramsShortV", {"-v"}, "vexlo: unknown option \"-v\"; did you mean \"--version\"?"},
+        UsageCase{"MistypedVersion",
+                  {"--verison"},
+                  "vexlo: unknown option \"--verison\"; did you mean \"--version\"?"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // "--" ends the options wherever it stands among the operands: a name after it that starts

@@ -173,7 +173,7 @@ TEST_F(QtQueue, ExistingDestinationsAreAskedAboutOnceAndMaySkip) {
     EXPECT_EQ(test::ReadFile(dir / "a.ts"), "earlier");
     EXPECT_EQ(test::ReadFile(dir / "b.ts"), "earlier");
     EXPECT_EQ(test::ReadFile(dir / "c.ts"), "ts");
-    EXPECT_TRUE(Pane()->Text().contains(QStringLiteral("1 of 1 files converted, 2 skipped.")))
+    EXPECT_TRUE(Pane()->Text().contains(QStringLiteral("1 file converted, 2 skipped.")))
         << Pane()->Text().toStdString();
 }
 
