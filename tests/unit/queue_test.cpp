@@ -197,7 +197,7 @@ TEST_F(QueueFixture, AQueueThatMadeNothingLeavesNoFigures) {
     StartQueue();
     ASSERT_FALSE(queue.IsRunning());
     EXPECT_EQ(launcher.launched.size(), 3u);
-    EXPECT_EQ(window.PaneText().find(L"0 of 0 files converted, 3 skipped."), 0u);
+    EXPECT_EQ(window.PaneText().find(messages::FilesConverted(0, 0, 3)), 0u);
     EXPECT_TRUE(noFigures());
 
     // Refused before anything starts.
