@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The bash completion, sourced into a plain bash (no bash-completion package) and asked as
 # readline asks it, in a folder of known files: the command, the options, the rates, the
-# files, and video files only for the window; and the options and rates it offers are
-# those PROGRAM's `convert --help` lists.
+# files, and video files only for the window; and the options (long and short) and rates
+# it offers are those PROGRAM's `convert --help` lists.
 # Usage: bash_completion_test.sh COMPLETION_FILE PROGRAM
 set -euo pipefail
 completion=$(realpath "$1")
@@ -49,6 +49,14 @@ vexlo convert --rate=	2500 4000
 vexlo convert --j	--jobs --json
 vexlo convert --json --j	--jobs
 vexlo convert --s	--skip-existing
+vexlo convert --qu	--quiet
+vexlo convert --o	--out-dir --output
+vexlo convert -n -q --	--help --jobs --json --out-dir --output --rate --verbose
+vexlo convert --quiet --skip-existing -	--help --jobs --json --out-dir --output --rate --verbose -h -o
+vexlo convert -o 	-odd.mp4 clips out
+vexlo convert -o -	-odd.mp4
+vexlo convert --output=	-odd.mp4 clips out
+vexlo convert a.mp4 -o clips/	clips/B.MKV clips/a.mp4 clips/notes.txt clips/with space.avi
 vexlo convert --out-dir 	clips out
 vexlo convert clips/	clips/B.MKV clips/a.mp4 clips/notes.txt clips/with space.avi
 vexlo convert -- -o	-odd.mp4
@@ -57,15 +65,23 @@ vexlo clips/a.mp4 clips/n
 vexlo 	-odd.mp4 clips convert out
 CASES
 
-# The program's own word: its options, and the rates --rate takes ("INT:{2500,4000}").
+# The program's own word: its options ("-o,--output DEST"), and the rates --rate takes
+# ("--rate KBPS   Bit rate in kbit/s: 2500 or 4000 (default 2500)").
 help=$("$program" convert --help)
-listed=$(awk '/^Options:/ { on = 1; next } /^[^ ]/ { on = 0 } on { print $1 }' <<<"$help" |
-    tr ',' '\n' | grep -- '^--' | LC_ALL=C sort | paste -sd' ')
-rates=$(grep -o 'INT:{[0-9,]*}' <<<"$help" | head -n1 | tr -d 'INT:{}' | tr ',' '\n' | sort -n |
-    paste -sd' ')
-[ -n "$listed" ] && [ -n "$rates" ] || { echo "FAIL: no options or rates in: $help" >&2; exit 1; }
+spellings=$(awk '/^Options:/ { on = 1; next } /^[^ ]/ { on = 0 } on { print $1 }' <<<"$help" |
+    tr ',' '\n')
+listed=$(grep -- '^--' <<<"$spellings" | LC_ALL=C sort | paste -sd' ' || true)
+short=$(grep -x -- '-[[:alpha:]]' <<<"$spellings" | LC_ALL=C sort | paste -sd' ' || true)
+rates=$(awk '$1 == "--rate"' <<<"$help" | sed 's/(default.*//' | grep -oE '\b[0-9]+\b' |
+    sort -nu | paste -sd' ' || true)
+if [ -z "$listed" ] || [ -z "$short" ] || [ -z "$rates" ]; then
+    echo "FAIL: no options, short options or rates in: $help" >&2
+    exit 1
+fi
 got=$(complete_line "vexlo convert --" | paste -sd' ')
 [ "$got" = "$listed" ] || { echo "FAIL: offered \"$got\", the program has \"$listed\"" >&2; failures=$((failures + 1)); }
+got=$(complete_line "vexlo convert -" | grep -v -- '^--' | paste -sd' ')
+[ "$got" = "$short" ] || { echo "FAIL: offered short \"$got\", the program has \"$short\"" >&2; failures=$((failures + 1)); }
 got=$(complete_line "vexlo convert --rate " | paste -sd' ')
 [ "$got" = "$rates" ] || { echo "FAIL: rates offered \"$got\", the program takes \"$rates\"" >&2; failures=$((failures + 1)); }
 [ "$failures" -eq 0 ] || exit 1
