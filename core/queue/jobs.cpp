@@ -166,9 +166,9 @@ bool SaysWhy(const std::wstring& raw) {
 // ("[libx264 @ 0x...] kb/s:508.38") never do: after a full disk's "No space left on
 // device" those statistics still follow.
 bool NamesAFault(const std::wstring& line) {
-    for (const wchar_t* word : {L"rror", L"nvalid", L"failed", L"not found", L"No such",
-                                L"denied", L"No space", L"annot", L"ould not", L"nable to",
-                                L"not supported", L"nsupported"}) {
+    for (const wchar_t* word :
+         {L"rror", L"nvalid", L"failed", L"not found", L"No such", L"denied", L"No space", L"annot",
+          L"ould not", L"nable to", L"not supported", L"nsupported"}) {
         if (line.find(word) != std::wstring::npos) return true;
     }
     return false;

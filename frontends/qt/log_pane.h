@@ -1,6 +1,6 @@
 // The log pane: white text on black, no wrapping (a sideways scroll bar for long lines,
-// which the reader drives: the pane never scrolls sideways by itself), editable, and light enough to hold a
-// long conversion's log. The text, its lines, words and selection are a PaneText (one
+// which the reader drives: the pane never scrolls sideways by itself), editable, and light enough
+// to hold a long conversion's log. The text, its lines, words and selection are a PaneText (one
 // string with an index of line starts, so 100,000 lines cost little more than their
 // characters); this widget draws it, laying out only the visible lines when they are
 // painted, and turns keys and clicks into the model's moves. (Qt's plain-text editor

@@ -17,11 +17,12 @@ void CentreInWorkArea(HWND window) {
         return;
     }
     const RECT& area = monitor.rcWork;
-    const PixelSize size =
-        OpeningSize({frame.right - frame.left, frame.bottom - frame.top},
-                    {area.right - area.left, area.bottom - area.top});
-    const int x = area.left + std::max(0, static_cast<int>(area.right - area.left) - size.width) / 2;
-    const int y = area.top + std::max(0, static_cast<int>(area.bottom - area.top) - size.height) / 2;
+    const PixelSize size = OpeningSize({frame.right - frame.left, frame.bottom - frame.top},
+                                       {area.right - area.left, area.bottom - area.top});
+    const int x =
+        area.left + std::max(0, static_cast<int>(area.right - area.left) - size.width) / 2;
+    const int y =
+        area.top + std::max(0, static_cast<int>(area.bottom - area.top) - size.height) / 2;
     SetWindowPos(window, nullptr, x, y, size.width, size.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -31,10 +31,10 @@ struct Size {
 TEST(DialogLayout, EveryControlStaysInsideAndApartAtEverySize) {
     for (const DialogUnits units : {DialogUnits{6, 13}, DialogUnits{7, 16}, DialogUnits{14, 32}}) {
         const PixelSize atTemplate{units.X(kDialogWidthDu), units.Y(kDialogHeightDu)};
-        for (const Size size : {Size{"least", kMinDialogWidthDu, kMinDialogHeightDu},
-                                Size{"template", kDialogWidthDu, kDialogHeightDu},
-                                Size{"wide and low", 600, kMinDialogHeightDu},
-                                Size{"large", 700, 500}}) {
+        for (const Size size :
+             {Size{"least", kMinDialogWidthDu, kMinDialogHeightDu},
+              Size{"template", kDialogWidthDu, kDialogHeightDu},
+              Size{"wide and low", 600, kMinDialogHeightDu}, Size{"large", 700, 500}}) {
             const PixelSize window{units.X(size.widthDu), units.Y(size.heightDu)};
             const int dx = window.width - atTemplate.width;
             const int dy = window.height - atTemplate.height;
