@@ -253,7 +253,7 @@ TEST_F(Win32DialogTest, TheButtonsAskTheChooserAndFillTheirBox) {
     EXPECT_TRUE(requests[0].save);
     EXPECT_EQ(requests[0].title, L"Destination");
     ASSERT_EQ(requests[0].filters.size(), 1u);
-    EXPECT_EQ(ClassicFilter(requests[0]), std::wstring(L"destination\0*.ts\0\0", 19));
+    EXPECT_EQ(ClassicFilter(requests[0]), std::wstring(L"destination\0*.ts\0\0", 18));
     EXPECT_TRUE(requests[0].confirmOverwrite);
     EXPECT_FALSE(requests[0].multiple);
     EXPECT_FALSE(requests[1].save);
@@ -265,7 +265,7 @@ TEST_F(Win32DialogTest, TheButtonsAskTheChooserAndFillTheirBox) {
     const std::wstring filter = ClassicFilter(requests[1]);
     EXPECT_EQ(filter.rfind(L"Video files\0*.avi;*.mp4;*.mkv;", 0), 0u);
     EXPECT_EQ(filter.find(L";*.ts;"), std::wstring::npos);
-    const std::wstring all(L"\0All files\0*.*\0\0", 17);
+    const std::wstring all(L"\0All files\0*.*\0\0", 16);
     ASSERT_GT(filter.size(), all.size());
     EXPECT_EQ(filter.substr(filter.size() - all.size()), all);
 }
