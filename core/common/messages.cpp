@@ -1,5 +1,7 @@
 #include "core/common/messages.h"
 
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cwchar>
 
@@ -508,6 +510,26 @@ std::wstring DestinationIsSource(const std::wstring& source, const std::wstring&
 }
 
 std::wstring QueuedFiles(std::size_t count) { return std::to_wstring(count) + L" files queued:"; }
+
+std::wstring SizeText(std::uintmax_t bytes) {
+    if (bytes < 1000) return std::to_wstring(bytes) + (bytes == 1 ? L" byte" : L" bytes");
+    // Decimal units, as file managers show them, with one decimal; what would round up to
+    // "1000.0" goes one unit up. Figures are put together here, never by the C locale.
+    static constexpr std::array<const wchar_t*, 5> kUnits = {L" kB", L" MB", L" GB", L" TB",
+                                                             L" PB"};
+    double value = static_cast<double>(bytes) / 1000;
+    std::size_t index = 0;
+    while (value >= 999.95 && index + 1 < kUnits.size()) {
+        value /= 1000;
+        ++index;
+    }
+    const auto tenths = static_cast<std::uintmax_t>(std::llround(value * 10));
+    return std::to_wstring(tenths / 10) + L"." + std::to_wstring(tenths % 10) + kUnits[index];
+}
+
+std::wstring SavedAs(const std::wstring& path, std::uintmax_t bytes) {
+    return L"Saved as " + DisplayName(path) + L" (" + SizeText(bytes) + L")";
+}
 
 std::wstring QueueFileConverted(const std::wstring& name) { return L"Converted: " + name; }
 

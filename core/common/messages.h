@@ -49,6 +49,16 @@ inline constexpr const wchar_t* kAccessibleBrowseSource = L"Choose the source fi
 inline constexpr const wchar_t* kAccessibleBrowseDest = L"Choose the destination file";
 inline constexpr const wchar_t* kAccessibleLog = L"Converter log";
 inline constexpr const wchar_t* kAccessibleProgress = L"Conversion progress";
+inline constexpr const wchar_t* kAccessibleOpenFolder = L"Open the folder of the converted file";
+inline constexpr const wchar_t* kAccessibleQueueFiles = L"Queued files";
+inline constexpr const wchar_t* kAccessibleQueueRemove = L"Take the chosen file out of the queue";
+// The buttons beside the status line: the converted file's folder, and a queued file taken
+// out of the queue.
+inline constexpr const wchar_t* kOpenFolderCaption = L"Open folder";
+inline constexpr const wchar_t* kQueueRemoveCaption = L"Remove";
+// After "Conversion OK": the destination's full path and its size ("12.3 MB").
+std::wstring SavedAs(const std::wstring& path, std::uintmax_t bytes);
+std::wstring SizeText(std::uintmax_t bytes);
 // What stands in a log pane line's place past its length limit.
 inline constexpr const wchar_t* kLineCut = L" [... rest of the line not shown]";
 
@@ -199,7 +209,8 @@ inline constexpr const wchar_t* kExistingYesNoCancel =
 // The file choosers' titles and the names of their filters.
 inline constexpr const wchar_t* kSourceChooser = L"Source";
 inline constexpr const wchar_t* kDestinationChooser = L"Destination";
-inline constexpr const wchar_t* kSourceFilter = L"source";
+inline constexpr const wchar_t* kVideoFilter = L"Video files";
+inline constexpr const wchar_t* kAllFilesFilter = L"All files";
 inline constexpr const wchar_t* kDestinationFilter = L"destination";
 // The log pane's context menu (the '&' marks the key that chooses an entry).
 inline constexpr const wchar_t* kPaneCopy = L"&Copy";

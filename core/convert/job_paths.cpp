@@ -45,6 +45,17 @@ JobPaths FormJobPaths(const std::wstring& sourceText, const std::wstring& destin
     return job;
 }
 
+std::wstring FullPathFrom(const std::wstring& path, const std::wstring& startDir, HostStyle style) {
+    const auto separator = [&](wchar_t c) {
+        return c == style.separator || (style.dialect == ScriptDialect::Batch && c == L'/');
+    };
+    const bool absolute =
+        (!path.empty() && separator(path.front())) ||
+        (style.dialect == ScriptDialect::Batch && path.size() >= 2 && path[1] == L':');
+    if (absolute || path.empty() || startDir.empty()) return path;
+    return separator(startDir.back()) ? startDir + path : startDir + style.separator + path;
+}
+
 void PlaceRunFilesIn(JobPaths& job, const std::wstring& directory, HostStyle style) {
     const std::wstring sep(1, style.separator);
     job.workDirectory = directory;

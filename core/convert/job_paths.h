@@ -37,6 +37,10 @@ inline constexpr const wchar_t* kLogName = L"log.txt";
 JobPaths FormJobPaths(const std::wstring& sourceText, const std::wstring& destinationText,
                       const std::wstring& startDir, HostStyle style);
 
+// The path as it reads from any folder: a relative one joined to `startDir`, the folder the
+// program started in and the converter works in, which resolves it there. Not normalised.
+std::wstring FullPathFrom(const std::wstring& path, const std::wstring& startDir, HostStyle style);
+
 // The converter script and the converter log in `directory` instead of the work
 // directory: the command line keeps them in a private directory of its run.
 void PlaceRunFilesIn(JobPaths& job, const std::wstring& directory, HostStyle style);

@@ -22,6 +22,9 @@ inline constexpr int IDC_LOG = 1010;
 inline constexpr int IDC_PROGRESS = 1011;
 inline constexpr int IDC_STATUS = 1012;
 inline constexpr int IDC_BITRATE = 1013;
+inline constexpr int IDC_QUEUE_FILES = 1014;
+inline constexpr int IDC_QUEUE_REMOVE = 1015;
+inline constexpr int IDC_OPEN_FOLDER = 1016;
 inline constexpr int IDC_STATIC = -1;
 
 // The conversion engine's TIMER_WAIT_LOG (1) and TIMER_READ_LOG (2) run on the dialog too.

@@ -13,7 +13,17 @@
 
 namespace vexlo {
 
-enum class ControlKind { PushButton, DefaultButton, Label, Edit, LogPane, Progress, ComboBox };
+// ComboBox: a list with a field to type in; DropList: a list to choose from only.
+enum class ControlKind {
+    PushButton,
+    DefaultButton,
+    Label,
+    Edit,
+    LogPane,
+    Progress,
+    ComboBox,
+    DropList
+};
 
 struct ControlTemplate {
     int id;
@@ -29,7 +39,7 @@ inline constexpr int kDialogHeightDu = 222;
 // The caption that the dialog shows once initialised: the name and the version.
 inline std::wstring DialogCaption() { return std::wstring(L"Vexlo ") + kVersionWide; }
 
-inline constexpr std::array<ControlTemplate, 13> kDialogControls{{
+inline constexpr std::array<ControlTemplate, 16> kDialogControls{{
     {IDOK, ControlKind::PushButton, messages::kConvertCaption, 209, 202, 50, 14, true, true},
     {IDCANCEL, ControlKind::DefaultButton, messages::kQuitCaption, 263, 202, 50, 14, true, false},
     {IDC_STATIC_SOURCE, ControlKind::Label, messages::kSourceLabel, 7, 4, 84, 8, false, false},
@@ -46,6 +56,13 @@ inline constexpr std::array<ControlTemplate, 13> kDialogControls{{
     // The height includes the opened list; the closed box is as tall as an edit field.
     {IDC_BITRATE, ControlKind::ComboBox, L"", 218, 44, 93, 30, true, false},
     {IDC_STATIC, ControlKind::Label, messages::kBitRateLabel, 219, 33, 29, 8, false, false},
+    // Usable while files are queued: the list names them, Remove takes the chosen one out.
+    {IDC_QUEUE_FILES, ControlKind::DropList, L"", 6, 203, 110, 60, true, true},
+    {IDC_QUEUE_REMOVE, ControlKind::PushButton, messages::kQueueRemoveCaption, 119, 202, 33, 14,
+     true, true},
+    // Usable once a run has converted.
+    {IDC_OPEN_FOLDER, ControlKind::PushButton, messages::kOpenFolderCaption, 155, 202, 50, 14, true,
+     true},
 }};
 
 // The accessible name for a control id, or nullptr when its label or text names it. The
@@ -60,6 +77,12 @@ inline constexpr const wchar_t* AccessibleName(int id) {
             return messages::kAccessibleLog;
         case IDC_PROGRESS:
             return messages::kAccessibleProgress;
+        case IDC_QUEUE_FILES:
+            return messages::kAccessibleQueueFiles;
+        case IDC_QUEUE_REMOVE:
+            return messages::kAccessibleQueueRemove;
+        case IDC_OPEN_FOLDER:
+            return messages::kAccessibleOpenFolder;
         default:
             return nullptr;
     }

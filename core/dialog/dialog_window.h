@@ -13,11 +13,17 @@
 
 namespace vexlo {
 
+// A file-type choice of a chooser: its name and its patterns ("*.mp4"); "*.*" is every file.
+struct ChooserFilter {
+    std::wstring name;
+    std::vector<std::wstring> patterns;
+};
+
 struct ChooserRequest {
     bool save = false;  // a save chooser, else an open chooser
     std::wstring title;
-    std::wstring filterName;
-    std::wstring filterPattern;
+    // In the order offered; the first is in force when the chooser opens.
+    std::vector<ChooserFilter> filters;
     bool confirmOverwrite = true;
     // Where the chooser opens and the name it suggests; empty for the toolkit's default.
     std::wstring initialDirectory;
@@ -89,6 +95,12 @@ public:
     // then, so that the run ends when ffmpeg ends; one that cannot leaves it to the
     // timers, which find the end a little later.
     virtual void WatchConverterExit(int /*descriptor*/, void* /*handle*/) {}
+
+    // The list of queued files (IDC_QUEUE_FILES): its entries, none to empty it.
+    virtual void SetListItems(int /*id*/, const std::vector<std::wstring>& /*items*/) {}
+    // Shows the folder holding the file `path` in the desktop's file manager, the file
+    // selected where the file manager can.
+    virtual void ShowInFolder(const std::wstring& /*path*/) {}
 
     // Runs the platform's file chooser modally; the full path, or empty when cancelled.
     virtual std::wstring RunFileChooser(const ChooserRequest& request) = 0;

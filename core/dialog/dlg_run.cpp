@@ -2,6 +2,7 @@
 // the controls show them: ffmpeg's lines in the pane, "time / duration" in the status
 // line, the bar, and the outcome's message.
 #include "core/common/messages.h"
+#include "core/convert/job_paths.h"
 #include "core/dialog/vexlo_dlg.h"
 
 namespace vexlo {
@@ -27,6 +28,15 @@ void CVexloDlg::ConvertFile(const std::wstring& sourceText, const std::wstring& 
     request.existing = m_interactive && !replaceAnswered ? ConversionRequest::Existing::Ask
                                                          : ConversionRequest::Existing::Replace;
     (void)m_engine.Start(request);
+}
+
+void CVexloDlg::OnBnClickedOpenFolder() {
+    if (!m_strSavedPath.empty()) m_window.ShowInFolder(m_strSavedPath);
+}
+
+void CVexloDlg::OnBnClickedRemoveQueued() {
+    const int chosen = m_window.GetCurSel(IDC_QUEUE_FILES);
+    if (chosen >= 0) m_queue.Remove(static_cast<std::size_t>(chosen));
 }
 
 void CVexloDlg::OnBnClickedBrowseDest() {
@@ -86,6 +96,7 @@ bool CVexloDlg::InputsQualify() const {
 // nor a destination (NAME.ts beside each source).
 void CVexloDlg::UpdateConvertButton() {
     m_window.EnableItem(IDOK, IsRunInProgress() || InputsQualify() || m_queue.IsQueued());
+    m_queue.UpdateList();
 }
 
 void CVexloDlg::OnWatchTick() {
@@ -122,6 +133,9 @@ void CVexloDlg::Notice(const std::wstring& text) { AppendLog(text, true); }
 
 void CVexloDlg::Started() {
     m_runShown = true;
+    m_strSavedPath.clear();
+    m_strSavedLine.clear();
+    m_window.EnableItem(IDC_OPEN_FOLDER, false);
     m_paneLine.NewLine();
     StartShowingRun();
 }
@@ -142,7 +156,17 @@ void CVexloDlg::Ended(const RunOutcome& outcome) {
     // On failure ffmpeg's messages stay in the pane: they say what went wrong.
     if (converted) ClearLogPane();
     AppendLog(outcome.message, true);
-    if (converted) ShowProgressPosition();
+    if (converted) {
+        // Where the file went, as the converter resolved a relative name: from the folder
+        // the program started in.
+        m_strSavedPath = FullPathFrom(m_services.files.AbsoluteName(OutputPath()), m_strStartDir,
+                                      m_services.style);
+        const auto saved = m_services.files.Stat(OutputPath());
+        m_strSavedLine = messages::SavedAs(m_strSavedPath, saved ? saved->size : 0);
+        AppendLog(m_strSavedLine, true);
+        m_window.EnableItem(IDC_OPEN_FOLDER, true);
+        ShowProgressPosition();
+    }
     // STOP becomes CONVERT again and the watch takes over; a refusal leaves the buttons
     // as they were.
     if (m_runShown) {

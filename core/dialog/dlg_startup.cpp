@@ -1,4 +1,6 @@
 // Start-up, the log pane's append, the file choosers, "Open with" and dropped files.
+#include <array>
+
 #include "core/common/messages.h"
 #include "core/common/text.h"
 #include "core/convert/job_paths.h"
@@ -10,6 +12,21 @@ namespace {
 
 // Longer than any line ffmpeg writes; a longer one is cut in the pane.
 constexpr std::size_t kPaneLineLimit = 4096;
+
+// The files people convert: video containers and camera formats. A ".ts" is left to "All
+// files": the converted files lie beside their sources, and a selection of every video
+// file shown would take them in again, to be written over by their own conversion.
+std::vector<std::wstring> VideoPatterns() {
+    static constexpr std::array<const wchar_t*, 24> kExtensions = {
+        L"avi", L"mp4", L"mkv", L"mov", L"m4v", L"mpg",  L"mpeg", L"mpe",
+        L"m2v", L"wmv", L"asf", L"flv", L"f4v", L"webm", L"m2ts", L"mts",
+        L"3gp", L"3g2", L"ogv", L"vob", L"dv",  L"mxf",  L"divx", L"rmvb"};
+    std::vector<std::wstring> patterns;
+    patterns.reserve(kExtensions.size());
+    for (const wchar_t* extension : kExtensions)
+        patterns.push_back(std::wstring(L"*.") + extension);
+    return patterns;
+}
 
 }  // namespace
 
@@ -31,6 +48,8 @@ bool CVexloDlg::OnInitDialog() {
     m_window.SetTimer(TIMER_WATCH, kFirstWatchMs);
     m_window.SetPaneBackgroundBlack(IDC_LOG);
     m_window.SetCurSel(IDC_BITRATE, 0);
+    m_window.EnableItem(IDC_OPEN_FOLDER, false);
+    m_queue.UpdateList();
     return true;
 }
 
@@ -56,8 +75,12 @@ void CVexloDlg::BrowseFile(bool source) {
     ChooserRequest request;
     request.save = !source;
     request.title = source ? messages::kSourceChooser : messages::kDestinationChooser;
-    request.filterName = source ? messages::kSourceFilter : messages::kDestinationFilter;
-    request.filterPattern = source ? L"*.*" : L"*.ts";
+    if (source) {
+        request.filters = {{messages::kVideoFilter, VideoPatterns()},
+                           {messages::kAllFilesFilter, {L"*.*"}}};
+    } else {
+        request.filters = {{messages::kDestinationFilter, {L"*.ts"}}};
+    }
     request.confirmOverwrite = true;
     // The destination is most often the source's name with ".ts", beside the source.
     if (const std::wstring named = m_window.GetItemText(IDC_EDIT_SOURCE);

@@ -1,5 +1,7 @@
 #include "core/dialog/file_queue.h"
 
+#include <algorithm>
+
 #include "core/common/messages.h"
 #include "core/common/shown_text.h"
 #include "core/common/text.h"
@@ -23,13 +25,7 @@ void FileQueue::Take(const std::vector<std::wstring>& sources) {
     if (m_running || sources.empty()) return;
     if (sources.size() == 1) return m_dlg.OpenWith(sources.front());
     m_sources = sources;
-    std::vector<std::wstring> names;
-    names.reserve(sources.size());
-    for (const std::wstring& source : sources) {
-        names.push_back(DisplayName(NamePart(source, m_services.style)));
-    }
-    m_sourceText = messages::QueueSourceText(names);
-    m_window.SetItemText(IDC_EDIT_SOURCE, m_sourceText);
+    ShowQueued();
     // A destination file named for one source means nothing for several: each NAME.ts goes
     // beside its source unless a folder is chosen.
     if (HasTsExtension(m_window.GetItemText(IDC_EDIT_DEST))) {
@@ -37,6 +33,55 @@ void FileQueue::Take(const std::vector<std::wstring>& sources) {
     }
     m_dlg.AppendLog(messages::QueuedFiles(sources.size()), true);
     for (const std::wstring& source : sources) m_dlg.AppendLog(DisplayName(source), true);
+}
+
+void FileQueue::ShowQueued() {
+    std::vector<std::wstring> names;
+    names.reserve(m_sources.size());
+    for (const std::wstring& source : m_sources) {
+        names.push_back(DisplayName(NamePart(source, m_services.style)));
+    }
+    m_sourceText = messages::QueueSourceText(names);
+    m_window.SetItemText(IDC_EDIT_SOURCE, m_sourceText);
+    // The list names each file by its whole path: two files of one name stay apart.
+    std::vector<std::wstring> paths;
+    paths.reserve(m_sources.size());
+    for (const std::wstring& source : m_sources) paths.push_back(DisplayName(source));
+    m_window.SetListItems(IDC_QUEUE_FILES, paths);
+    m_window.SetCurSel(IDC_QUEUE_FILES, 0);
+    m_listed = true;
+    UpdateList();
+}
+
+void FileQueue::Remove(std::size_t index) {
+    if (m_running || !IsQueued() || index >= m_sources.size()) return;
+    m_sources.erase(m_sources.begin() + static_cast<std::ptrdiff_t>(index));
+    if (m_sources.size() > 1) {
+        ShowQueued();
+        m_window.SetCurSel(IDC_QUEUE_FILES,
+                           static_cast<int>(std::min(index, m_sources.size() - 1)));
+        return;
+    }
+    // One file is no queue: it goes into the boxes as a chosen file does, its destination
+    // NAME.ts in the folder the destination box names, or beside it.
+    const std::wstring source = m_sources.front();
+    const std::wstring folder = m_window.GetItemText(IDC_EDIT_DEST);
+    m_sources.clear();
+    m_window.SetItemText(IDC_EDIT_SOURCE, source);
+    m_window.SetItemText(IDC_EDIT_DEST,
+                         JobsFor({source}, folder, m_services.style).front().destination);
+    UpdateList();
+}
+
+void FileQueue::UpdateList() {
+    const bool queued = IsQueued();
+    if (!queued && m_listed) {
+        m_window.SetListItems(IDC_QUEUE_FILES, {});
+        m_listed = false;
+    }
+    const bool editable = queued && !m_running;
+    m_window.EnableItem(IDC_QUEUE_FILES, editable);
+    m_window.EnableItem(IDC_QUEUE_REMOVE, editable);
 }
 
 bool FileQueue::OnBrowseDestination() {
@@ -117,6 +162,7 @@ void FileQueue::Start() {
     // Every other finished destination is asked about as one file's is, when its turn comes.
     m_runner.Decide(policy, existing, true);
     m_running = true;
+    UpdateList();
     StartNext();
 }
 

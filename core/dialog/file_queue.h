@@ -51,6 +51,12 @@ public:
 
     // Several files to convert in turn; one file goes to the source box as today.
     void Take(const std::vector<std::wstring>& sources);
+    // Before CONVERT: the queued file at `index` (in the list's order) is taken out; the
+    // one file left, if so, is then in the boxes as a single file is.
+    void Remove(std::size_t index);
+    // The list of queued files and its Remove button, usable while files are queued and
+    // not yet under way; emptied once the source box names no queue.
+    void UpdateList();
 
     // Files are queued and the source box still names them.
     bool IsQueued() const;
@@ -62,6 +68,8 @@ public:
     }
 
 private:
+    // The source box and the list show the queued files.
+    void ShowQueued();
     void Start();
     void StartNext();
     void AfterStop();
@@ -73,6 +81,7 @@ private:
     Services m_services;
     std::vector<std::wstring> m_sources;
     std::wstring m_sourceText;  // what the source box shows for the queue
+    bool m_listed = false;      // the list of queued files holds entries
     Runner m_runner;
     // The runner holds the files of a queue that CONVERT started (not of one refused).
     bool m_loaded = false;

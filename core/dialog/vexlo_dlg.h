@@ -66,6 +66,10 @@ public:
     bool OnClose();
     void OnBnClickedBrowseSource() { BrowseFile(true); }
     void OnBnClickedBrowseDest();
+    // The folder of the file the last run converted, shown by the desktop.
+    void OnBnClickedOpenFolder();
+    // The file chosen in the list of queued files is taken out of the queue.
+    void OnBnClickedRemoveQueued();
     void OnTimer(unsigned id);
 
     void AppendLog(const std::wstring& text, bool newLine);
@@ -114,6 +118,10 @@ public:
     const std::wstring& LogPath() const { return m_engine.LogPath(); }
     const std::wstring& ScriptPath() const { return m_engine.ScriptPath(); }
     const std::wstring& OutputPath() const { return m_engine.OutputPath(); }
+    // The full path of the file the last run converted; empty when it converted none.
+    const std::wstring& SavedPath() const { return m_strSavedPath; }
+    // What the pane says of it: its full path and size.
+    const std::wstring& SavedLine() const { return m_strSavedLine; }
     std::int32_t RetryCount() const { return m_engine.RetryCount(); }
     bool IsLogOpen() const { return m_engine.IsLogOpen(); }
 
@@ -149,6 +157,8 @@ private:
     void ShowNoFigures();
 
     std::wstring m_strStartDir;
+    std::wstring m_strSavedPath;
+    std::wstring m_strSavedLine;
     bool m_interactive = false;
     bool m_clicksIgnored = false;
     // From the engine's Started to its Ended: the buttons show a run.

@@ -1,5 +1,6 @@
 // How the Qt window fits the desktop: files dropped on it, the progress in its title, and
 // attention asked for when a run ends behind another window.
+#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -7,9 +8,11 @@
 #include <QUrl>
 #include <vector>
 
+#include "core/convert/job_paths.h"
 #include "core/dialog/window_title.h"
 #include "core/monitor/progress.h"
 #include "core/queue/jobs.h"
+#include "frontends/qt/desktop_notice.h"
 #include "frontends/qt/outcome_notice.h"
 #include "frontends/qt/qt_dialog.h"
 
@@ -65,14 +68,35 @@ bool QtVexloDialog::HandleDrag(QObject* watched, QEvent* event) {
 
 // The core says what the title reads and whether to ask for attention; the window only
 // adds what it alone knows (whether it is in front) and draws.
-void QtVexloDialog::ShowTitle(TitleState state) {
+void QtVexloDialog::ShowTitle(TitleState state, const std::wstring& told) {
     state.running = m_dlg && m_dlg->IsRunInProgress();
     state.position = m_position;
     state.queueRunning = m_dlg && m_dlg->Queue().IsRunning();
     state.inFront = isActiveWindow();
     const WindowTitle title = TitleFor(state);
     setWindowTitle(QString::fromStdWString(title.text));
-    if (title.askForAttention && m_attention) m_attention();
+    if (!title.askForAttention) return;
+    if (m_attention) m_attention();
+    if (told.empty()) return;
+    const QString text = QString::fromStdWString(told);
+    const qsizetype cut = text.indexOf(QLatin1Char('\n'));
+    NotifyDesktop(QString::fromStdWString(DialogCaption()), cut < 0 ? text : text.left(cut),
+                  cut < 0 ? QString() : text.mid(cut + 1));
+}
+
+// The file manager shows the folder with the file selected; without one on the bus, the
+// desktop opens the folder. The address is made from the name's bytes, which need not be
+// UTF-8.
+void QtVexloDialog::ShowInFolder(const std::wstring& path) {
+    const auto url = [this](const std::wstring& name) {
+        const auto bytes = m_codec->ToEightBit(name);
+        const QByteArray raw =
+            bytes ? QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size()))
+                  : QString::fromStdWString(name).toUtf8();
+        return QUrl::fromEncoded(QByteArrayLiteral("file://") + raw.toPercentEncoding("/"));
+    };
+    if (ShowItemInFileManager(url(path).toString(QUrl::FullyEncoded))) return;
+    QDesktopServices::openUrl(url(DirectoryPart(path, kPosixStyle)));
 }
 
 void QtVexloDialog::ShowProgressInTitle(const Progress& progress) {
@@ -87,20 +111,20 @@ void QtVexloDialog::ShowQueuePosition(const std::optional<QueuePosition>& positi
 }
 
 void QtVexloDialog::OnRunEnded(const RunOutcome& outcome) {
-    m_notice->Announce(
-        QString::fromStdWString(SpokenRunOutcome(outcome, m_position ? m_position->name : L"")));
+    const std::wstring spoken = SpokenRunOutcome(outcome, m_position ? m_position->name : L"");
+    m_notice->Announce(QString::fromStdWString(spoken));
     // The queue's file in hand has ended; the next one shows its own place.
     m_position.reset();
     TitleState state;
     state.ended = TitleState::Ended::Run;
-    ShowTitle(state);
+    ShowTitle(state, EndNotice(spoken, m_dlg->SavedLine()));
 }
 
 void QtVexloDialog::QueueEnded(const std::wstring& summary) {
     m_notice->Announce(QString::fromStdWString(summary));
     TitleState state;
     state.ended = TitleState::Ended::Queue;
-    ShowTitle(state);
+    ShowTitle(state, summary);
 }
 
 }  // namespace vexlo

@@ -1,5 +1,6 @@
 #include "frontends/qt/qt_dialog.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
@@ -105,6 +106,10 @@ void QtVexloDialog::BuildControls() {
                 m_progress->setValue(0);
                 w = m_progress;
                 break;
+            case ControlKind::DropList:
+                m_queueList = new QComboBox(this);
+                w = m_queueList;
+                break;
             case ControlKind::ComboBox:
                 m_bitRate = new QComboBox(this);
                 m_bitRate->setEditable(true);
@@ -115,7 +120,8 @@ void QtVexloDialog::BuildControls() {
                 w = m_bitRate;
                 break;
         }
-        const int height = c.kind == ControlKind::ComboBox ? m_units.Y(14) : m_units.Y(c.height);
+        const bool list = c.kind == ControlKind::ComboBox || c.kind == ControlKind::DropList;
+        const int height = list ? m_units.Y(14) : m_units.Y(c.height);
         w->setGeometry(m_units.X(c.x), m_units.Y(c.y), m_units.X(c.width), height);
         m_placed.push_back({w, c.id, {w->x(), w->y(), w->width(), w->height()}});
         w->setFocusPolicy(c.tabStop ? Qt::StrongFocus : Qt::NoFocus);
@@ -148,6 +154,13 @@ void QtVexloDialog::BuildControls() {
             [this] { m_dlg->OnBnClickedBrowseSource(); });
     connect(static_cast<QPushButton*>(Control(IDC_BROWSE_DEST)), &QPushButton::clicked, this,
             [this] { m_dlg->OnBnClickedBrowseDest(); });
+    connect(static_cast<QPushButton*>(Control(IDC_QUEUE_REMOVE)), &QPushButton::clicked, this,
+            [this] { m_dlg->OnBnClickedRemoveQueued(); });
+    connect(static_cast<QPushButton*>(Control(IDC_OPEN_FOLDER)), &QPushButton::clicked, this,
+            [this] { m_dlg->OnBnClickedOpenFolder(); });
+    // The whole path of a queued file shows in the opened list.
+    m_queueList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_queueList->view()->setTextElideMode(Qt::ElideLeft);
 }
 
 void QtVexloDialog::FitScreen() {
@@ -229,14 +242,25 @@ void QtVexloDialog::SetFocusTo(int id) {
     if (QWidget* w = Control(id)) w->setFocus();
 }
 
-// Typing into the field leaves no entry selected, as the list's own selection would.
-int QtVexloDialog::GetCurSel(int) const {
-    const int index = m_bitRate->currentIndex();
-    if (index < 0 || m_bitRate->currentText() != m_bitRate->itemText(index)) return -1;
+// Typing into the bit-rate field leaves no entry selected, as the list's own selection would.
+int QtVexloDialog::GetCurSel(int id) const {
+    auto* list = qobject_cast<QComboBox*>(Control(id));
+    if (list == nullptr) return -1;
+    const int index = list->currentIndex();
+    if (index < 0 || list->currentText() != list->itemText(index)) return -1;
     return index;
 }
 
-void QtVexloDialog::SetCurSel(int, int index) { m_bitRate->setCurrentIndex(index); }
+void QtVexloDialog::SetCurSel(int id, int index) {
+    if (auto* list = qobject_cast<QComboBox*>(Control(id))) list->setCurrentIndex(index);
+}
+
+void QtVexloDialog::SetListItems(int id, const std::vector<std::wstring>& items) {
+    auto* list = qobject_cast<QComboBox*>(Control(id));
+    if (list == nullptr) return;
+    list->clear();
+    for (const std::wstring& item : items) list->addItem(Shown(item));
+}
 
 void QtVexloDialog::ShowProgress(const Progress& progress) {
     m_progress->setValue(progress.Steps());
@@ -301,11 +325,17 @@ void QtVexloDialog::PrepareChooser(QFileDialog& chooser, const ChooserRequest& r
         chooser.setFileMode(QFileDialog::Directory);
         chooser.setOption(QFileDialog::ShowDirsOnly, true);
     } else {
-        // "*.*" is Windows' pattern for every file; here a name need not hold a point.
-        const QString pattern =
-            request.filterPattern == L"*.*" ? QStringLiteral("*") : Q(request.filterPattern);
-        chooser.setNameFilter(Q(request.filterName) + QStringLiteral(" (") + pattern +
-                              QStringLiteral(")"));
+        QStringList filters;
+        for (const ChooserFilter& filter : request.filters) {
+            QStringList patterns;
+            // "*.*" is Windows' pattern for every file; here a name need not hold a point.
+            for (const std::wstring& pattern : filter.patterns) {
+                patterns << (pattern == L"*.*" ? QStringLiteral("*") : Q(pattern));
+            }
+            filters << Q(filter.name) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                           QLatin1Char(')');
+        }
+        chooser.setNameFilters(filters);
         chooser.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         chooser.setFileMode(request.save       ? QFileDialog::AnyFile
                             : request.multiple ? QFileDialog::ExistingFiles

@@ -50,6 +50,8 @@ public:
     void SetFocusTo(int id) override;
     int GetCurSel(int id) const override;
     void SetCurSel(int id, int index) override;
+    void SetListItems(int id, const std::vector<std::wstring>& items) override;
+    void ShowInFolder(const std::wstring& path) override;
     void ShowProgress(const Progress& progress) override;
     void SetPaneBackgroundBlack(int id) override;
     void SetSelectionColourWhite(int id) override;
@@ -89,7 +91,9 @@ private:
     void ShowProgressInTitle(const Progress& progress);
     // The title and the request for attention for `state`, completed with what the window
     // knows (qt_desktop.cpp).
-    void ShowTitle(TitleState state);
+    // When it asks for attention, the desktop is also told `told` (its first line as the
+    // notification's summary), where it has a notification service (desktop_notice.cpp).
+    void ShowTitle(TitleState state, const std::wstring& told = {});
     // The chooser as the logic asked for it, before it runs.
     void PrepareChooser(QFileDialog& chooser, const ChooserRequest& request);
     // The end of a run: the plain title again, the outcome announced to a screen reader,
@@ -115,6 +119,7 @@ private:
     LogPane* m_pane = nullptr;
     QProgressBar* m_progress = nullptr;
     QComboBox* m_bitRate = nullptr;
+    QComboBox* m_queueList = nullptr;
     QPushButton* m_quit = nullptr;
     OutcomeNotice* m_notice = nullptr;
     std::map<unsigned, QTimer*> m_timers;

@@ -10,6 +10,24 @@
 #include "frontends/win32/win32_dialog.h"
 
 namespace vexlo {
+
+std::wstring PatternList(const ChooserFilter& filter) {
+    std::wstring joined;
+    for (const std::wstring& pattern : filter.patterns) {
+        if (!joined.empty()) joined += L';';
+        joined += pattern;
+    }
+    return joined;
+}
+
+std::wstring ClassicFilter(const ChooserRequest& request) {
+    std::wstring filter;
+    for (const ChooserFilter& each : request.filters) {
+        filter += each.name + L'\0' + PatternList(each) + L'\0';
+    }
+    return filter + L'\0';
+}
+
 namespace {
 
 template <typename T>
@@ -62,9 +80,15 @@ std::vector<std::wstring> RunItemChooser(HWND owner, const ChooserRequest& reque
     if (request.folder) options |= FOS_PICKFOLDERS;
     chooser->SetOptions(options);
     chooser->SetTitle(request.title.c_str());
-    if (!request.folder) {
-        const COMDLG_FILTERSPEC filter{request.filterName.c_str(), request.filterPattern.c_str()};
-        chooser->SetFileTypes(1, &filter);
+    if (!request.folder && !request.filters.empty()) {
+        std::vector<std::wstring> patterns;
+        std::vector<COMDLG_FILTERSPEC> filters;
+        patterns.reserve(request.filters.size());
+        for (const ChooserFilter& filter : request.filters) patterns.push_back(PatternList(filter));
+        for (std::size_t i = 0; i < request.filters.size(); ++i) {
+            filters.push_back({request.filters[i].name.c_str(), patterns[i].c_str()});
+        }
+        chooser->SetFileTypes(static_cast<UINT>(filters.size()), filters.data());
     }
     if (!request.initialDirectory.empty()) {
         ComPtr<IShellItem> folder;
@@ -121,7 +145,7 @@ std::vector<std::wstring> RunClassicChooser(HWND owner, const ChooserRequest& re
     if (request.folder) return RunClassicFolderChooser(owner, request);
     const bool multiple = request.multiple && !request.save;
     // The filter: pairs of texts, each ending in a null, the list in one more.
-    std::wstring filter = request.filterName + L'\0' + request.filterPattern + L'\0' + L'\0';
+    const std::wstring filter = ClassicFilter(request);
     // Room for many names at once: the chooser fails, naming nothing, when they do not fit.
     std::vector<wchar_t> path(multiple ? 1 << 20 : 32768, L'\0');
     request.initialName.copy(path.data(), std::min(request.initialName.size(), path.size() - 1));

@@ -18,6 +18,9 @@
 #define IDC_PROGRESS 1011
 #define IDC_STATUS 1012
 #define IDC_BITRATE 1013
+#define IDC_QUEUE_FILES 1014
+#define IDC_QUEUE_REMOVE 1015
+#define IDC_OPEN_FOLDER 1016
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)
 #endif

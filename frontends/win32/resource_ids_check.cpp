@@ -22,6 +22,9 @@ constexpr int kScriptIds[] = {IDOK,
                               IDC_PROGRESS,
                               IDC_STATUS,
                               IDC_BITRATE,
+                              IDC_QUEUE_FILES,
+                              IDC_QUEUE_REMOVE,
+                              IDC_OPEN_FOLDER,
                               IDC_STATIC};
 
 }  // namespace
@@ -38,6 +41,9 @@ constexpr int kScriptIds[] = {IDOK,
 #undef IDC_PROGRESS
 #undef IDC_STATUS
 #undef IDC_BITRATE
+#undef IDC_QUEUE_FILES
+#undef IDC_QUEUE_REMOVE
+#undef IDC_OPEN_FOLDER
 #undef IDC_STATIC
 
 #include "core/dialog/control_ids.h"
@@ -57,6 +63,9 @@ constexpr int kDialogIds[] = {IDOK,
                               IDC_PROGRESS,
                               IDC_STATUS,
                               IDC_BITRATE,
+                              IDC_QUEUE_FILES,
+                              IDC_QUEUE_REMOVE,
+                              IDC_OPEN_FOLDER,
                               IDC_STATIC};
 
 constexpr bool SameIds() {

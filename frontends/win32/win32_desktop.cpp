@@ -3,8 +3,12 @@
 // attention when a run or a queue ends behind another window, and the log pane's menu.
 #include "frontends/win32/win32_api.h"
 // After the system's types:
+#include <shellapi.h>
+#include <shlobj.h>
 #include <shobjidl.h>
 #include <windowsx.h>
+
+#include <iterator>
 
 #include "core/common/messages.h"
 #include "core/dialog/dialog_template.h"
@@ -83,7 +87,7 @@ void Win32Dialog::OnTaskbarButtonCreated() {
 
 // The core says what the title reads and whether to ask for attention; the window only
 // adds what it alone knows (whether it is in front) and draws.
-void Win32Dialog::ShowTitle(TitleState state) {
+void Win32Dialog::ShowTitle(TitleState state, const std::wstring& told) {
     if (!m_hWnd) return;
     state.running = m_dlg.IsRunInProgress();
     state.position = m_position;
@@ -91,7 +95,47 @@ void Win32Dialog::ShowTitle(TitleState state) {
     state.inFront = GetForegroundWindow() == m_hWnd;
     const WindowTitle title = TitleFor(state);
     SetWindowTextW(m_hWnd, title.text.c_str());
-    if (title.askForAttention && m_attention) m_attention(m_hWnd);
+    if (!title.askForAttention) return;
+    if (m_attention) m_attention(m_hWnd);
+    if (told.empty() || !m_notify) return;
+    const std::size_t cut = told.find(L'\n');
+    m_notify(m_hWnd, told.substr(0, cut), cut == std::wstring::npos ? L"" : told.substr(cut + 1));
+}
+
+void NotifyFromTray(HWND window, const std::wstring& summary, const std::wstring& body) {
+    NOTIFYICONDATAW icon{};
+    icon.cbSize = sizeof icon;
+    icon.hWnd = window;
+    icon.uID = 1;
+    icon.uFlags = NIF_ICON | NIF_TIP | NIF_INFO;
+    icon.hIcon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_SMALL, 0));
+    const std::wstring tip = DialogCaption();
+    tip.copy(icon.szTip, std::size(icon.szTip) - 1);
+    summary.copy(icon.szInfoTitle, std::size(icon.szInfoTitle) - 1);
+    body.copy(icon.szInfo, std::size(icon.szInfo) - 1);
+    icon.dwInfoFlags = NIIF_INFO;
+    // Modified when it is there from an earlier run, added otherwise.
+    if (!Shell_NotifyIconW(NIM_MODIFY, &icon)) Shell_NotifyIconW(NIM_ADD, &icon);
+}
+
+void RemoveTrayIcon(HWND window) {
+    NOTIFYICONDATAW icon{};
+    icon.cbSize = sizeof icon;
+    icon.hWnd = window;
+    icon.uID = 1;
+    Shell_NotifyIconW(NIM_DELETE, &icon);
+}
+
+// The folder opens with the file selected; a name the shell cannot parse opens no window.
+void SelectInExplorer(const std::wstring& path) {
+    const PIDLIST_ABSOLUTE item = ILCreateFromPathW(path.c_str());
+    if (item == nullptr) return;
+    SHOpenFolderAndSelectItems(item, 0, nullptr, 0);
+    ILFree(item);
+}
+
+void Win32Dialog::ShowInFolder(const std::wstring& path) {
+    if (m_showFolder) m_showFolder(path);
 }
 
 // During a run the title starts with the percentage and the taskbar button shows it.
@@ -115,13 +159,14 @@ void FlashUntilActive(HWND window) {
 
 void Win32Dialog::OnRunEnded(const RunOutcome& outcome) {
     if (!m_hWnd) return;
-    AnnounceOutcome(SpokenRunOutcome(outcome, m_position ? m_position->name : L""));
+    const std::wstring spoken = SpokenRunOutcome(outcome, m_position ? m_position->name : L"");
+    AnnounceOutcome(spoken);
     if (m_taskbar != nullptr) m_taskbar->SetProgressState(m_hWnd, TBPF_NOPROGRESS);
     // The queue's file in hand has ended; the next one shows its own place.
     m_position.reset();
     TitleState state;
     state.ended = TitleState::Ended::Run;
-    ShowTitle(state);
+    ShowTitle(state, EndNotice(spoken, m_dlg.SavedLine()));
 }
 
 // Shown in the title from the file's start, before ffmpeg has said anything, as the
@@ -135,7 +180,7 @@ void Win32Dialog::QueueEnded(const std::wstring& summary) {
     if (m_hWnd) AnnounceOutcome(summary);
     TitleState state;
     state.ended = TitleState::Ended::Queue;
-    ShowTitle(state);
+    ShowTitle(state, summary);
 }
 
 // The rich-edit control shows no menu of its own; this one matches the Qt window's.

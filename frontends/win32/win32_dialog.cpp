@@ -103,6 +103,7 @@ INT_PTR Win32Dialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             StopExitWatch();
             ForgetNames();
+            RemoveTrayIcon(m_hWnd);
             m_outcomeNotice = nullptr;  // a child: it goes with the window
             return FALSE;
         default:
@@ -149,6 +150,12 @@ void Win32Dialog::OnCommand(int id, int code) {
         case IDC_BROWSE_DEST:
             m_dlg.OnBnClickedBrowseDest();
             break;
+        case IDC_QUEUE_REMOVE:
+            m_dlg.OnBnClickedRemoveQueued();
+            break;
+        case IDC_OPEN_FOLDER:
+            m_dlg.OnBnClickedOpenFolder();
+            break;
         case kPaneMenuCopy:
         case kPaneMenuSelectAll:
             OnPaneMenuCommand(id);
@@ -182,6 +189,14 @@ int Win32Dialog::GetCurSel(int id) const {
 
 void Win32Dialog::SetCurSel(int id, int index) {
     SendMessageW(Item(id), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void Win32Dialog::SetListItems(int id, const std::vector<std::wstring>& items) {
+    const HWND list = Item(id);
+    SendMessageW(list, CB_RESETCONTENT, 0, 0);
+    for (const std::wstring& item : items) {
+        SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    }
 }
 
 void Win32Dialog::ShowProgress(const Progress& progress) {

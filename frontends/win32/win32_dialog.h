@@ -28,6 +28,11 @@ using FileChooser =
 
 // The system's file chooser: the newer style where the system has it, else the classic one.
 std::vector<std::wstring> RunSystemFileChooser(HWND owner, const ChooserRequest& request);
+// A filter's patterns as the choosers take them: "*.avi;*.mp4".
+std::wstring PatternList(const ChooserFilter& filter);
+// The classic chooser's filter: each name and its patterns, each ending in a null, and the
+// whole in one more.
+std::wstring ClassicFilter(const ChooserRequest& request);
 // What the classic chooser leaves in its buffer: one full path, or with several files the
 // folder and then each name, every part ending in a null and the whole in one more.
 std::vector<std::wstring> SplitChosenFiles(const wchar_t* buffer, std::size_t size);
@@ -36,6 +41,17 @@ std::vector<std::wstring> SplitChosenFiles(const wchar_t* buffer, std::size_t si
 using AttentionRequest = std::function<void(HWND window)>;
 // The system's way: the caption and the taskbar button flash until the window is active.
 void FlashUntilActive(HWND window);
+
+// Tells the desktop how a run or a queue ended, for `window`, which is not the active one.
+using DesktopNotification =
+    std::function<void(HWND window, const std::wstring& summary, const std::wstring& body)>;
+// The system's way: a notification from an icon of the window in the taskbar's
+// notification area, which stays until the window closes.
+void NotifyFromTray(HWND window, const std::wstring& summary, const std::wstring& body);
+void RemoveTrayIcon(HWND window);
+// Shows the folder of the file `path` in Explorer with the file selected.
+using FolderShower = std::function<void(const std::wstring& path)>;
+void SelectInExplorer(const std::wstring& path);
 
 class Win32Dialog : public DialogWindow {
 public:
@@ -66,6 +82,10 @@ public:
     // How a run that ends behind another window asks for attention (FlashUntilActive
     // unless a test replaces it).
     void SetAttentionRequest(AttentionRequest request) { m_attention = std::move(request); }
+    // How such a run also tells the desktop (NotifyFromTray unless a test replaces it).
+    void SetDesktopNotification(DesktopNotification notify) { m_notify = std::move(notify); }
+    // How "Open folder" shows the converted file (SelectInExplorer unless replaced).
+    void SetFolderShower(FolderShower show) { m_showFolder = std::move(show); }
 
     // DialogWindow
     std::wstring GetItemText(int id) const override;
@@ -74,6 +94,8 @@ public:
     void SetFocusTo(int id) override;
     int GetCurSel(int id) const override;
     void SetCurSel(int id, int index) override;
+    void SetListItems(int id, const std::vector<std::wstring>& items) override;
+    void ShowInFolder(const std::wstring& path) override;
     void ShowProgress(const Progress& progress) override;
     void SetPaneBackgroundBlack(int id) override;
     void SetSelectionColourWhite(int id) override;
@@ -107,8 +129,8 @@ private:
     void OnTaskbarButtonCreated();
     void ShowProgressOutside(const Progress& progress);
     // The title and the request for attention for `state`, completed with what the window
-    // knows.
-    void ShowTitle(TitleState state);
+    // knows; with attention, the desktop is told `told` (its first line as the summary).
+    void ShowTitle(TitleState state, const std::wstring& told = {});
     void OnRunEnded(const RunOutcome& outcome);
     // The log pane's context menu (win32_desktop.cpp): Copy and Select All.
     void OnPaneContextMenu(HWND pane, LPARAM where);
@@ -142,6 +164,8 @@ private:
     HICON m_hSmallIcon = nullptr;
     FileChooser m_chooser;
     AttentionRequest m_attention = FlashUntilActive;
+    DesktopNotification m_notify = NotifyFromTray;
+    FolderShower m_showFolder = SelectInExplorer;
     std::vector<std::wstring> m_openWith;
     // Where a queue stands while it runs, for the title.
     std::optional<QueuePosition> m_position;

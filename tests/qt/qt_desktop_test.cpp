@@ -1,5 +1,5 @@
 // How the Qt window fits the desktop: files dropped on it, the progress in its title,
-// and a source chooser that shows every file.
+// and a source chooser that shows video files first.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -164,7 +164,7 @@ TEST_F(QtDialog, TheConvertersEndFinishesTheRunWithoutTheTimers) {
 
 // The chooser is modal: it is looked at, then cancelled, from a timer. The source chooser
 // takes several files; with a queue the destination chooser takes a folder.
-TEST_F(QtDialog, TheSourceChooserShowsEveryFileTheDestinationChooserTsFiles) {
+TEST_F(QtDialog, TheSourceChooserShowsVideoFilesThenEveryFileTheDestinationChooserTsFiles) {
     QStringList filters;
     std::vector<QFileDialog::FileMode> modes;
     const auto look = [&] {
@@ -180,8 +180,13 @@ TEST_F(QtDialog, TheSourceChooserShowsEveryFileTheDestinationChooserTsFiles) {
         QTimer::singleShot(0, look);
         QTest::mouseClick(C(button), Qt::LeftButton);
     }
-    EXPECT_EQ(filters,
-              QStringList({QStringLiteral("source (*)"), QStringLiteral("destination (*.ts)")}));
+    // Video files first, then every file; the destination's .ts files.
+    ASSERT_EQ(filters.size(), 2);
+    EXPECT_TRUE(filters[0].startsWith(QStringLiteral("Video files (*.avi *.mp4 *.mkv ")))
+        << filters[0].toStdString();
+    EXPECT_FALSE(filters[0].contains(QStringLiteral(" *.ts ")));
+    EXPECT_TRUE(filters[0].endsWith(QStringLiteral(");All files (*)"))) << filters[0].toStdString();
+    EXPECT_EQ(filters[1], QStringLiteral("destination (*.ts)"));
     EXPECT_EQ(Edit(IDC_EDIT_SOURCE)->text(), QString());
     dialog.Logic().OpenWith(std::vector<std::wstring>{L"/videos/a.mp4", L"/videos/b.mp4"});
     QTimer::singleShot(0, look);

@@ -38,7 +38,7 @@ TEST_F(QtDialog, ControlsStandWhereTheTemplateSaysInDialogUnits) {
         const QRect r = C(c.id)->geometry();
         EXPECT_EQ(r.topLeft(), QPoint(u.X(c.x), u.Y(c.y))) << c.id;
         EXPECT_EQ(r.width(), u.X(c.width)) << c.id;
-        if (c.kind != ControlKind::ComboBox) {
+        if (c.kind != ControlKind::ComboBox && c.kind != ControlKind::DropList) {
             EXPECT_EQ(r.height(), u.Y(c.height)) << c.id;
         }
     }
@@ -260,7 +260,11 @@ printf ts > "$(dirname "$0")/clip.ts"
     EXPECT_EQ(static_cast<QPushButton*>(C(IDOK))->text(), QStringLiteral("STOP"));
     ASSERT_TRUE(WaitFor([&] { return !dialog.Logic().IsRunInProgress(); }, 10000));
     QCoreApplication::processEvents();
-    EXPECT_EQ(Pane()->Text(), QStringLiteral("Conversion OK\n"));
+    // The destination typed as a bare name is said in full: beside the source.
+    EXPECT_EQ(Pane()->Text(), QStringLiteral("Conversion OK\nSaved as ") +
+                                  QString::fromStdWString(dir.Wide("clip.ts")) +
+                                  QStringLiteral(" (2 bytes)\n"));
+    EXPECT_TRUE(C(IDC_OPEN_FOLDER)->isEnabled());
     EXPECT_EQ(dialog.GetItemText(IDC_STATUS), L"00:00:04.00 / 00:00:04.00");
     const auto* bar = static_cast<QProgressBar*>(dialog.Control(IDC_PROGRESS));
     EXPECT_EQ(bar->maximum(), kProgressSteps);
@@ -425,7 +429,12 @@ TEST_F(QtDialog, ARealConversionOfAPathWithASpaceAndAccents) {
     QTest::mouseClick(C(IDOK), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return !dialog.Logic().IsRunInProgress(); }, 60000));
     QCoreApplication::processEvents();
-    EXPECT_EQ(Pane()->Text().toStdString(), "Conversion OK\n");
+    const std::string pane = Pane()->Text().toStdString();
+    EXPECT_EQ(
+        pane.rfind(
+            "Conversion OK\nSaved as " + (dir / "sortie \xC3\xA9t\xC3\xA9.ts").string() + " (", 0),
+        0u)
+        << pane;
     const std::string probe =
         "ffprobe -v error -show_entries stream=codec_name:format=format_name "
         "-of default=noprint_wrappers=1 '" +

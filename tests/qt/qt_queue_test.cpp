@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -85,6 +86,33 @@ std::string Probe(const std::filesystem::path& file) {
     while (pipe && std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
     if (pipe) ::pclose(pipe);
     return out;
+}
+
+// From the keyboard: the list of queued files, the file chosen in it, Remove; the last
+// file left is in the boxes alone.
+TEST_F(QtQueue, AFileIsTakenOutOfTheQueueFromTheKeyboard) {
+    Queue({"a.mp4", "b.mp4", "c.mp4"});
+    auto* list = static_cast<QComboBox*>(C(IDC_QUEUE_FILES));
+    ASSERT_TRUE(
+        WaitFor([&] { return list->isEnabled() && C(IDC_QUEUE_REMOVE)->isEnabled(); }, 1000));
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->itemText(1), QString::fromStdWString(dir.Wide("b.mp4")));
+    EXPECT_EQ(C(IDC_QUEUE_REMOVE)->accessibleName(),
+              QStringLiteral("Take the chosen file out of the queue"));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentIndex(), 1);
+    QTest::keyClick(list, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), C(IDC_QUEUE_REMOVE));
+    QTest::keyClick(C(IDC_QUEUE_REMOVE), Qt::Key_Space);
+    EXPECT_EQ(Edit(IDC_EDIT_SOURCE)->text(), QStringLiteral("2 files: a.mp4, c.mp4"));
+    ASSERT_EQ(list->count(), 2);
+    list->setCurrentIndex(0);
+    QTest::keyClick(C(IDC_QUEUE_REMOVE), Qt::Key_Space);
+    EXPECT_EQ(Edit(IDC_EDIT_SOURCE)->text(), QString::fromStdWString(dir.Wide("c.mp4")));
+    EXPECT_EQ(Edit(IDC_EDIT_DEST)->text(), QString::fromStdWString(dir.Wide("c.ts")));
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_FALSE(C(IDC_QUEUE_REMOVE)->isEnabled());
 }
 
 TEST_F(QtQueue, ThreeRealClipsOneBrokenConvertToTheirSummary) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/dialog/dialog_window.h"
 #include "core/monitor/timer_queue.h"
@@ -25,6 +26,10 @@ public:
     void SetFocusTo(int id) override { focus_ = id; }
     int GetCurSel(int id) const override;
     void SetCurSel(int id, int index) override { selection_[id] = index; }
+    void SetListItems(int id, const std::vector<std::wstring>& items) override {
+        lists_[id] = items;
+        selection_[id] = -1;
+    }
     void ShowProgress(const Progress& progress) override;
     void SetPaneBackgroundBlack(int) override {}
     void SetSelectionColourWhite(int) override {}  // the pane here holds text without colours
@@ -57,6 +62,11 @@ public:
     std::size_t CaretEnd() const { return static_cast<std::size_t>(pane_.SelectionEnd()); }
     // The progress record last shown.
     const Progress& ShownProgress() const { return progress_; }
+    // A list's entries as last set.
+    std::vector<std::wstring> ListItems(int id) const {
+        const auto found = lists_.find(id);
+        return found == lists_.end() ? std::vector<std::wstring>{} : found->second;
+    }
 
 protected:
     // For views that show the progress as it changes.
@@ -68,6 +78,7 @@ private:
     std::map<int, bool> enabled_;
     std::map<int, int> enableChanges_;
     std::map<int, int> selection_;
+    std::map<int, std::vector<std::wstring>> lists_;
     int focus_ = 0;
     vexlo::PaneText<wchar_t> pane_;
     Progress progress_;

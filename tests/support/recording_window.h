@@ -27,6 +27,9 @@ public:
         return closeAnswer;
     }
 
+    void ShowInFolder(const std::wstring& path) override { shownInFolder.push_back(path); }
+    std::vector<std::wstring> shownInFolder;
+
     bool replaceAnswer = false;
     std::vector<std::wstring> replaceQuestions;
     CloseAnswer closeAnswer = CloseAnswer::StopConversion;

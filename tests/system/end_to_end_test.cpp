@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 
 #include "core/common/messages.h"
 #include "support/native_run.h"
@@ -49,7 +50,10 @@ TEST(EndToEnd, ARealConversionIsFollowedToConversionOk) {
     ASSERT_TRUE(run.dlg.LastOutcome());
     EXPECT_EQ(run.dlg.LastOutcome()->kind, RunOutcome::Kind::Converted)
         << test::Narrow(run.window.PaneText());
-    EXPECT_EQ(run.window.PaneText(), L"Conversion OK\r\n");
+    // The bare name went beside the source, which the pane says in full with its size.
+    EXPECT_EQ(run.window.PaneText(),
+              L"Conversion OK\r\nSaved as " + dir.Wide("holiday.ts") + L" (" +
+                  messages::SizeText(std::filesystem::file_size(dir / "holiday.ts")) + L")\r\n");
     const std::wstring status = run.window.GetItemText(IDC_STATUS);
     EXPECT_EQ(status.substr(0, 8), L"00:00:20") << test::Narrow(status);
     EXPECT_EQ(status.substr(11), L" / 00:00:20.00") << test::Narrow(status);

@@ -46,7 +46,8 @@ TEST_F(StandInRun, ASlowWriterIsFollowedToConversionOk) {
     run.Convert(Source(), Destination());
     ASSERT_TRUE(run.dlg.LastOutcome());
     EXPECT_EQ(run.dlg.LastOutcome()->kind, RunOutcome::Kind::Converted);
-    EXPECT_EQ(run.window.PaneText(), L"Conversion OK\r\n");
+    EXPECT_EQ(run.window.PaneText(),
+              L"Conversion OK\r\nSaved as " + Destination() + L" (2 bytes)\r\n");
     EXPECT_EQ(run.window.GetItemText(IDC_STATUS), L"00:00:04.00 / 00:00:04.00");
     EXPECT_EQ(run.window.ShownProgress().durationSeconds, 4.0);
     EXPECT_EQ(run.window.ShownProgress().timeSeconds, 4.0);

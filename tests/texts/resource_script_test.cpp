@@ -101,6 +101,7 @@ const char* KeywordOf(ControlKind kind) {
         case ControlKind::Edit:
             return "EDITTEXT";
         case ControlKind::ComboBox:
+        case ControlKind::DropList:
             return "COMBOBOX";
         case ControlKind::LogPane:
         case ControlKind::Progress:
@@ -127,6 +128,9 @@ TEST(ResourceScript, HoldsTheTemplatesControlsTextsAndPlaces) {
         {"IDC_PROGRESS", IDC_PROGRESS},
         {"IDC_STATUS", IDC_STATUS},
         {"IDC_BITRATE", IDC_BITRATE},
+        {"IDC_QUEUE_FILES", IDC_QUEUE_FILES},
+        {"IDC_QUEUE_REMOVE", IDC_QUEUE_REMOVE},
+        {"IDC_OPEN_FOLDER", IDC_OPEN_FOLDER},
         {"IDC_STATIC", IDC_STATIC},
     };
     ASSERT_EQ(statements.size(), kDialogControls.size());

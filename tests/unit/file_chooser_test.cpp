@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/dialog_fixture.h"
 
 namespace vexlo {
@@ -84,10 +86,24 @@ TEST_F(DialogFixture, ACancelledChooserChangesNothing) {
     const ChooserRequest& save = window.ChooserRequests()[1];
     EXPECT_FALSE(open.save);
     EXPECT_EQ(open.title, L"Source");
-    EXPECT_EQ(open.filterName + L" " + open.filterPattern, L"source *.*");
+    // Video files first, without the .ts files that conversions leave beside them; then
+    // every file.
+    ASSERT_EQ(open.filters.size(), 2u);
+    EXPECT_EQ(open.filters[0].name, L"Video files");
+    for (const wchar_t* video : {L"*.avi", L"*.mp4", L"*.mkv", L"*.mov", L"*.mts", L"*.webm"}) {
+        EXPECT_NE(
+            std::find(open.filters[0].patterns.begin(), open.filters[0].patterns.end(), video),
+            open.filters[0].patterns.end());
+    }
+    EXPECT_EQ(std::find(open.filters[0].patterns.begin(), open.filters[0].patterns.end(), L"*.ts"),
+              open.filters[0].patterns.end());
+    EXPECT_EQ(open.filters[1].name, L"All files");
+    EXPECT_EQ(open.filters[1].patterns, std::vector<std::wstring>{L"*.*"});
     EXPECT_TRUE(save.save);
     EXPECT_EQ(save.title, L"Destination");
-    EXPECT_EQ(save.filterName + L" " + save.filterPattern, L"destination *.ts");
+    ASSERT_EQ(save.filters.size(), 1u);
+    EXPECT_EQ(save.filters[0].name, L"destination");
+    EXPECT_EQ(save.filters[0].patterns, std::vector<std::wstring>{L"*.ts"});
     EXPECT_TRUE(save.confirmOverwrite);
 }
 

@@ -88,7 +88,7 @@ TEST_F(DialogFixture, QuietTicksNeverEndARunWhileTheConverterIsRunning) {
     const long long exitAt = clock.Elapsed().count();
     EXPECT_LE(TickUntil(TIMER_READ_LOG) - exitAt, 250);
     EXPECT_FALSE(dlg.IsRunInProgress());
-    EXPECT_EQ(window.PaneText(), L"Conversion OK\r\n");
+    EXPECT_EQ(window.PaneText(), L"Conversion OK\r\nSaved as /export/clip.ts (2 bytes)\r\n");
     EXPECT_EQ(window.ShownProgress().timeSeconds, 2.0);
     EXPECT_FALSE(files.Exists(kLog));
     EXPECT_FALSE(files.Exists(kScript));

@@ -93,7 +93,8 @@ TEST_F(QueueFixture, ThreeFilesConvertOneAfterAnotherToTheirSummary) {
     FileEnds(0, "  Duration: 00:00:04.00, start: 0\nframe=1 time=00:00:04.00 bitrate=1\n");
     EXPECT_EQ(dlg.OutputPath(), L"/videos/b.ts");
     // The pane says whose lines follow: the first file's were cleared with its success.
-    EXPECT_EQ(window.PaneText(), L"Conversion OK\r\nFile 2 of 3: b.mp4\r\n");
+    EXPECT_EQ(window.PaneText(),
+              L"Conversion OK\r\nSaved as /videos/a.ts (2 bytes)\r\nFile 2 of 3: b.mp4\r\n");
     FileEnds(
         1, "[mov] moov atom not found\n/videos/b.mp4: Invalid data found when processing input\n");
     EXPECT_EQ(dlg.OutputPath(), L"/videos/c.ts");
@@ -472,6 +473,45 @@ TEST_F(QueueFixture, OneFileIsTodaysPathSeveralAreAQueue) {
     // Typing into the source box ends the queue.
     window.SetItemText(IDC_EDIT_SOURCE, kA);
     EXPECT_FALSE(queue.IsQueued());
+}
+
+// Before CONVERT a file is taken out of the queue with the list and Remove; the one file
+// left is in the boxes as a file chosen alone is, its NAME.ts beside it or in the folder.
+TEST_F(QueueFixture, AFileIsTakenOutOfTheQueueBeforeConvert) {
+    const std::pair<std::wstring, std::wstring> cases[] = {
+        {L"", L"/videos/c.ts"},
+        {L"/out", L"/out/c.ts"},
+    };
+    for (const auto& [folder, last] : cases) {
+        SCOPED_TRACE(testing::Message() << "folder " << std::string(folder.begin(), folder.end()));
+        queue.Take({kA, kB, kC});
+        window.SetItemText(IDC_EDIT_DEST, folder);
+        TickWhile([&] { return !window.IsEnabled(IDC_QUEUE_REMOVE); });
+        EXPECT_EQ(window.ListItems(IDC_QUEUE_FILES), (std::vector<std::wstring>{kA, kB, kC}));
+        EXPECT_TRUE(window.IsEnabled(IDC_QUEUE_FILES));
+        window.SetCurSel(IDC_QUEUE_FILES, 1);
+        dlg.OnBnClickedRemoveQueued();
+        EXPECT_EQ(window.GetItemText(IDC_EDIT_SOURCE), L"2 files: a.mp4, c.avi");
+        EXPECT_EQ(window.ListItems(IDC_QUEUE_FILES), (std::vector<std::wstring>{kA, kC}));
+        EXPECT_EQ(window.GetCurSel(IDC_QUEUE_FILES), 1);
+        EXPECT_TRUE(queue.IsQueued());
+        window.SetCurSel(IDC_QUEUE_FILES, 0);
+        dlg.OnBnClickedRemoveQueued();
+        EXPECT_FALSE(queue.IsQueued());
+        EXPECT_EQ(window.GetItemText(IDC_EDIT_SOURCE), kC);
+        EXPECT_EQ(window.GetItemText(IDC_EDIT_DEST), last);
+        EXPECT_TRUE(window.ListItems(IDC_QUEUE_FILES).empty());
+        EXPECT_FALSE(window.IsEnabled(IDC_QUEUE_REMOVE));
+        EXPECT_FALSE(window.IsEnabled(IDC_QUEUE_FILES));
+    }
+    // Once the queue runs, its files stay.
+    StartQueue();
+    ASSERT_TRUE(queue.IsRunning());
+    TickWhile([&] { return window.IsEnabled(IDC_QUEUE_REMOVE); });
+    window.SetCurSel(IDC_QUEUE_FILES, 2);
+    dlg.OnBnClickedRemoveQueued();
+    EXPECT_EQ(queue.Records().size(), 3u);
+    EXPECT_EQ(window.ListItems(IDC_QUEUE_FILES).size(), 3u);
 }
 
 TEST(BatchModel, JobsGoBesideTheirSourcesOrIntoTheFolder) {

@@ -298,7 +298,9 @@ TEST_F(Win32Run, FollowsTheConverterToConversionOk) {
     ASSERT_TRUE(run.dlg.LastOutcome());
     EXPECT_EQ(run.dlg.LastOutcome()->kind, RunOutcome::Kind::Converted)
         << test::Narrow(run.window.PaneText());
-    EXPECT_EQ(run.window.PaneText(), L"Conversion OK\r\n");
+    // A bare name goes beside the source, which the pane says in full.
+    EXPECT_EQ(run.window.PaneText(),
+              L"Conversion OK\r\nSaved as " + dir.Wide("clip.ts") + L" (2 bytes)\r\n");
     EXPECT_EQ(run.window.GetItemText(IDC_STATUS), L"00:00:02.00 / 00:00:02.00");
     EXPECT_FALSE(std::filesystem::exists(dir / "log.txt"));
     EXPECT_FALSE(std::filesystem::exists(dir / "vexloCmd.bat"));

@@ -190,12 +190,21 @@ TEST_F(Win32DialogTest, TheTitleCarriesThePercentageDuringARunOnly) {
 }
 
 // A run that ends while another window is in front asks for attention (the taskbar button
-// flashes); one that ends in front of the user does not.
+// flashes) and tells the desktop how it ended and where the file went; one that ends in
+// front of the user does neither. "Open folder" then shows the file in its folder.
 TEST_F(Win32DialogTest, ARunEndingBehindAnotherWindowAsksForAttention) {
     WriteFile(dir / "hold.txt", "1500");  // time enough to put another window in front
     Win32Dialog dialog(Native(), dir.wide());
     std::vector<HWND> asked;
     dialog.SetAttentionRequest([&](HWND window) { asked.push_back(window); });
+    std::vector<std::pair<std::wstring, std::wstring>> told;
+    dialog.SetDesktopNotification(
+        [&](HWND window, const std::wstring& summary, const std::wstring& body) {
+            EXPECT_EQ(window, dialog.Handle());
+            told.emplace_back(summary, body);
+        });
+    std::vector<std::wstring> shown;
+    dialog.SetFolderShower([&](const std::wstring& path) { shown.push_back(path); });
     RunModal(dialog, [&](HWND h) {
         OtherWindow other;
         ASSERT_NE(other.Handle(), nullptr);
@@ -214,6 +223,17 @@ TEST_F(Win32DialogTest, ARunEndingBehindAnotherWindowAsksForAttention) {
             if (behind && asked.size() > before) {
                 EXPECT_EQ(asked.back(), h);
             }
+            EXPECT_EQ(told.size(), asked.size());
+            if (behind && !told.empty()) {
+                EXPECT_EQ(told.back().first, L"Conversion OK");
+                EXPECT_EQ(told.back().second.rfind(L"Saved as " + dir.Wide("clip.ts") + L" (", 0),
+                          0u)
+                    << Narrow(told.back().second);
+            }
+            ASSERT_TRUE(IsWindowEnabled(GetDlgItem(h, IDC_OPEN_FOLDER)));
+            Press(h, GetDlgItem(h, IDC_OPEN_FOLDER), VK_SPACE);
+            ASSERT_FALSE(shown.empty());
+            EXPECT_EQ(shown.back(), dir.Wide("clip.ts"));
             std::filesystem::remove(dir / "clip.ts");
         }
     });

@@ -65,7 +65,7 @@ TEST_F(Win32DialogTest, TheResourceMakesTheTemplatesWindow) {
             EXPECT_EQ(actual.top, expected.top);
             EXPECT_EQ(actual.right - actual.left, expected.right);
             // A closed drop-down is as tall as its field; the template's height is the list's.
-            if (c.kind != ControlKind::ComboBox) {
+            if (c.kind != ControlKind::ComboBox && c.kind != ControlKind::DropList) {
                 EXPECT_EQ(actual.bottom - actual.top, expected.bottom);
             }
             const LONG_PTR s = StyleOf(child);
@@ -129,6 +129,11 @@ TEST_F(Win32DialogTest, TheResourceMakesTheTemplatesWindow) {
                         EXPECT_STREQ(entry, BITRATE_KBPS[static_cast<std::size_t>(i)].label);
                     }
                     EXPECT_EQ(SendMessageW(child, CB_GETCURSEL, 0, 0), 0);
+                    break;
+                case ControlKind::DropList:
+                    EXPECT_EQ(ClassOf(child), L"ComboBox");
+                    EXPECT_EQ(s & CBS_DROPDOWNLIST, CBS_DROPDOWNLIST);
+                    EXPECT_EQ(SendMessageW(child, CB_GETCOUNT, 0, 0), 0);
                     break;
             }
             child = GetWindow(child, GW_HWNDNEXT);
@@ -304,15 +309,22 @@ TEST_F(Win32DialogTest, TheButtonsAskTheChooserAndFillTheirBox) {
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_TRUE(requests[0].save);
     EXPECT_EQ(requests[0].title, L"Destination");
-    EXPECT_EQ(requests[0].filterName, L"destination");
-    EXPECT_EQ(requests[0].filterPattern, L"*.ts");
+    ASSERT_EQ(requests[0].filters.size(), 1u);
+    EXPECT_EQ(ClassicFilter(requests[0]), std::wstring(L"destination\0*.ts\0\0", 18));
     EXPECT_TRUE(requests[0].confirmOverwrite);
     EXPECT_FALSE(requests[0].multiple);
     EXPECT_FALSE(requests[1].save);
     // The source chooser takes several files at once (a queue); one is as it always was.
     EXPECT_TRUE(requests[1].multiple);
     EXPECT_EQ(requests[1].title, L"Source");
-    EXPECT_EQ(requests[1].filterPattern, L"*.*");
+    // Video files first, then every file: each name and its patterns as the classic
+    // chooser takes them.
+    const std::wstring filter = ClassicFilter(requests[1]);
+    EXPECT_EQ(filter.rfind(L"Video files\0*.avi;*.mp4;*.mkv;", 0), 0u);
+    EXPECT_EQ(filter.find(L";*.ts;"), std::wstring::npos);
+    const std::wstring all(L"\0All files\0*.*\0\0", 16);
+    ASSERT_GT(filter.size(), all.size());
+    EXPECT_EQ(filter.substr(filter.size() - all.size()), all);
 }
 
 TEST_F(Win32DialogTest, TypingIntoTheBitRateFieldLeavesNoEntrySelected) {

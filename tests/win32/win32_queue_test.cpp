@@ -349,6 +349,31 @@ TEST_F(Win32QueueTest, AQueueIsMadeAndRunFromTheKeyboard) {
     EXPECT_TRUE(Holds(pane, messages::FilesConverted(2, 2, 0))) << Narrow(pane);
 }
 
+// From the keyboard: a file chosen in the list of queued files is taken out with Remove;
+// the last one left is in the boxes alone.
+TEST_F(Win32QueueTest, AFileIsTakenOutOfTheQueueBeforeConvert) {
+    Win32Dialog dialog(Native(), dir.wide(), FakeChooser());
+    RunModal(dialog, [&](HWND h) {
+        ASSERT_TRUE(DropAndWait(h, Files({"a.mp4", "b.mp4", "c.mp4"})));
+        const HWND list = GetDlgItem(h, IDC_QUEUE_FILES);
+        const HWND remove = GetDlgItem(h, IDC_QUEUE_REMOVE);
+        ASSERT_TRUE(Pump(
+            h, [&] { return IsWindowEnabled(remove) != 0; }, 5000));
+        ASSERT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 3);
+        SendMessageW(list, CB_SETCURSEL, 1, 0);
+        Press(h, remove, VK_SPACE);
+        EXPECT_EQ(dialog.GetItemText(IDC_EDIT_SOURCE),
+                  messages::QueueSourceText({L"a.mp4", L"c.mp4"}));
+        ASSERT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 2);
+        SendMessageW(list, CB_SETCURSEL, 0, 0);
+        Press(h, remove, VK_SPACE);
+        EXPECT_EQ(dialog.GetItemText(IDC_EDIT_SOURCE), dir.Wide("c.mp4"));
+        EXPECT_EQ(dialog.GetItemText(IDC_EDIT_DEST), dir.Wide("c.ts"));
+        EXPECT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 0);
+        EXPECT_FALSE(IsWindowEnabled(remove));
+    });
+}
+
 // Several files dropped on the destination box are a queue too; a file that is gone when
 // its turn comes is said, and the others still convert.
 TEST_F(Win32QueueTest, AFileGoneBeforeItsTurnIsSaidAndTheRestConverts) {
