@@ -12,7 +12,7 @@ namespace vexlo {
 
 // The least the dialog may become, in dialog units: the boxes keep room for a name and
 // the pane for a few lines.
-inline constexpr int kMinDialogWidthDu = 240;
+inline constexpr int kMinDialogWidthDu = 260;
 inline constexpr int kMinDialogHeightDu = 155;
 
 struct PixelRect {
@@ -39,7 +39,11 @@ constexpr Anchor AnchorOf(int id) {
     switch (id) {
         case IDOK:
         case IDCANCEL:
+        case IDC_QUEUE_REMOVE:
+        case IDC_OPEN_FOLDER:
             return {true, true, false, false};
+        case IDC_QUEUE_FILES:
+            return {false, true, true, false};
         case IDC_EDIT_SOURCE:
         case IDC_EDIT_DEST:
             return {false, false, true, false};

@@ -36,6 +36,12 @@ void Win32Dialog::RecordPlaces() {
         RECT r{};
         if (!item || !GetWindowRect(item, &r)) continue;
         MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        // A drop-down list's height is its open list's, which a new size must keep.
+        if (c.kind == ControlKind::ComboBox || c.kind == ControlKind::DropList) {
+            RECT list{0, 0, 0, c.height};
+            MapDialogRect(m_hWnd, &list);
+            r.bottom = r.top + list.bottom;
+        }
         m_placed.push_back({item, c.id, {r.left, r.top, r.right - r.left, r.bottom - r.top}});
     }
 }
@@ -48,7 +54,6 @@ void Win32Dialog::FollowSize(int width, int height) {
     for (const Placed& placed : m_placed) {
         const PixelRect r = Follow(placed.rect, placed.id, dx, dy);
         const Anchor anchor = AnchorOf(placed.id);
-        // A drop-down list's height is its open list's: one that only moves keeps it.
         const UINT keepSize = anchor.growX || anchor.growY ? 0 : SWP_NOSIZE;
         if (moves) {
             moves = DeferWindowPos(moves, placed.item, nullptr, r.x, r.y, r.width, r.height,

@@ -16,7 +16,8 @@ bool Overlap(const PixelRect& a, const PixelRect& b) {
 // The closed drop-down list is as tall as an edit box; its template height is the open list's.
 PixelRect Closed(const ControlTemplate& c, const DialogUnits& units) {
     return {units.X(c.x), units.Y(c.y), units.X(c.width),
-            units.Y(c.kind == ControlKind::ComboBox ? 14 : c.height)};
+            units.Y(c.kind == ControlKind::ComboBox || c.kind == ControlKind::DropList ? 14
+                                                                                       : c.height)};
 }
 
 struct Size {
