@@ -61,8 +61,14 @@ void CVexloDlg::AppendLog(const std::wstring& text, bool newLine) {
     // A caret at the end follows the new lines; one the reader has moved up, or a
     // selection, stays where the reader put it, so that the log can be read during a run.
     const PaneRange was = m_window.GetSelection(IDC_LOG);
-    const bool follow = was.start == was.end && was.end >= m_window.GetTextLength(IDC_LOG);
-    m_window.SetSelection(IDC_LOG, -1, -1);
+    const int length = m_window.GetTextLength(IDC_LOG);
+    const bool follow = was.start == was.end && was.end >= length;
+    // The end named by its position is taken without bringing it into view.
+    if (follow) {
+        m_window.SetSelection(IDC_LOG, -1, -1);
+    } else {
+        m_window.SetSelection(IDC_LOG, length, length);
+    }
     m_window.SetSelectionColourWhite(IDC_LOG);
     m_window.ReplaceSelection(IDC_LOG, text);
     if (newLine) m_window.ReplaceSelection(IDC_LOG, L"\r\n");

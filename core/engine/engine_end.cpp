@@ -60,17 +60,15 @@ RunOutcome ConversionEngine::OutcomeOf(const ConverterExit& exit) {
     if (!exit.Succeeded()) return RunOutcome::Failed(exit);
     // ffmpeg ends with status 0 although the end of its output could not be written (a
     // disk that fills as it writes the trailer or closes the file): the file is cut short.
-    // Its message may follow a progress report on the same line, after a carriage return.
+    // The message names the run's own output as the script hands it to ffmpeg, and stands
+    // at a line's start (the tail keeps what follows a progress report's carriage return):
+    // a source whose name holds such words fakes nothing.
+    const std::wstring written = NamePart(WrittenPath(), m_services.style);
     for (const std::wstring& line : m_tail) {
-        for (std::size_t at = 0;;) {
-            const std::wstring_view said = std::wstring_view(line).substr(at);
-            if (said.starts_with(L"Error writing trailer of ") ||
-                said.starts_with(L"Error closing file ")) {
+        for (const wchar_t* said : {L"Error writing trailer of ", L"Error closing file "}) {
+            if (line.starts_with(said) && line.find(written) != std::wstring::npos) {
                 return {RunOutcome::Kind::Failed, exit, messages::kOutputCutShort, {}};
             }
-            const std::size_t next = line.find(L'\r', at);
-            if (next == std::wstring::npos) break;
-            at = next + 1;
         }
     }
     const auto output = m_services.files.Stat(WrittenPath());

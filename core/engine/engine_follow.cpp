@@ -103,13 +103,22 @@ void ConversionEngine::TakeLogText(const std::wstring& text, bool ended) {
     KeepTail(text, ended);
 }
 
-// A line read before ffmpeg finished writing it continues in the next read.
+// A line read before ffmpeg finished writing it continues in the next read. ffmpeg's
+// progress reports share one line, each after a carriage return, and a message that
+// follows them on that line comes after the last: only what follows the last carriage
+// return is kept, so that a long run's line is not cut before its end.
 void ConversionEngine::KeepTail(const std::wstring& line, bool ended) {
-    if (m_tailLineOpen && !m_tail.empty()) {
+    const std::size_t lastReturn = line.rfind(L'\r');
+    const std::wstring_view kept = lastReturn == std::wstring::npos
+                                       ? std::wstring_view(line)
+                                       : std::wstring_view(line).substr(lastReturn + 1);
+    if (m_tailLineOpen && !m_tail.empty() && lastReturn == std::wstring::npos) {
         std::wstring& open = m_tail.back();
-        open.append(line, 0, kTailLineChars - std::min(open.size(), kTailLineChars));
+        open.append(kept.substr(0, kTailLineChars - std::min(open.size(), kTailLineChars)));
+    } else if (m_tailLineOpen && !m_tail.empty()) {
+        m_tail.back() = std::wstring(kept.substr(0, kTailLineChars));
     } else {
-        m_tail.push_back(line.substr(0, kTailLineChars));
+        m_tail.emplace_back(kept.substr(0, kTailLineChars));
         if (m_tail.size() > kTailLines) m_tail.pop_front();
     }
     m_tailLineOpen = !ended;

@@ -217,17 +217,14 @@ void Win32Dialog::SetSelectionColourWhite(int id) {
     SendMessageW(Item(id), EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
 }
 
-// The control brings its caret into view after a replacement; the lines' starts stay where
-// the reader scrolled them.
+// The control brings its caret into view after a replacement; the view stays where the
+// reader has it, and only a selection of the end (-1, -1) brings the end into view.
 void Win32Dialog::ReplaceSelection(int id, const std::wstring& text) {
     const HWND pane = Item(id);
     POINT before{};
     SendMessageW(pane, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&before));
     SendMessageW(pane, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
-    POINT view{};
-    SendMessageW(pane, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&view));
-    view.x = before.x;
-    SendMessageW(pane, EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&view));
+    SendMessageW(pane, EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&before));
 }
 
 // The end brought into view also while another control has the focus, the lines' starts

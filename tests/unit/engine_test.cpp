@@ -110,13 +110,15 @@ TEST_F(Engine, AConvertedPartialOutputThatCannotTakeItsPlaceIsKept) {
 TEST_F(Engine, StatusZeroWithTheOutputsEndUnwrittenIsAFailure) {
     std::string statistics;
     for (int i = 0; i < 18; ++i) statistics += "[libx264 @ 0x5579] frame P:20 Avg QP: 1.21\n";
+    // A long run's progress reports, a hundred on one line before the message.
+    std::string reports;
+    for (int i = 0; i < 100; ++i) reports += "frame=69 fps=25 q=28.0 size=65kB time=00:00:00.77\r";
     struct Case {
         std::string said;
         std::wstring reason;
     };
     for (const Case& c :
-         {Case{"frame=69 time=00:00:00.77 x\rError writing trailer of file:/export/clip.ts: No "
-               "space left on device\n",
+         {Case{reports + "Error writing trailer of file:/export/clip.ts: No space left on device\n",
                L"Error writing trailer of /export/clip.ts: No space left on device"},
           Case{"video:78kB audio:141kB subtitle:0kB\nError closing file file:/export/clip.ts: No "
                "space left on device\n",
