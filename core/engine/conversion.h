@@ -148,6 +148,8 @@ private:
     // Makes the run's new, empty partial output, after a leftover of the user's own from a
     // run killed outright has gone.
     std::optional<RunOutcome> MakePartialOutput();
+    // Holds the final destination's folder for the run; false, with why, when it cannot.
+    bool HoldOutputFolder(std::wstring& why);
     // A destination written in place that holds a finished file: the file goes under a
     // hidden name beside it, and the run locks the new file that takes its name. Under the
     // earlier file's lock: no other run writes it meanwhile.

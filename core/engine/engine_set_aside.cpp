@@ -16,11 +16,7 @@ std::optional<RunOutcome> ConversionEngine::SetAsideDestination() {
     m_strFinalPath = m_services.files.FinalName(m_strOutputPath);
     const std::wstring aside = SetAsidePath(m_strFinalPath, m_services.style);
     const std::wstring asideName = NamePart(aside, m_services.style);
-    std::wstring cannotHold;
-    const std::wstring folder = DirectoryPart(m_strFinalPath, m_services.style);
-    m_outputFolder = m_services.files.HoldFolder(folder.empty() ? L"." : folder,
-                                                 m_services.style.separator, cannotHold);
-    if (!m_outputFolder) {
+    if (std::wstring cannotHold; !HoldOutputFolder(cannotHold)) {
         return RunOutcome::CouldNotStart(messages::CannotSetAside(m_strOutputPath, cannotHold));
     }
     const auto held = m_outputFolder->Look(FinalFileName());

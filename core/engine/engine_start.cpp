@@ -236,6 +236,13 @@ std::optional<RunOutcome> ConversionEngine::PrepareRunFiles(const std::wstring& 
     return std::nullopt;
 }
 
+bool ConversionEngine::HoldOutputFolder(std::wstring& why) {
+    const std::wstring folder = DirectoryPart(m_strFinalPath, m_services.style);
+    m_outputFolder = m_services.files.HoldFolder(folder.empty() ? L"." : folder,
+                                                 m_services.style.separator, why);
+    return m_outputFolder != nullptr;
+}
+
 // Under the destination's lock: no other run writes this partial output meanwhile.
 std::optional<RunOutcome> ConversionEngine::MakePartialOutput() {
     const std::wstring partial = m_strPartialPath;
@@ -247,11 +254,7 @@ std::optional<RunOutcome> ConversionEngine::MakePartialOutput() {
     // The folder is held from here: the partial output is made, put in place and removed
     // in it, whatever its path leads to by then. Its name for the destination leads to the
     // file locked.
-    std::wstring cannotHold;
-    const std::wstring folder = DirectoryPart(m_strFinalPath, m_services.style);
-    m_outputFolder = m_services.files.HoldFolder(folder.empty() ? L"." : folder,
-                                                 m_services.style.separator, cannotHold);
-    if (!m_outputFolder) {
+    if (std::wstring cannotHold; !HoldOutputFolder(cannotHold)) {
         return RunOutcome::CouldNotStart(messages::CannotCreateOutput(partial, cannotHold));
     }
     const auto destination = m_services.files.Stat(m_strOutputPath);
