@@ -184,4 +184,6 @@ std::string NameBytes(std::wstring_view name) {
     return *EncodeUtf8(name, Unencodable::Keep);
 }
 
+std::string Utf8Text(std::wstring_view text) { return *EncodeUtf8(text, Unencodable::Replace); }
+
 }  // namespace vexlo

@@ -49,6 +49,8 @@ enum class Unencodable {
 
 // Empty only for Refuse and Unescape, when the text holds such a character.
 std::optional<std::string> EncodeUtf8(std::wstring_view text, Unencodable unencodable);
+// UTF-8 that always exists: what it cannot hold replaced (Unencodable::Replace).
+std::string Utf8Text(std::wstring_view text);
 
 // A file name as the bytes the system holds: on Linux the name's own bytes (those that are
 // not UTF-8 kept as InvalidByte::Escape keeps them); on Windows, whose names are UTF-16,

@@ -26,15 +26,10 @@
 namespace vexlo {
 namespace {
 
-std::wstring FromArgument(const std::string& bytes) { return ArgumentText(bytes); }
-
-// A text of the message table for CLI11, which takes UTF-8.
-std::string Utf8(const std::wstring& text) { return *EncodeUtf8(text, Unencodable::Replace); }
-
 // A path as given: Windows takes a slash for a separator as well as a backslash, and the
 // dialog's logic knows only the backslash, so each slash becomes one there.
 std::wstring PathArgument(const std::string& bytes) {
-    std::wstring path = FromArgument(bytes);
+    std::wstring path = ArgumentText(bytes);
     const wchar_t separator = NativeHostStyle().separator;
     if (separator != L'/') std::replace(path.begin(), path.end(), L'/', separator);
     return path;
@@ -140,28 +135,28 @@ bool WantsCommandLine(int argc, char** argv) {
     // Files to open (what "Open with" passes for a selection): the window, with several
     // queued. A mistyped subcommand, or a name of no file, is a usage error.
     for (int i = 1; i < argc; ++i) {
-        if (!NativeFiles().ReadHead(FromArgument(argv[i]), 0).exists) return true;
+        if (!NativeFiles().ReadHead(ArgumentText(argv[i]), 0).exists) return true;
     }
     return false;
 }
 
 int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
-    const std::wstring program = FromArgument(name);
+    const std::wstring program = ArgumentText(name);
     std::wstring about = messages::kAbout;
     if (opensWindow) about += std::wstring(L"\n") + messages::kAboutWindow;
-    CLI::App app{Utf8(about), name};
+    CLI::App app{Utf8Text(about), name};
     // Before the subcommand, which takes the formatter as it is made.
     app.formatter(
-        std::make_shared<UsageFormatter>(Utf8(messages::Usage(program, opensWindow, false)),
-                                         Utf8(messages::Usage(program, opensWindow, true))));
+        std::make_shared<UsageFormatter>(Utf8Text(messages::Usage(program, opensWindow, false)),
+                                         Utf8Text(messages::Usage(program, opensWindow, true))));
     app.set_version_flag("--version", std::string(name) + " " + kVersion);
     app.require_subcommand(1);
     // Besides the options CLI11 lists: what a person tries first, and what a script checks.
-    app.footer(Utf8(messages::HelpFooter(program, opensWindow)));
+    app.footer(Utf8Text(messages::HelpFooter(program, opensWindow)));
     if (RefuseUnknownCommand(argc, argv, name)) return kExitUsage;
 
-    auto* convert = app.add_subcommand("convert", Utf8(messages::kConvertHelp));
-    convert->footer(Utf8(messages::OperandsHelp(program)));
+    auto* convert = app.add_subcommand("convert", Utf8Text(messages::kConvertHelp));
+    convert->footer(Utf8Text(messages::OperandsHelp(program)));
     std::vector<int> offered;
     offered.reserve(BITRATE_KBPS.size());
     for (const BitRate& entry : BITRATE_KBPS) offered.push_back(entry.kbps);
@@ -179,22 +174,24 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
     bool skipExisting = false;
     std::vector<std::string> files;
     // The help names each value in words, not in CLI11's types and checks.
-    convert->add_option("--rate", rateText, Utf8(messages::RateHelp(offered, BITRATE_KBPS[0].kbps)))
-        ->type_name(Utf8(messages::kRateValue));
-    convert->add_option("-o,--output", output, Utf8(messages::kOutputHelp))
-        ->type_name(Utf8(messages::kOutputValue));
-    convert->add_option("--out-dir", outDir, Utf8(messages::kOutDirHelp))
-        ->type_name(Utf8(messages::kOutDirValue));
-    convert->add_flag("--verbose", verbose, Utf8(messages::kVerboseHelp));
-    convert->add_flag("-q,--quiet", quiet, Utf8(messages::kQuietHelp));
-    convert->add_option("--jobs", jobCount, Utf8(messages::JobsHelp(kMostJobs, kDefaultJobs)))
-        ->type_name(Utf8(messages::kJobsValue))
+    convert
+        ->add_option("--rate", rateText,
+                     Utf8Text(messages::RateHelp(offered, BITRATE_KBPS[0].kbps)))
+        ->type_name(Utf8Text(messages::kRateValue));
+    convert->add_option("-o,--output", output, Utf8Text(messages::kOutputHelp))
+        ->type_name(Utf8Text(messages::kOutputValue));
+    convert->add_option("--out-dir", outDir, Utf8Text(messages::kOutDirHelp))
+        ->type_name(Utf8Text(messages::kOutDirValue));
+    convert->add_flag("--verbose", verbose, Utf8Text(messages::kVerboseHelp));
+    convert->add_flag("-q,--quiet", quiet, Utf8Text(messages::kQuietHelp));
+    convert->add_option("--jobs", jobCount, Utf8Text(messages::JobsHelp(kMostJobs, kDefaultJobs)))
+        ->type_name(Utf8Text(messages::kJobsValue))
         // Said in the description, not in CLI11's terms after the value's name.
         ->check(CLI::Range(std::size_t{1}, kMostJobs).description(""));
-    convert->add_flag("--json", json, Utf8(messages::kJsonHelp));
-    convert->add_flag("-n,--skip-existing", skipExisting, Utf8(messages::kSkipExistingHelp));
+    convert->add_flag("--json", json, Utf8Text(messages::kJsonHelp));
+    convert->add_flag("-n,--skip-existing", skipExisting, Utf8Text(messages::kSkipExistingHelp));
     // Checked below with the operands after "--".
-    convert->add_option("SOURCE", files, Utf8(messages::kFilesHelp))->type_name("");
+    convert->add_option("SOURCE", files, Utf8Text(messages::kFilesHelp))->type_name("");
 
     // "--" ends the options wherever it stands, as in other tools: what follows is an
     // operand, also a name that starts with "-".
@@ -227,7 +224,7 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
         return kExitUsage;
     };
     const std::optional<int> rate = RateArgument(rateText, offered);
-    if (!rate) return usageError(messages::BadRate(FromArgument(rateText), offered));
+    if (!rate) return usageError(messages::BadRate(ArgumentText(rateText), offered));
     if (quiet && json) return usageError(messages::QuietWith(L"--json"));
     if (quiet && verbose) return usageError(messages::QuietWith(L"--verbose"));
 

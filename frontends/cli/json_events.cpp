@@ -15,15 +15,11 @@ namespace {
 
 using nlohmann::json;
 
-// UTF-8 for the JSON library, which accepts nothing else: a lone surrogate (as Linux keeps
-// a byte of a name that is not UTF-8) becomes U+FFFD.
-std::string Utf8(const std::wstring& text) { return *EncodeUtf8(text, Unencodable::Replace); }
-
 // A name as a string, and, when the string cannot hold it exactly (a Linux name that is
 // not UTF-8, a Windows name with half a surrogate pair), also as the bytes the system
 // holds in hex under `key`_bytes, so that two such names never read alike.
 void AddName(json& event, const char* key, const std::wstring& name) {
-    event[key] = Utf8(name);
+    event[key] = Utf8Text(name);
     if (EncodeUtf8(name, Unencodable::Refuse)) return;
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string hex;
@@ -48,7 +44,7 @@ std::string Message(const std::wstring& text) {
     std::wstring lines = NormalizeLineBreaks(text);
     lines.erase(0, lines.find_first_not_of(L'\n'));
     while (lines.ends_with(L'\n')) lines.pop_back();
-    return Utf8(lines);
+    return Utf8Text(lines);
 }
 
 json Nullable(const std::optional<double>& value) { return value ? json(*value) : json(nullptr); }
@@ -114,7 +110,7 @@ std::string ProgressEvent(const Job& job, const Progress& progress) {
     json event = Names("progress", job, false);
     // ffmpeg's text where it is a clock; null where it gave something else ("N/A").
     const auto clock = [](const std::wstring& text, const std::optional<double>& seconds) {
-        return seconds ? json(Utf8(text)) : json(nullptr);
+        return seconds ? json(Utf8Text(text)) : json(nullptr);
     };
     event.update({{"time", clock(progress.time, progress.timeSeconds)},
                   {"time_seconds", Nullable(progress.timeSeconds)},
@@ -129,7 +125,8 @@ std::string FinishedEvent(const Job& job, const RunOutcome& outcome) {
     json event = Names("finished", job, true);
     event.update({{"outcome", OutcomeName(outcome.kind)}, {"message", Message(outcome.message)}});
     // Why it was not converted, in one line: ffmpeg's own last line for a failure.
-    if (outcome.kind != RunOutcome::Kind::Converted) event["reason"] = Utf8(ReasonLine(outcome));
+    if (outcome.kind != RunOutcome::Kind::Converted)
+        event["reason"] = Utf8Text(ReasonLine(outcome));
     // A shell killed from outside (scancel, a job's process group) took ffmpeg with it:
     // its signal is the one that ended the conversion, whether it failed or was stopped.
     const bool bySignal = outcome.exit.kind == ConverterExit::Kind::Signalled ||

@@ -15,8 +15,6 @@ namespace {
 
 void WriteLine(const std::wstring& text) { WriteText(stderr, text + L"\n"); }
 
-std::wstring FromArgument(const std::string& bytes) { return ArgumentText(bytes); }
-
 // An option of the app, found by one of its names: whether it takes a value.
 struct Known {
     bool takesValue = false;
@@ -91,7 +89,7 @@ bool RefuseUnknownCommand(int argc, char** argv, const char* name) {
     if (argc <= 1) return false;
     const std::string first = argv[1];
     if (first == "convert" || first.starts_with('-')) return false;
-    WriteLine(messages::UnknownCommand(FromArgument(name), FromArgument(first),
+    WriteLine(messages::UnknownCommand(ArgumentText(name), ArgumentText(first),
                                        EditsBetween(first, "convert") <= 2));
     WriteLine(messages::kRunWithHelp);
     return true;
@@ -101,7 +99,7 @@ bool RefuseUnknownOption(const CLI::App& app, int first, int last, char** argv,
                          const std::wstring& where) {
     const auto refuse = [&](const std::string& typed) {
         WriteLine(
-            messages::UnknownOption(where, FromArgument(typed), FromArgument(Nearest(app, typed))));
+            messages::UnknownOption(where, ArgumentText(typed), ArgumentText(Nearest(app, typed))));
         WriteLine(messages::kRunWithHelp);
         return true;
     };
