@@ -27,6 +27,10 @@ add_custom_command(OUTPUT ${doc}/changelog.gz
   DEPENDS ${doc}/changelog VERBATIM)
 add_custom_target(vexlo_package_doc ALL DEPENDS ${doc}/changelog.gz)
 install(FILES ${doc}/copyright ${doc}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vexlo)
+# The README and the documents it links to, where they keep their links.
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vexlo)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vexlo/docs
+        FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vexlo)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The Windows packages under wine: the portable zip holds the two programs and the README;
+# The Windows packages under wine: the portable zip holds the two programs, the README and
+# the documents it links to;
 # the installer, run silently into a folder of the test's choosing, puts the files there,
 # a Start-menu entry and an uninstall entry with the project's version; its uninstaller,
 # run silently, takes all of it away again and leaves a file the user added.
@@ -13,7 +14,7 @@ fail() { echo "$*" >&2; exit 1; }
 
 zip="$build/Vexlo-$version-windows-x64.zip"
 listing=$(unzip -Z1 "$zip")
-for file in Vexlo.exe vexlo-cli.exe README.txt; do
+for file in Vexlo.exe vexlo-cli.exe README.txt docs/command-line.md docs/screenshot.png; do
     grep -qx "Vexlo-$version-windows-x64/$file" <<<"$listing" || fail "missing from the zip: $file"
 done
 
@@ -30,7 +31,7 @@ wine reg delete "$key" /f >/dev/null 2>&1 || true
 # /D= comes last.
 wine "$build/Vexlo-$version-setup.exe" /S "/D=$folder" </dev/null >/dev/null 2>&1 \
     || fail "the installer failed"
-for file in Vexlo.exe vexlo-cli.exe README.txt Uninstall.exe; do
+for file in Vexlo.exe vexlo-cli.exe README.txt Uninstall.exe docs/command-line.md docs/screenshot.png; do
     [ -f "$installed/$file" ] || fail "not installed: $file"
 done
 cmp -s "$installed/Vexlo.exe" "$build/Vexlo.exe" || fail "the installed Vexlo.exe differs"
@@ -50,7 +51,7 @@ for _ in $(seq 1 300); do
     [ -e "$installed/Uninstall.exe" ] || [ -e "$start_menu" ] || break
     sleep 0.2
 done
-for file in Vexlo.exe vexlo-cli.exe README.txt Uninstall.exe; do
+for file in Vexlo.exe vexlo-cli.exe README.txt Uninstall.exe docs; do
     [ ! -e "$installed/$file" ] || fail "left behind: $file"
 done
 [ ! -e "$start_menu" ] || fail "the Start-menu entry is left behind"
