@@ -16,7 +16,7 @@ program=(
     imagemagick librsvg2-bin ffmpeg
 )
 tests=(
-    clang-format clang-tidy clang libclang-rt-14-dev
+    clang-format clang-tidy clang libclang-rt-14-dev ccache
     parallel xvfb xauth dbus-daemon dbus-bin at-spi2-core
     dpkg-dev lintian man-db
     g++-mingw-w64-x86-64-posix wine wine64 nsis zip unzip

@@ -15,9 +15,13 @@ start)
         timeout 60 wineserver -w || true
     fi
     # The server and wine's helper processes outlive this script: they must not hold the
-    # output that the test runner waits on. A server already running for the prefix (one
-    # started by hand) serves as well: it refuses to start a second.
-    wineserver -p60 </dev/null >/dev/null 2>&1 || true
+    # output that the test runner waits on. Started here, with nothing of the runner's open,
+    # they are running before the first test: a helper a test started would keep that test's
+    # output open, and the runner waiting on it, until the server's idle time ran out. The
+    # server outlasts any one test; the fixture's "stop" ends it. A server already running
+    # for the prefix (one started by hand) serves as well: it refuses to start a second.
+    wineserver -p1800 </dev/null >/dev/null 2>&1 || true
+    wine cmd /c exit </dev/null >/dev/null 2>&1 || true
     ;;
 stop)
     wineserver -k || true
