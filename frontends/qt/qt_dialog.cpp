@@ -301,7 +301,13 @@ void QtVexloDialog::ReplaceSelection(int, const std::wstring& text) {
 void QtVexloDialog::SetSelection(int, int start, int end) { m_pane->SetSelection(start, end); }
 
 PaneRange QtVexloDialog::GetSelection(int) const {
-    return {m_pane->Model().SelectionStart(), m_pane->Model().SelectionEnd()};
+    const LogPane::TextModel& model = m_pane->Model();
+    return {model.SelectionStart(), model.SelectionEnd(), model.Caret() < model.Anchor()};
+}
+
+void QtVexloDialog::RestoreSelection(int, const PaneRange& range) {
+    if (range.caretAtStart) return m_pane->Select(range.end, range.start);
+    m_pane->Select(range.start, range.end);
 }
 
 int QtVexloDialog::GetTextLength(int) const { return m_pane->Model().Size(); }

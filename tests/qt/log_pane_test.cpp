@@ -1,5 +1,6 @@
 // The log pane's sideways scroll bar as the lines are edited: its range follows the widest
-// line, whichever edit brings a wider one or takes the widest away.
+// line, whichever edit brings a wider one or takes the widest away. The reader's selection
+// through the dialog's appends.
 #include "frontends/qt/log_pane.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,12 @@
 #include <QTest>
 #include <string>
 
+#include "qt/qt_fixture.h"
+
 namespace vexlo {
 namespace {
+
+using test::QtDialog;
 
 // A pane narrower than every long line below, holding `text`.
 void Fill(LogPane& pane, const QString& text) {
@@ -108,6 +113,29 @@ TEST(LogPaneSideways, TheRangeShrinksAsTheWidestLinesGoOneByOne) {
         before = Range(pane);
     }
     EXPECT_EQ(Range(pane), 0);
+}
+
+// A selection made upwards with Shift+Up stays one through the lines the run appends: the
+// reader's next Shift+Down gives back a line at its start, as before the lines came.
+TEST_F(QtDialog, TheReadersSelectionUpwardsStaysUpwardsThroughNewLines) {
+    CVexloDlg& dlg = dialog.Logic();
+    for (int i = 0; i < 20; ++i) dlg.AppendLog(L"line " + std::to_wstring(i), true);
+    QCoreApplication::processEvents();
+    LogPane* pane = Pane();
+    pane->setFocus();
+    const int from = pane->Model().LineStart(10) + 2;
+    pane->Select(from, from);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(pane, Qt::Key_Up, Qt::ShiftModifier);
+    const int anchor = pane->Anchor();
+    const int caret = pane->Caret();
+    ASSERT_LT(caret, anchor);
+    for (int i = 0; i < 5; ++i) dlg.AppendLog(L"more " + std::to_wstring(i), true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pane->Anchor(), anchor);
+    EXPECT_EQ(pane->Caret(), caret);
+    QTest::keyClick(pane, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(pane->Anchor(), anchor);
+    EXPECT_EQ(pane->Caret(), pane->Model().LineStart(8) + 2);
 }
 
 }  // namespace
