@@ -1,16 +1,21 @@
-// The Qt window on the offscreen platform: start-up to a shown dialog, and one tick that
+// The Qt window on the offscreen platform: start-up to a shown dialog, one tick that
 // appends many log lines to the pane (time and the growth of resident memory, 25,000 to
-// 200,000 lines; the goal is 100,000 lines in at most 1 s and 30 MB).
+// 200,000 lines; the goal is 100,000 lines in at most 1 s and 30 MB), and a reader's edit
+// in a long log.
 #include <benchmark/benchmark.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
+#include "frontends/qt/log_pane.h"
 #include "frontends/qt/qt_dialog.h"
 #include "platform/native.h"
 #include "support/fakes.h"
@@ -87,12 +92,72 @@ BENCHMARK(BM_PaneTickWithWaitingLines)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 
+// A reader's edits in the pane (a character deleted and typed again, as Delete and a key
+// do), in a log of 100 lines and in one of range(0) lines, side by side in one run: the
+// lines the edit leaves alone cost nothing, so the ratio of the two stays near 1. The pane
+// keeps what an edit removed only for a screen reader: tests/qt/a11y_bus.sh runs this with
+// one listening (BENCHMARK_FILTER=PaneEdit in the environment picks this benchmark).
+double MicrosecondsPerEdit(int lines, int edits) {
+    LogPane pane;
+    pane.resize(600, 300);
+    pane.show();
+    QString text = QString(300, QLatin1Char('w')) + QLatin1Char('\n');
+    for (int i = 1; i < lines; ++i) {
+        text += QStringLiteral(
+            "frame=  250 fps= 50 q=28.0 size=    1024kB time=00:00:10.00 bitrate= 838.9kbits/s\n");
+    }
+    pane.ReplaceSelection(text);
+    QCoreApplication::processEvents();
+    const int at = pane.Model().LineStart(lines - 1) + 10;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < edits; ++i) {
+        pane.Select(at, at + 1);
+        pane.ReplaceSelection(QString());
+        QCoreApplication::processEvents();
+        pane.ReplaceSelection(QStringLiteral("5"));
+        QCoreApplication::processEvents();
+    }
+    const std::chrono::duration<double, std::micro> spent =
+        std::chrono::steady_clock::now() - start;
+    return spent.count() / edits;
+}
+
+void BM_PaneEditShortAgainstLongLog(benchmark::State& state) {
+    constexpr int kEdits = 50;
+    double shortLog = 0;
+    double longLog = 0;
+    state.SetLabel(QAccessible::isActive() ? "screen reader listening" : "no screen reader");
+    for (auto _ : state) {
+        shortLog = MicrosecondsPerEdit(100, kEdits);
+        longLog = MicrosecondsPerEdit(static_cast<int>(state.range(0)), kEdits);
+        state.SetIterationTime(longLog / 1e6);
+    }
+    state.counters["short_us"] = shortLog;
+    state.counters["long_us"] = longLog;
+    state.counters["long_over_short"] = longLog / shortLog;
+}
+BENCHMARK(BM_PaneEditShortAgainstLongLog)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace vexlo
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Qt's bridge to a screen reader becomes active once it has reached the accessibility
+    // bus, where there is one.
+    if (!qEnvironmentVariableIsEmpty("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!QAccessible::isActive() && waited.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        }
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

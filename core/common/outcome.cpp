@@ -6,26 +6,28 @@
 
 namespace vexlo {
 
-RunOutcome RunOutcome::Converted() { return {Kind::Converted, {}, messages::kConversionOk, {}}; }
+RunOutcome RunOutcome::Converted() {
+    return {Kind::Converted, {}, messages::kConversionOk, {}, {}};
+}
 
 RunOutcome RunOutcome::Failed(ConverterExit exit) {
     std::wstring message = messages::ConversionFailed(exit);
-    return {Kind::Failed, std::move(exit), std::move(message), {}};
+    return {Kind::Failed, std::move(exit), std::move(message), {}, {}};
 }
 
 RunOutcome RunOutcome::Refused(std::wstring message) {
-    return {Kind::Refused, {}, std::move(message), {}};
+    return {Kind::Refused, {}, std::move(message), {}, {}};
 }
 
 RunOutcome RunOutcome::CouldNotStart(std::wstring message) {
-    return {Kind::CouldNotStart, {}, std::move(message), {}};
+    return {Kind::CouldNotStart, {}, std::move(message), {}, {}};
 }
 
 RunOutcome RunOutcome::LogUnreadable(std::wstring message) {
-    return {Kind::LogUnreadable, {}, std::move(message), {}};
+    return {Kind::LogUnreadable, {}, std::move(message), {}, {}};
 }
 
-RunOutcome RunOutcome::Stopped() { return {Kind::Stopped, {}, messages::kStopped, {}}; }
+RunOutcome RunOutcome::Stopped() { return {Kind::Stopped, {}, messages::kStopped, {}, {}}; }
 
 std::wstring SpokenOutcome(std::wstring_view message) {
     std::wstring spoken;

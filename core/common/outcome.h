@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/process.h"
 
@@ -23,6 +24,8 @@ struct RunOutcome {
     std::wstring message;  // as it reaches the log pane
     // ffmpeg's last lines, one per line, for a failure: its final messages say why.
     std::wstring converterTail;
+    // The names ffmpeg was given for the run's files, which its lines name as "file:NAME".
+    std::vector<std::wstring> converterNames;
 
     static RunOutcome Converted();
     static RunOutcome Failed(ConverterExit exit);

@@ -34,10 +34,13 @@ struct ChooserRequest {
     bool folder = false;
 };
 
-// The log pane's selection in its own positions, start <= end.
+// The log pane's selection in its own positions, start <= end. `caretAtStart` marks one
+// made upwards, its caret at the start and its anchor at the end (a reader's Shift+Down
+// then gives back lines from the start), where the window can tell.
 struct PaneRange {
     int start = 0;
     int end = 0;
+    bool caretAtStart = false;
 };
 
 // What the user wants when the window is closed while a conversion runs.
@@ -84,6 +87,8 @@ public:
     // in the positions SetSelection takes.
     virtual PaneRange GetSelection(int id) const = 0;
     virtual int GetTextLength(int id) const = 0;
+    // A selection as GetSelection gave it, made again in its direction; the view stays.
+    virtual void RestoreSelection(int id, const PaneRange& range) = 0;
 
     // One-shot use of the dialog's timers; intervals below 10 ms become 10 ms.
     virtual void SetTimer(unsigned id, unsigned milliseconds) = 0;

@@ -72,7 +72,7 @@ void CVexloDlg::AppendLog(const std::wstring& text, bool newLine) {
     m_window.SetSelectionColourWhite(IDC_LOG);
     m_window.ReplaceSelection(IDC_LOG, text);
     if (newLine) m_window.ReplaceSelection(IDC_LOG, L"\r\n");
-    if (!follow) return m_window.SetSelection(IDC_LOG, was.start, was.end);
+    if (!follow) return m_window.RestoreSelection(IDC_LOG, was);
     m_window.SetSelection(IDC_LOG, 0, -1);
     m_window.SetSelection(IDC_LOG, -1, -1);
 }

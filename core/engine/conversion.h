@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/common/outcome.h"
 #include "core/convert/job_paths.h"
@@ -235,8 +236,10 @@ private:
     // The duration, the media time and the speed ffmpeg last reported in this run.
     Progress m_progress;
     std::optional<RunOutcome> m_lastOutcome;
-    // ffmpeg's last lines in this run, for the outcome of a failure.
+    // ffmpeg's last lines in this run, for the outcome of a failure, and the names of the
+    // files it was given.
     std::deque<std::wstring> m_tail;
+    std::vector<std::wstring> m_converterNames;
     bool m_tailLineOpen = false;
 };
 

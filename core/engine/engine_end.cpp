@@ -25,6 +25,7 @@ void ConversionEngine::Finish(const ConverterExit& exit) {
             outcome = {RunOutcome::Kind::Failed,
                        exit,
                        messages::CannotPlaceOutput(m_strOutputPath, error),
+                       {},
                        {}};
             // A finished conversion is never thrown away (a player holding the destination
             // open on Windows): it stays under the name it was written as, which the user is
@@ -41,6 +42,7 @@ void ConversionEngine::Finish(const ConverterExit& exit) {
     }
     if (outcome.kind != RunOutcome::Kind::Converted) {
         for (const auto& line : m_tail) outcome.converterTail += line + L"\n";
+        outcome.converterNames = m_converterNames;
         // A partial output would pass for a whole one.
         if (RemoveOwnOutput()) outcome.message += messages::OutputRemoved(WrittenPath());
     }
@@ -67,13 +69,13 @@ RunOutcome ConversionEngine::OutcomeOf(const ConverterExit& exit) {
     for (const std::wstring& line : m_tail) {
         for (const wchar_t* said : {L"Error writing trailer of ", L"Error closing file "}) {
             if (line.starts_with(said) && line.find(written) != std::wstring::npos) {
-                return {RunOutcome::Kind::Failed, exit, messages::kOutputCutShort, {}};
+                return {RunOutcome::Kind::Failed, exit, messages::kOutputCutShort, {}, {}};
             }
         }
     }
     const auto output = m_services.files.Stat(WrittenPath());
     if (!output || (output->regular && output->size == 0)) {
-        return {RunOutcome::Kind::Failed, exit, messages::kNoOutput, {}};
+        return {RunOutcome::Kind::Failed, exit, messages::kNoOutput, {}, {}};
     }
     RunOutcome outcome = RunOutcome::Converted();
     const double reachedSeconds = m_progress.timeSeconds.value_or(0);
@@ -188,6 +190,7 @@ void ConversionEngine::EndRun(RunOutcome outcome) {
     m_strPartialPath.clear();
     m_outputFolder.reset();
     m_tail.clear();
+    m_converterNames.clear();
     m_tailLineOpen = false;
     // A run that made nothing leaves no figures beside its message: a bar part full and a
     // time reached would read as work done. An empty record is handed on only when figures

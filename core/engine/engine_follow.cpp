@@ -46,7 +46,7 @@ void ConversionEngine::OnWaitLogTick() {
     CountUp(m_nRetry);
     if (exited) {
         // The log could not be followed; a script left behind is replaced next time.
-        return Abandon({RunOutcome::Kind::Failed, *exited, messages::kCannotOpenLog, {}});
+        return Abandon({RunOutcome::Kind::Failed, *exited, messages::kCannotOpenLog, {}, {}});
     }
     // A cold disk or a first start can take seconds: go on waiting while the converter runs.
     m_host.SetTimer(TIMER_WAIT_LOG, quick ? kSoonestMs : kSlowWaitLogMs);

@@ -101,6 +101,7 @@ ConversionEngine::StartResult ConversionEngine::Start(const ConversionRequest& r
         return Refuse(RunOutcome::Refused(messages::SequencePattern(job.source)));
     if (auto refusal = CheckPlaces(job)) return Refuse(std::move(*refusal));
 
+    m_converterNames = {scriptSource, scriptOutput};
     const auto script = BuildScriptText(
         {*rate, *ffmpeg.path, scriptSource, scriptOutput, scriptLog, !m_strPartialPath.empty()},
         m_services.style);

@@ -1,6 +1,9 @@
 #include "core/queue/jobs.h"
 
+#include <algorithm>
 #include <map>
+#include <string_view>
+#include <vector>
 
 #include "core/common/messages.h"
 #include "core/common/shown_text.h"
@@ -162,6 +165,18 @@ bool SaysWhy(const std::wstring& raw) {
            !line.starts_with(L"size=") && !line.starts_with(L"ffmpeg version ");
 }
 
+// `line` without the names of the run's files: words in a file's name say nothing of a
+// fault ("Input #0, mov, from 'file:/v/Error in the kitchen.mp4':").
+std::wstring WithoutNames(std::wstring line, const std::vector<std::wstring>& names) {
+    for (const std::wstring& name : names) {
+        if (name.empty()) continue;
+        for (auto at = line.find(name); at != std::wstring::npos; at = line.find(name, at)) {
+            line.erase(at, name.size());
+        }
+    }
+    return line;
+}
+
 // Words ffmpeg's messages of a fault carry, and its encoders' closing statistics
 // ("[libx264 @ 0x...] kb/s:508.38") never do: after a full disk's "No space left on
 // device" those statistics still follow.
@@ -174,32 +189,61 @@ bool NamesAFault(const std::wstring& line) {
     return false;
 }
 
-// The last line of `text` that says why, one that names a fault first; empty when none
-// says why.
-std::wstring LastErrorLine(const std::wstring& text) {
-    std::wstring last;
-    std::wstring lastFault;
+// A report of one of ffmpeg's components, its decoders, demuxers and encoders, which put
+// their name first ("[h264 @ 0x55d0] error while decoding MB 3 4"), or ffmpeg's word on a
+// packet that did not decode: mostly warnings that ffmpeg goes on after. The contexts of
+// ffmpeg's own messages hold a '#' ("[out#0/mpegts @ 0x55d0]").
+bool FromAComponent(const std::wstring& line) {
+    if (line.starts_with(L"Error while decoding stream #")) return true;
+    if (!line.starts_with(L"[")) return false;
+    const auto close = line.find(L']');
+    const auto at = line.find(L" @ 0x");
+    return close != std::wstring::npos && at < close && line.find(L'#') > at;
+}
+
+// The last line of `text` that says why, preferring one in which ffmpeg itself names a
+// fault, then one in which one of its components does; empty when none says why. `names`
+// are the run's files as ffmpeg was given them.
+std::wstring LastErrorLine(const std::wstring& text, const std::vector<std::wstring>& names) {
+    enum Rank { None, SaysWhyOnly, ComponentsFault, OwnFault };
+    std::wstring best;
+    Rank bestRank = None;
     std::size_t begin = 0;
     while (begin < text.size()) {
         std::size_t end = text.find_first_of(L"\r\n", begin);
         if (end == std::wstring::npos) end = text.size();
         if (const std::wstring raw = text.substr(begin, end - begin); SaysWhy(raw)) {
-            last = FirstLine(raw);
-            if (NamesAFault(last)) lastFault = last;
+            std::wstring line = FirstLine(raw);
+            Rank rank = SaysWhyOnly;
+            if (NamesAFault(WithoutNames(line, names))) {
+                rank = FromAComponent(line) ? ComponentsFault : OwnFault;
+            }
+            if (rank >= bestRank) {
+                best = std::move(line);
+                bestRank = rank;
+            }
         }
         begin = end + 1;
     }
-    return lastFault.empty() ? last : lastFault;
+    return best;
 }
 
 // The script hands ffmpeg its names as "file:NAME" so that no name is taken for a
-// protocol; ffmpeg names the file the same way, at a line's start or after a word, which
-// the user never wrote.
-void DropFileProtocol(std::wstring& line) {
-    if (line.starts_with(L"file:")) line.erase(0, 5);
-    for (auto at = line.find(L" file:"); at != std::wstring::npos; at = line.find(L" file:", at)) {
-        line.erase(at + 1, 5);
-        ++at;
+// protocol; ffmpeg names the file the same way, which the user never wrote. Only that
+// prefix goes: "file:" within a name (a source called "my file:x.mp4") stays.
+void DropFileProtocol(std::wstring& line, const std::vector<std::wstring>& names) {
+    constexpr std::wstring_view kPrefix = L"file:";
+    for (auto at = line.find(kPrefix); at != std::wstring::npos; at = line.find(kPrefix, at)) {
+        const std::wstring_view rest = std::wstring_view(line).substr(at + kPrefix.size());
+        const auto named = std::find_if(names.begin(), names.end(), [&](const std::wstring& name) {
+            return !name.empty() && rest.starts_with(name);
+        });
+        if (named == names.end()) {
+            at += kPrefix.size();
+            continue;
+        }
+        line.erase(at, kPrefix.size());
+        at += named->size();
     }
 }
 
@@ -210,8 +254,9 @@ std::wstring ReasonLine(const RunOutcome& outcome) {
     // is then whatever it was doing.
     if (outcome.kind == RunOutcome::Kind::Failed &&
         outcome.exit.kind == ConverterExit::Kind::Exited) {
-        if (std::wstring said = LastErrorLine(outcome.converterTail); !said.empty()) {
-            DropFileProtocol(said);
+        if (std::wstring said = LastErrorLine(outcome.converterTail, outcome.converterNames);
+            !said.empty()) {
+            DropFileProtocol(said, outcome.converterNames);
             return EscapeControls(said);
         }
     }

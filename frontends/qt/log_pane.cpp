@@ -56,18 +56,38 @@ void LogPane::SetTextColour(const QColor& colour) {
 QString LogPane::Text() const { return Q(model_.Text()); }
 
 void LogPane::ReplaceSelection(const QString& text) {
+    const int first = model_.LineOf(model_.SelectionStart());
+    const int lastBefore = model_.LineOf(model_.SelectionEnd());
     const TextModel::Change change = model_.ReplaceSelection(View(text), QAccessible::isActive());
-    if (!change.removed.empty()) {
-        widestStale_ = true;
-    } else if (!widestStale_ && !change.inserted.empty()) {
-        const int last = model_.LineOf(change.from + static_cast<int>(change.inserted.size()));
-        for (int line = model_.LineOf(change.from); line <= last; ++line) {
-            widest_ = std::max(widest_, XOf(line, model_.LineEnd(line) - model_.LineStart(line)));
-        }
-    }
+    const int lastAfter = model_.LineOf(change.from + static_cast<int>(change.inserted.size()));
+    TrackWidest(first, lastBefore, lastAfter);
     viewport()->update();
     NotifyChange(change);
     ScheduleUpdate();
+}
+
+int LogPane::LineWidth(int line) const {
+    return XOf(line, model_.LineEnd(line) - model_.LineStart(line));
+}
+
+// Lines `first` to `lastBefore` gave way to lines `first` to `lastAfter`. The lines around
+// them are as wide as they were, so only the new ones are measured; the whole text is
+// measured again only when the widest line went and no new one is as wide (a long log
+// being edited would otherwise cost a pass over every line at each key).
+void LogPane::TrackWidest(int first, int lastBefore, int lastAfter) {
+    if (widestStale_) return;
+    const bool widestTouched = widestLine_ >= first && widestLine_ <= lastBefore;
+    if (widestLine_ > lastBefore) widestLine_ += lastAfter - lastBefore;
+    const int before = widest_;
+    if (widestTouched) widest_ = -1;
+    for (int line = first; line <= lastAfter; ++line) {
+        if (const int width = LineWidth(line); width > widest_) {
+            widest_ = width;
+            widestLine_ = line;
+        }
+    }
+    // Another line, not measured here, may be as wide as the one that went.
+    if (widestTouched && widest_ < before) widestStale_ = true;
 }
 
 // What changed, told to assistive technology when any is listening. Appends that follow
@@ -202,9 +222,12 @@ void LogPane::Update() {
 void LogPane::UpdateSidewaysRange() {
     if (widestStale_) {
         widestStale_ = false;
-        widest_ = 0;
+        widest_ = -1;
         for (int line = 0; line < LineCount(); ++line) {
-            widest_ = std::max(widest_, XOf(line, model_.LineEnd(line) - model_.LineStart(line)));
+            if (const int width = LineWidth(line); width > widest_) {
+                widest_ = width;
+                widestLine_ = line;
+            }
         }
     }
     QScrollBar* h = horizontalScrollBar();

@@ -83,6 +83,7 @@ protected:
 private:
     QString LineText(int line) const;
     int XOf(int line, int column) const;
+    int LineWidth(int line) const;
     int VisibleLines() const;
     void NotifyChange(const TextModel::Change& change);
     void SendPendingInsert();
@@ -93,13 +94,16 @@ private:
     void Update();
     // The sideways scroll bar's range: the widest line against the viewport's width.
     void UpdateSidewaysRange();
+    void TrackWidest(int first, int lastBefore, int lastAfter);
 
     TextModel model_;
     bool updatePending_ = false;
     // The caret was moved by the reader (keys, mouse, a screen reader) in this turn.
     bool readerMoved_ = false;
-    // The widest line's width in pixels; stale after a removal, which may take it away.
+    // The widest line, its width in pixels; stale once an edit took it away, until the
+    // lines are measured again.
     int widest_ = 0;
+    int widestLine_ = 0;
     bool widestStale_ = false;
     // What a screen reader has been told: the appends not yet said (one insertion for a
     // batch, as a text view sends it), and the caret and selection it last heard of.

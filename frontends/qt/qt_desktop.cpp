@@ -95,8 +95,9 @@ void QtVexloDialog::ShowInFolder(const std::wstring& path) {
                   : QString::fromStdWString(name).toUtf8();
         return QUrl::fromEncoded(QByteArrayLiteral("file://") + raw.toPercentEncoding("/"));
     };
-    if (ShowItemInFileManager(url(path).toString(QUrl::FullyEncoded))) return;
-    QDesktopServices::openUrl(url(DirectoryPart(path, kPosixStyle)));
+    ShowItemInFileManager(
+        url(path).toString(QUrl::FullyEncoded),
+        [folder = url(DirectoryPart(path, kPosixStyle))] { QDesktopServices::openUrl(folder); });
 }
 
 void QtVexloDialog::ShowProgressInTitle(const Progress& progress) {

@@ -42,6 +42,26 @@ QString Shown(std::wstring text) {
     return Q(text);
 }
 
+// A chooser's pattern as the desktop's choosers take it. Names match whatever their case,
+// as on Windows (a camera's CLIP.MP4 is a video file, and the core takes "X.TS" for a .ts
+// file): Qt's own chooser ignores case, but the desktop's (GTK's, the portal's) match a
+// pattern as it is written, so each letter is written in both cases. "*.*" is Windows'
+// pattern for every file; here a name need not hold a point.
+QString ChooserPattern(const std::wstring& pattern) {
+    if (pattern == L"*.*") return QStringLiteral("*");
+    QString spelled;
+    for (const QChar c : Q(pattern)) {
+        const QChar lower = c.toLower();
+        const QChar upper = c.toUpper();
+        if (lower == upper) {
+            spelled += c;
+        } else {
+            spelled += QLatin1Char('[') + lower + upper + QLatin1Char(']');
+        }
+    }
+    return spelled;
+}
+
 }  // namespace
 
 QtVexloDialog::QtVexloDialog(Services services, std::wstring startDir) : m_codec(&services.codec) {
@@ -281,7 +301,13 @@ void QtVexloDialog::ReplaceSelection(int, const std::wstring& text) {
 void QtVexloDialog::SetSelection(int, int start, int end) { m_pane->SetSelection(start, end); }
 
 PaneRange QtVexloDialog::GetSelection(int) const {
-    return {m_pane->Model().SelectionStart(), m_pane->Model().SelectionEnd()};
+    const LogPane::TextModel& model = m_pane->Model();
+    return {model.SelectionStart(), model.SelectionEnd(), model.Caret() < model.Anchor()};
+}
+
+void QtVexloDialog::RestoreSelection(int, const PaneRange& range) {
+    if (range.caretAtStart) return m_pane->Select(range.end, range.start);
+    m_pane->Select(range.start, range.end);
 }
 
 int QtVexloDialog::GetTextLength(int) const { return m_pane->Model().Size(); }
@@ -328,14 +354,13 @@ void QtVexloDialog::PrepareChooser(QFileDialog& chooser, const ChooserRequest& r
         QStringList filters;
         for (const ChooserFilter& filter : request.filters) {
             QStringList patterns;
-            // "*.*" is Windows' pattern for every file; here a name need not hold a point.
-            for (const std::wstring& pattern : filter.patterns) {
-                patterns << (pattern == L"*.*" ? QStringLiteral("*") : Q(pattern));
-            }
+            for (const std::wstring& pattern : filter.patterns) patterns << ChooserPattern(pattern);
             filters << Q(filter.name) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
                            QLatin1Char(')');
         }
         chooser.setNameFilters(filters);
+        // The patterns spelled for every case are no reading: the filters' names say it all.
+        chooser.setOption(QFileDialog::HideNameFilterDetails, true);
         chooser.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         chooser.setFileMode(request.save       ? QFileDialog::AnyFile
                             : request.multiple ? QFileDialog::ExistingFiles

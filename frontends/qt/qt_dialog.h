@@ -59,6 +59,7 @@ public:
     void SetSelection(int id, int start, int end) override;
     void ClearSelection(int id) override;
     PaneRange GetSelection(int id) const override;
+    void RestoreSelection(int id, const PaneRange& range) override;
     int GetTextLength(int id) const override;
     void SetTimer(unsigned id, unsigned milliseconds) override;
     void KillTimer(unsigned id) override;

@@ -246,10 +246,25 @@ void Win32Dialog::SetSelection(int id, int start, int end) {
     SendMessageW(pane, EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&view));
 }
 
+// The control's messages tell the selection's range but not the end its caret is at (its
+// text object model does, on Windows only: wine's leaves that out), so a selection reads as
+// one made downwards.
 PaneRange Win32Dialog::GetSelection(int id) const {
     CHARRANGE range{};
     SendMessageW(Item(id), EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
-    return {static_cast<int>(range.cpMin), static_cast<int>(range.cpMax)};
+    return {static_cast<int>(range.cpMin), static_cast<int>(range.cpMax), false};
+}
+
+// EM_SETSEL takes the anchor first and the caret second: a selection made upwards is made
+// again so. The view stays where the reader has it.
+void Win32Dialog::RestoreSelection(int id, const PaneRange& range) {
+    const HWND pane = Item(id);
+    POINT view{};
+    SendMessageW(pane, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&view));
+    const int anchor = range.caretAtStart ? range.end : range.start;
+    const int caret = range.caretAtStart ? range.start : range.end;
+    SendMessageW(pane, EM_SETSEL, static_cast<WPARAM>(anchor), static_cast<LPARAM>(caret));
+    SendMessageW(pane, EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&view));
 }
 
 // A line break counts as one, as in the selection's positions.

@@ -1,7 +1,9 @@
 // How the Qt window fits the desktop: files dropped on it, the progress in its title,
 // and a source chooser that shows video files first.
+#include <fnmatch.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMimeData>
@@ -28,6 +30,17 @@ bool Drop(QWidget* target, const QMimeData& data) {
     QDropEvent drop(QPointF(centre), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
     return drop.isAccepted();
+}
+
+// Whether a chooser's filter ("Name (PATTERN ...)") takes the file `name` as the desktop's
+// choosers (GTK's, the portal's) match it: each pattern as a glob, letter for letter.
+bool FilterTakes(const QString& filter, const char* name) {
+    const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+    const QString inside = filter.mid(open + 1, filter.size() - open - 2);
+    for (const QString& pattern : inside.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (fnmatch(pattern.toUtf8().constData(), name, 0) == 0) return true;
+    }
+    return false;
 }
 
 std::unique_ptr<QMimeData> Files(const QStringList& paths) {
@@ -182,17 +195,86 @@ TEST_F(QtDialog, TheSourceChooserShowsVideoFilesThenEveryFileTheDestinationChoos
     }
     // Video files first, then every file; the destination's .ts files.
     ASSERT_EQ(filters.size(), 2);
-    EXPECT_TRUE(filters[0].startsWith(QStringLiteral("Video files (*.avi *.mp4 *.mkv ")))
-        << filters[0].toStdString();
-    EXPECT_FALSE(filters[0].contains(QStringLiteral(" *.ts ")));
-    EXPECT_TRUE(filters[0].endsWith(QStringLiteral(");All files (*)"))) << filters[0].toStdString();
-    EXPECT_EQ(filters[1], QStringLiteral("destination (*.ts)"));
+    const QStringList source = filters[0].split(QLatin1Char(';'));
+    ASSERT_EQ(source.size(), 2) << filters[0].toStdString();
+    EXPECT_TRUE(source[0].startsWith(QStringLiteral("Video files ("))) << filters[0].toStdString();
+    for (const char* video : {"a.avi", "clip.mp4", "b.mkv", "c.m2ts"}) {
+        EXPECT_TRUE(FilterTakes(source[0], video)) << video;
+    }
+    EXPECT_FALSE(FilterTakes(source[0], "clip.ts"));
+    EXPECT_EQ(source[1], QStringLiteral("All files (*)"));
+    EXPECT_TRUE(filters[1].startsWith(QStringLiteral("destination ("))) << filters[1].toStdString();
+    EXPECT_TRUE(FilterTakes(filters[1], "clip.ts"));
+    EXPECT_FALSE(FilterTakes(filters[1], "clip.mp4"));
     EXPECT_EQ(Edit(IDC_EDIT_SOURCE)->text(), QString());
     dialog.Logic().OpenWith(std::vector<std::wstring>{L"/videos/a.mp4", L"/videos/b.mp4"});
     QTimer::singleShot(0, look);
     QTest::mouseClick(C(IDC_BROWSE_DEST), Qt::LeftButton);
     EXPECT_EQ(modes, (std::vector{QFileDialog::ExistingFiles, QFileDialog::AnyFile,
                                   QFileDialog::Directory}));
+}
+
+// Video files are found whatever the case of their names' extension, as on Windows: a
+// camera's CLIP.MP4 is among them, a text file is not. Qt's own chooser lists them, and the
+// patterns handed to the desktop's chooser take them too.
+TEST_F(QtDialog, TheChoosersIgnoreTheCaseOfExtensions) {
+    for (const char* name : {"CLIP.MP4", "holiday.Mkv", "lower.mov", "notes.txt"}) {
+        test::WriteFile(dir / name, "x");
+    }
+    QStringList listed;
+    const auto look = [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* chooser = qobject_cast<QFileDialog*>(w);
+            if (chooser == nullptr || !chooser->isVisible()) continue;
+            chooser->setDirectory(QString::fromStdWString(dir.wide()));
+            auto* view = chooser->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+            ASSERT_NE(view, nullptr);
+            const auto names = [view] {
+                QStringList shown;
+                const QModelIndex root = view->rootIndex();
+                for (int row = 0; row < view->model()->rowCount(root); ++row) {
+                    shown << view->model()->index(row, 0, root).data().toString();
+                }
+                shown.sort();
+                return shown;
+            };
+            // The folder is read in the background: the names come as it is.
+            WaitFor([&] { return names().size() >= 3; }, 5000);
+            listed = names();
+            chooser->reject();
+        }
+    };
+    QTimer::singleShot(0, look);
+    QTest::mouseClick(C(IDC_BROWSE_SOURCE), Qt::LeftButton);
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("CLIP.MP4"), QStringLiteral("holiday.Mkv"),
+                                   QStringLiteral("lower.mov")}));
+
+    QStringList filters;
+    const auto take = [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* chooser = qobject_cast<QFileDialog*>(w); chooser && chooser->isVisible()) {
+                filters << chooser->nameFilters().front();
+                chooser->reject();
+            }
+        }
+    };
+    for (const int button : {IDC_BROWSE_SOURCE, IDC_BROWSE_DEST}) {
+        QTimer::singleShot(0, take);
+        QTest::mouseClick(C(button), Qt::LeftButton);
+    }
+    ASSERT_EQ(filters.size(), 2);
+    struct Case {
+        const char* name;
+        bool video;
+        bool ts;
+    };
+    for (const Case& c : {Case{"CLIP.MP4", true, false}, Case{"holiday.Mkv", true, false},
+                          Case{"clip.mp4", true, false}, Case{"old.AVI", true, false},
+                          Case{"notes.txt", false, false}, Case{"CLIP.TS", false, true},
+                          Case{"clip.Ts", false, true}, Case{"clip.tsx", false, false}}) {
+        EXPECT_EQ(FilterTakes(filters[0], c.name), c.video) << c.name;
+        EXPECT_EQ(FilterTakes(filters[1], c.name), c.ts) << c.name;
+    }
 }
 
 }  // namespace

@@ -40,13 +40,14 @@ protected:
             },
             5000);
     }
-    // Installs a stand-in converter with `body`, names clip.mp4 and clip.ts in the
+    // Installs a stand-in converter with `body`, names clip.mp4 and `destination` in the
     // start-up directory, and clicks CONVERT once the input watch has enabled it.
-    void ConvertWithStandIn(const std::string& body) {
+    void ConvertWithStandIn(const std::string& body,
+                            const QString& destination = QStringLiteral("clip.ts")) {
         InstallStandIn(dir, body);
         WriteFile(dir / "clip.mp4", "video");
         Edit(IDC_EDIT_SOURCE)->setText(QString::fromStdWString(dir.Wide("clip.mp4")));
-        Edit(IDC_EDIT_DEST)->setText(QStringLiteral("clip.ts"));
+        Edit(IDC_EDIT_DEST)->setText(destination);
         ASSERT_TRUE(WaitFor([&] { return C(IDOK)->isEnabled(); }, 1000));
         QTest::mouseClick(C(IDOK), Qt::LeftButton);
     }

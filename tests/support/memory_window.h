@@ -37,7 +37,11 @@ public:
     void SetSelection(int id, int start, int end) override;
     void ClearSelection(int id) override { ReplaceSelection(id, L""); }
     PaneRange GetSelection(int) const override {
-        return {pane_.SelectionStart(), pane_.SelectionEnd()};
+        return {pane_.SelectionStart(), pane_.SelectionEnd(), pane_.Caret() < pane_.Anchor()};
+    }
+    void RestoreSelection(int, const PaneRange& range) override {
+        if (range.caretAtStart) return pane_.Select(range.end, range.start);
+        pane_.Select(range.start, range.end);
     }
     int GetTextLength(int) const override { return pane_.Size(); }
     void SetTimer(unsigned id, unsigned milliseconds) override { timers_.Set(id, milliseconds); }

@@ -249,6 +249,23 @@ TEST_F(DialogFixture, AppendLogAppendsAtTheEndAndLeavesTheReaderAlone) {
     EXPECT_EQ(window.CaretEnd(), window.PaneText().size());
 }
 
+// A selection the reader made upwards or downwards keeps its direction through new lines:
+// the reader's next Shift+arrow moves the end the caret is at.
+TEST_F(DialogFixture, AppendLogKeepsTheDirectionOfTheReadersSelection) {
+    dlg.AppendLog(L"first line", true);
+    dlg.AppendLog(L"second line", true);
+    for (const bool upwards : {true, false}) {
+        SCOPED_TRACE(upwards ? "upwards" : "downwards");
+        const PaneRange made{2, 15, upwards};
+        window.RestoreSelection(IDC_LOG, made);
+        dlg.AppendLog(L"more", true);
+        const PaneRange kept = window.GetSelection(IDC_LOG);
+        EXPECT_EQ(kept.start, made.start);
+        EXPECT_EQ(kept.end, made.end);
+        EXPECT_EQ(kept.caretAtStart, upwards);
+    }
+}
+
 }  // namespace
 }  // namespace vexlo
 

@@ -675,6 +675,7 @@ TEST(BatchModel, TheSummaryCountsAndNamesWhatWasNotConverted) {
     // ffmpeg names the file as the script gave it, "file:NAME"; the reason names it as the user
     // did.
     failed.converterTail = L"file:/v/b.mp4: Invalid data found when processing input\n";
+    failed.converterNames = {L"/v/b.mp4", L"/v/b.ts"};
     EXPECT_EQ(ReasonLine(failed), L"/v/b.mp4: Invalid data found when processing input");
     EXPECT_EQ(ReasonLine(RunOutcome::Refused(messages::kSameFile)),
               L"Source and destination are the same file !");
@@ -689,6 +690,7 @@ TEST(BatchModel, TheReasonIsTheLineThatNamesTheFault) {
         L"frame=9 size=512kB time=00:00:01.00\rframe=10 size=512kB time=00:00:01.20\n"
         L"Error writing trailer of file:/v/out.ts: No space left on device\n"
         L"size=512kB time=00:00:01.20 bitrate=1\nConversion failed!\n";
+    full.converterNames = {L"/v/in.mp4", L"/v/out.ts"};
     EXPECT_EQ(ReasonLine(full), L"Error writing trailer of /v/out.ts: No space left on device");
     // An encoder's closing statistics after the fault say nothing of it.
     RunOutcome written = RunOutcome::Failed({ConverterExit::Kind::Exited, 1});
