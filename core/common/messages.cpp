@@ -292,6 +292,13 @@ std::wstring SetAsideInTheWay(const std::wstring& path, const std::wstring& asid
            L" : move it elsewhere or remove it, then convert again !";
 }
 
+std::wstring SetAsideNameNotYours(const std::wstring& path, const std::wstring& aside) {
+    return L"\r\nCannot set " + DisplayName(path) +
+           L" aside until its replacement is converted : " + DisplayName(aside) +
+           L", the name it would take, is held by a file that is not yours. Both are left as "
+           L"they are and nothing was started : convert into a directory of your own !";
+}
+
 std::wstring EarlierNotPutBack(const std::wstring& path, const std::wstring& aside,
                                const std::wstring& reason) {
     return L"\r\nThe earlier " + DisplayName(path) + L" could not be put back (" + reason +

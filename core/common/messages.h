@@ -281,6 +281,9 @@ std::wstring OtherNamesKeptEarlier(const std::wstring& path, std::uint64_t other
 // put back after a run that made nothing, or it is kept after all once converted.
 std::wstring CannotSetAside(const std::wstring& path, const std::wstring& reason);
 std::wstring SetAsideInTheWay(const std::wstring& path, const std::wstring& aside);
+// The hidden name is taken by a file that is not the user's (in a shared folder another user
+// may put one there): not an earlier file of the user's, and not Vexlo's to touch.
+std::wstring SetAsideNameNotYours(const std::wstring& path, const std::wstring& aside);
 std::wstring EarlierNotPutBack(const std::wstring& path, const std::wstring& aside,
                                const std::wstring& reason);
 std::wstring EarlierKept(const std::wstring& aside);

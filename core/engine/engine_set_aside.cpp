@@ -26,9 +26,15 @@ std::optional<RunOutcome> ConversionEngine::SetAsideDestination() {
     }
     // A file under that name is the earlier file of a run that never reached its end (the
     // program ended outright, or its window closed on a conversion that went on): it may
-    // be all that is left of what the user had. Never removed, never replaced.
+    // be all that is left of what the user had. Never removed, never replaced. Only one of
+    // the user's own is said to be that: in a shared folder another user may have put one
+    // there.
     if (m_outputFolder->Look(asideName)) {
-        return RunOutcome::Refused(messages::SetAsideInTheWay(m_strOutputPath, aside));
+        if (const FileHead there = m_services.files.ReadHead(aside, 0);
+            there.exists && there.ownedByUser) {
+            return RunOutcome::Refused(messages::SetAsideInTheWay(m_strOutputPath, aside));
+        }
+        return RunOutcome::Refused(messages::SetAsideNameNotYours(m_strOutputPath, aside));
     }
     const MoveOutcome moved = m_outputFolder->Rename(FinalFileName(), earlier.identity, asideName);
     if (moved.result != MoveOutcome::Result::Moved) {

@@ -139,6 +139,21 @@ TEST_F(SetAside, AnEarlierFileLeftAsideByARunThatNeverEndedIsNeverTouched) {
     EXPECT_EQ(files.Contents(kOutput), kEarlier);
 }
 
+// In a shared folder another user may have put a file under the hidden name: it is neither
+// removed nor replaced, and the message does not call it the user's earlier file.
+TEST_F(SetAside, AnotherUsersFileUnderTheHiddenNameIsNotCalledTheUsersOwn) {
+    files.Append(kAside, "theirs");
+    files.foreign.insert(kAside);
+    EXPECT_EQ(engine.Start(Request(ConversionRequest::Existing::Replace)),
+              ConversionEngine::StartResult::Ended);
+    ASSERT_EQ(rig.host.outcomes.size(), 1u);
+    EXPECT_EQ(rig.host.outcomes[0].kind, RunOutcome::Kind::Refused);
+    EXPECT_EQ(rig.host.outcomes[0].message, messages::SetAsideNameNotYours(kOutput, kAside));
+    EXPECT_TRUE(launcher.launched.empty());
+    EXPECT_EQ(files.Contents(kAside), "theirs");
+    EXPECT_EQ(files.Contents(kOutput), kEarlier);
+}
+
 // A run that made nothing but whose destination's name is taken at its end (the log could not
 // be read, and the converter, left alone, still writes there): the earlier file replaces
 // nothing, stays aside, and the message says where it is.
