@@ -292,6 +292,13 @@ std::wstring SetAsideInTheWay(const std::wstring& path, const std::wstring& asid
            L" : move it elsewhere or remove it, then convert again !";
 }
 
+std::wstring SetAsideNameNotYours(const std::wstring& path, const std::wstring& aside) {
+    return L"\r\nCannot set " + DisplayName(path) +
+           L" aside until its replacement is converted : " + DisplayName(aside) +
+           L", the name it would take, is held by a file that is not yours. Both are left as "
+           L"they are and nothing was started : convert into a directory of your own !";
+}
+
 std::wstring EarlierNotPutBack(const std::wstring& path, const std::wstring& aside,
                                const std::wstring& reason) {
     return L"\r\nThe earlier " + DisplayName(path) + L" could not be put back (" + reason +
@@ -374,9 +381,11 @@ std::wstring OperandsHelp(const std::wstring& program) {
            n +
            L" convert a.mp4 b.avi out/   (or: --out-dir out, or -o out/)\n"
            L"      each SOURCE into the FOLDER out, made if it is missing\n"
-           L"  The last name is a FOLDER when it is a folder there or ends in / (or \\ on\n"
-           L"  Windows). Of two names the second is the DESTINATION when it ends in .ts or\n"
-           L"  names no file there; any other name is a SOURCE.\n";
+           L"  The last name is a FOLDER when it ends in / (or \\ on Windows) or is a folder\n"
+           L"  there; one named only by being there takes new files and replaces none. Of\n"
+           L"  two names the second is the DESTINATION when it names no file there, or is a\n"
+           L"  .ts with nothing in it; a .ts that holds a file is replaced only when -o\n"
+           L"  names it. Any other name is a SOURCE.\n";
 }
 
 std::wstring HelpFooter(const std::wstring& program, bool opensWindow) {
@@ -429,6 +438,26 @@ std::wstring UnknownOption(const std::wstring& where, const std::wstring& typed,
                            const std::wstring& near) {
     return where + L": unknown option \"" + EscapeControls(typed) +
            (near.empty() ? L"\"." : L"\"; did you mean \"" + near + L"\"?");
+}
+
+std::wstring SecondNameThere(const std::wstring& source, const std::wstring& name) {
+    return L"convert: " + DisplayName(name) + L" is there already: to replace it with " +
+           DisplayName(source) + L" converted, name it with -o (-o " + DisplayName(name) +
+           L"). Nothing converted.";
+}
+
+std::wstring FolderNotNamedHolds(const std::wstring& folder, wchar_t separator,
+                                 const std::vector<std::wstring>& existing) {
+    const std::size_t more = existing.size() - 1;
+    const std::wstring which = DisplayName(existing.front()) +
+                               (more == 0   ? L" is"
+                                : more == 1 ? L" and 1 more are"
+                                            : L" and " + std::to_wstring(more) + L" more are");
+    const std::wstring them = more == 0 ? L"it" : L"them";
+    return L"convert: " + which + L" there already in " + DisplayName(folder) +
+           L", which is named only by being there: to replace " + them + L", give " +
+           DisplayName(folder + separator) + L" or --out-dir " + DisplayName(folder) +
+           L"; to convert only the rest, -n. Nothing converted.";
 }
 
 std::wstring QuietWith(const std::wstring& option) {

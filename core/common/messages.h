@@ -125,6 +125,12 @@ inline constexpr const wchar_t* kGiveFiles =
 inline constexpr const wchar_t* kOutputTakesOneSource =
     L"convert: -o DEST takes one SOURCE; for several, give it a folder (a name ending in /).";
 inline constexpr const wchar_t* kOutputAndOutDir = L"convert: give -o or --out-dir, not both.";
+// Of two names the second, a .ts, holds a finished file: it may be a second source a pattern
+// gave, and is taken for the DESTINATION only when -o names it.
+std::wstring SecondNameThere(const std::wstring& source, const std::wstring& name);
+// The last name is a folder only by being there, and holds finished files of these names.
+std::wstring FolderNotNamedHolds(const std::wstring& folder, wchar_t separator,
+                                 const std::vector<std::wstring>& existing);
 // --quiet with an option that shows more than errors (--json, --verbose).
 std::wstring QuietWith(const std::wstring& option);
 inline constexpr const wchar_t* kEmptyOutDir =
@@ -275,6 +281,9 @@ std::wstring OtherNamesKeptEarlier(const std::wstring& path, std::uint64_t other
 // put back after a run that made nothing, or it is kept after all once converted.
 std::wstring CannotSetAside(const std::wstring& path, const std::wstring& reason);
 std::wstring SetAsideInTheWay(const std::wstring& path, const std::wstring& aside);
+// The hidden name is taken by a file that is not the user's (in a shared folder another user
+// may put one there): not an earlier file of the user's, and not Vexlo's to touch.
+std::wstring SetAsideNameNotYours(const std::wstring& path, const std::wstring& aside);
 std::wstring EarlierNotPutBack(const std::wstring& path, const std::wstring& aside,
                                const std::wstring& reason);
 std::wstring EarlierKept(const std::wstring& aside);

@@ -158,6 +158,9 @@ private:
     // At the run's end the file set aside goes once converted, and otherwise comes back
     // under its name; what could not be done is told, with where the file is.
     void SettleSetAside(RunOutcome& outcome);
+    // After the new file's lock failed: an empty file the lock made in the earlier file's
+    // place goes, so that the earlier file can come back under its name.
+    void ClearNameForEarlier();
     // Ends a request that did not start: the outcome says why.
     StartResult Refuse(RunOutcome outcome);
 
@@ -230,8 +233,9 @@ private:
     FileIdentity m_scriptIdentity;
     FileIdentity m_logIdentity;
     std::optional<FileStamp> m_outputBefore;
-    // The destination the run's lock made, when there was none: only that very file is the
-    // run's to remove (the name may lead to another run's output by the end).
+    // The destination the run's lock made, when there was none (or the file looked at went
+    // before the lock): only that very file is the run's to remove (the name may lead to
+    // another run's output by the end).
     std::optional<FileIdentity> m_outputMade;
     // The duration, the media time and the speed ffmpeg last reported in this run.
     Progress m_progress;

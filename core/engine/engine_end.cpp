@@ -151,7 +151,14 @@ bool ConversionEngine::RemoveOwnOutput() {
 bool ConversionEngine::RemoveDestinationItMade() {
     const auto now = m_services.files.Stat(m_strOutputPath);
     if (!now || !now->regular) return false;
-    if (m_outputBefore) {
+    if (m_outputMade) {
+        // Only the very file the run's lock made, whatever was there when the run looked.
+        if (now->identity != *m_outputMade) return false;
+        if (now->size == 0) {
+            (void)m_services.files.RemoveWhereItLeads(m_strOutputPath);
+            return false;
+        }
+    } else if (m_outputBefore) {
         const FileStamp& before = *m_outputBefore;
         // ffmpeg truncates a file in place: the same file, changed since.
         if (!before.regular || now->identity != before.identity) return false;
@@ -159,8 +166,6 @@ bool ConversionEngine::RemoveDestinationItMade() {
             now->size == before.size) {
             return false;
         }
-    } else if (m_outputMade && now->identity != *m_outputMade) {
-        return false;
     } else if (now->size == 0) {
         // The empty file the run's lock made, and nothing of ffmpeg's: not worth a word.
         (void)m_services.files.RemoveWhereItLeads(m_strOutputPath);

@@ -21,14 +21,25 @@ std::optional<RunOutcome> ConversionEngine::SetAsideDestination() {
     }
     const auto held = m_outputFolder->Look(FinalFileName());
     if (!held || !held->regular || held->identity != earlier.identity) {
+        // The file looked at went while the run started (another run set it aside): the
+        // empty one in its place is the lock's, which the refusal removes.
+        if (held && m_outputMade && held->identity == *m_outputMade) {
+            return RunOutcome::Refused(messages::DestinationBusy(m_strOutputPath));
+        }
         return RunOutcome::CouldNotStart(
             messages::CannotLock(m_strOutputPath, messages::kPlantedInPlace));
     }
     // A file under that name is the earlier file of a run that never reached its end (the
     // program ended outright, or its window closed on a conversion that went on): it may
-    // be all that is left of what the user had. Never removed, never replaced.
+    // be all that is left of what the user had. Never removed, never replaced. Only one of
+    // the user's own is said to be that: in a shared folder another user may have put one
+    // there.
     if (m_outputFolder->Look(asideName)) {
-        return RunOutcome::Refused(messages::SetAsideInTheWay(m_strOutputPath, aside));
+        if (const FileHead there = m_services.files.ReadHead(aside, 0);
+            there.exists && there.ownedByUser) {
+            return RunOutcome::Refused(messages::SetAsideInTheWay(m_strOutputPath, aside));
+        }
+        return RunOutcome::Refused(messages::SetAsideNameNotYours(m_strOutputPath, aside));
     }
     const MoveOutcome moved = m_outputFolder->Rename(FinalFileName(), earlier.identity, asideName);
     if (moved.result != MoveOutcome::Result::Moved) {
@@ -38,20 +49,23 @@ std::optional<RunOutcome> ConversionEngine::SetAsideDestination() {
     m_strAsidePath = aside;
     m_asideIdentity = earlier.identity;
     // The lock went with the earlier file: the new one that ffmpeg writes is locked in its
-    // turn (made, empty, where the system locks files by what they are).
+    // turn (made, empty, where the system locks files by what they are). Until then the
+    // earlier file is what the run looked at, so that a refusal removes nothing in its place.
     m_destinationLock->Release();
     m_destinationLock.reset();
-    m_outputBefore.reset();
     LockResult fresh = m_services.launcher.LockDestination(m_strOutputPath);
     if (fresh.status == LockResult::Status::Busy) {
+        // Another run holds the name now: what is there is its own, and stays.
         return RunOutcome::Refused(messages::DestinationBusy(m_strOutputPath));
     }
     if (fresh.status != LockResult::Status::Locked || !fresh.lock) {
+        ClearNameForEarlier();
         const std::wstring why = messages::LockFailure(fresh);
         return RunOutcome::CouldNotStart(
             messages::CannotLock(m_strOutputPath, why.empty() ? messages::kPlantedInPlace : why));
     }
     m_destinationLock = std::move(fresh.lock);
+    m_outputBefore.reset();
     if (const auto made = m_services.files.Stat(m_strOutputPath)) {
         m_outputMade = made->identity;
         // What ffmpeg writes into keeps the earlier file's protection, as it did when the
@@ -63,6 +77,20 @@ std::optional<RunOutcome> ConversionEngine::SetAsideDestination() {
         }
     }
     return std::nullopt;
+}
+
+// The lock may have made the new file before it failed. An empty file in the earlier one's
+// place that no other run holds (this run holds it now) is the lock's: it goes, so that the
+// earlier file can come back under its name. One another run holds is that run's, and stays.
+void ConversionEngine::ClearNameForEarlier() {
+    LockResult again = m_services.launcher.LockDestination(m_strOutputPath);
+    if (again.status != LockResult::Status::Locked || !again.lock) return;
+    const auto locked = m_services.files.Stat(m_strOutputPath);
+    if (const auto left = m_outputFolder->Look(FinalFileName());
+        left && locked && left->regular && left->size == 0 && left->identity == locked->identity) {
+        (void)m_outputFolder->Remove(FinalFileName(), left->identity);
+    }
+    again.lock->Release();
 }
 
 void ConversionEngine::SettleSetAside(RunOutcome& outcome) {

@@ -215,8 +215,14 @@ std::optional<RunOutcome> ConversionEngine::PrepareRunFiles(const std::wstring& 
     }
     m_destinationLock = std::move(destination.lock);
     m_outputMade.reset();
-    if (!m_outputBefore && destination.status == LockResult::Status::Locked) {
-        if (const auto made = m_services.files.Stat(m_strOutputPath)) m_outputMade = made->identity;
+    if (destination.status == LockResult::Status::Locked) {
+        // The file locked is the lock's own where there was none, or where the one looked at
+        // went meanwhile (another run set it aside) and an empty one took its name.
+        if (const auto made = m_services.files.Stat(m_strOutputPath);
+            made && (!m_outputBefore || (made->regular && made->size == 0 &&
+                                         made->identity != m_outputBefore->identity))) {
+            m_outputMade = made->identity;
+        }
     }
     // ffmpeg would truncate a finished file the user agreed to replace before it has
     // converted anything: it stays whole, under another name, until the run has ended.
@@ -224,6 +230,7 @@ std::optional<RunOutcome> ConversionEngine::PrepareRunFiles(const std::wstring& 
         m_outputBefore->size > 0) {
         if (auto refusal = SetAsideDestination()) {
             RemoveRunFiles();
+            (void)RemoveOwnOutput();
             return refusal;
         }
     }

@@ -268,6 +268,12 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
             if (RefuseCollisions(runner, JobsFor(sources, plan.target, NativeHostStyle()))) {
                 return kExitUsage;
             }
+            if (!plan.replaces && !skipExisting) {
+                if (const auto existing = runner.ExistingDestinations(); !existing.empty()) {
+                    return usageError(messages::FolderNotNamedHolds(
+                        plan.target, NativeHostStyle().separator, existing));
+                }
+            }
             // A directory is made only for sources that are there: a mistyped name, or a
             // pattern that matched nothing, leaves nothing behind, and is refused with its
             // reason below.

@@ -5,6 +5,7 @@
 
 #include "core/common/messages.h"
 #include "core/common/text.h"
+#include "core/convert/replace_guard.h"
 #include "platform/native.h"
 #include "platform/startup.h"
 
@@ -31,6 +32,16 @@ bool NamesFile(const std::wstring& name) {
     });
 }
 
+// A finished file under the name (through links; an empty one, as a run killed outright
+// leaves, is none), or under a name its pattern matches.
+bool NamesFinishedFile(const std::wstring& name) {
+    if (name.empty()) return false;
+    const std::vector<std::wstring> matched = ExpandWildcards(name);
+    return std::any_of(matched.begin(), matched.end(), [](const std::wstring& path) {
+        return HoldsFinishedFile(NativeFiles(), path);
+    });
+}
+
 // "out/" is the folder "out": a destination in it is joined with one separator. A root, or
 // on Windows a drive's root ("C:\"), keeps its own.
 std::wstring WithoutEndSeparators(std::wstring folder) {
@@ -40,8 +51,9 @@ std::wstring WithoutEndSeparators(std::wstring folder) {
     return folder;
 }
 
-OperandPlan Folder(std::vector<std::wstring> sources, const std::wstring& folder) {
-    return {OperandPlan::Form::Folder, std::move(sources), WithoutEndSeparators(folder)};
+OperandPlan Folder(std::vector<std::wstring> sources, const std::wstring& folder,
+                   bool replaces = true) {
+    return {OperandPlan::Form::Folder, std::move(sources), WithoutEndSeparators(folder), replaces};
 }
 
 }  // namespace
@@ -59,8 +71,12 @@ std::variant<OperandPlan, std::wstring> PlanOperands(const GivenOperands& given)
     }
     const std::wstring& last = names.back();
     const std::vector<std::wstring> rest(names.begin(), names.end() - 1);
-    if (names.size() >= 2 && NamesFolder(last)) return Folder(rest, last);
-    if (names.size() == 2 && (HasTsExtension(last) || !NamesFile(last))) {
+    if (names.size() >= 2 && NamesFolder(last)) return Folder(rest, last, IsSeparator(last.back()));
+    if (names.size() == 2 && HasTsExtension(last)) {
+        if (NamesFinishedFile(last)) return messages::SecondNameThere(names.front(), last);
+        return OperandPlan{OperandPlan::Form::Pair, rest, last};
+    }
+    if (names.size() == 2 && !NamesFile(last)) {
         return OperandPlan{OperandPlan::Form::Pair, rest, last};
     }
     return OperandPlan{OperandPlan::Form::Beside, names, {}};

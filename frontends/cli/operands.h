@@ -16,6 +16,10 @@ struct OperandPlan {
     std::vector<std::wstring> sources;
     // The DESTINATION of a pair, or the folder, without separators at its end.
     std::wstring target;
+    // Whether a finished file in the folder may be replaced. Not in a folder named only by
+    // being there: a pattern such as `*` may end with one, and the user never said to write
+    // into it.
+    bool replaces = true;
 };
 
 struct GivenOperands {
@@ -25,8 +29,10 @@ struct GivenOperands {
 };
 
 // The plan, or the usage error's text. Of two names the second is the DESTINATION when it
-// ends in .ts or names no file: a mistyped destination ("out.mp4") is then refused for
-// what it is, not converted over as a missing source.
+// names no file, or ends in .ts and holds no finished file (an empty one is what a run killed
+// outright leaves): a mistyped destination ("out.mp4") is then refused for what it is, not
+// converted over as a missing source. A .ts that holds a finished file is refused: it may be
+// a second source a pattern gave (`*.ts`), and is replaced only when -o names it.
 std::variant<OperandPlan, std::wstring> PlanOperands(const GivenOperands& given);
 
 }  // namespace vexlo

@@ -427,7 +427,7 @@ TEST_F(Batch, TheConvertersFilesAreInAPrivateDirectoryRemovedAfterwards) {
     WriteFile(dir / "clip.mp4", "video");
     for (const bool fail : {false, true}) {
         if (fail) WriteFile(dir / "fail", "");
-        const Ran ran = Run({"convert", "clip.mp4", "out.ts"});
+        const Ran ran = Run({"convert", "clip.mp4", "-o", "out.ts"});
         EXPECT_EQ(ran.status, fail ? 1 : 0) << ran.out << ran.err;
         const std::string log = ReadFile(dir / "logpath.txt");
         EXPECT_EQ(log.rfind(tmp.path().string() + "/vexlo-", 0), 0u) << log;

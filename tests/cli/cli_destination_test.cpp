@@ -117,7 +117,7 @@ TEST(CommandLineDestination, AChainOfLinksThroughAnotherUsersLinkIsRefused) {
     ASSERT_EQ(::lchown((dir / "m" / "current.ts").c_str(), kAnotherUser, kAnotherUser), 0);
     fs::create_symlink("m/current.ts", dir / "out.ts");
     InstallAttackingConverter(dir, "");
-    const Ran ran = RunVexlo({"convert", "clip.mp4", "out.ts"}, dir.path());
+    const Ran ran = RunVexlo({"convert", "clip.mp4", "-o", "out.ts"}, dir.path());
     EXPECT_EQ(ran.status, 1) << ran.out << ran.err;
     EXPECT_NE(ran.err.find("Will not use " + (dir / "m" / "current.ts").string() +
                            " : another user owns it"),
@@ -145,7 +145,8 @@ TEST(CommandLineDestination, AWriteProtectedDestinationIsRefused) {
     GiveTo(dir / "out.ts", kAnotherUser);
     InstallAttackingConverter(dir, "");
     GiveTo(dir / "ffmpeg", kAnotherUser);
-    const Ran ran = test::RunVexloAs(kAnotherUser, {"convert", "clip.mp4", "out.ts"}, dir.path());
+    const Ran ran =
+        test::RunVexloAs(kAnotherUser, {"convert", "clip.mp4", "-o", "out.ts"}, dir.path());
     EXPECT_EQ(ran.status, 1) << ran.out << ran.err;
     EXPECT_NE(ran.err.find("Cannot write the destination ! (" + (dir / "out.ts").string() +
                            ": Permission denied)"),
@@ -170,7 +171,7 @@ TEST(CommandLineDestination, AReadOnlyFolderIsRefusedInTheUsersWords) {
     InstallAttackingConverter(dir, "");
     GiveTo(dir / "ffmpeg", kAnotherUser);
     const Ran ran =
-        test::RunVexloAs(kAnotherUser, {"convert", "clip.mp4", "ro/out.ts"}, dir.path());
+        test::RunVexloAs(kAnotherUser, {"convert", "clip.mp4", "-o", "ro/out.ts"}, dir.path());
     EXPECT_EQ(ran.status, 1) << ran.out << ran.err;
     EXPECT_NE(ran.err.find("Cannot write the destination into its folder ! (ro: Permission "
                            "denied)"),
@@ -225,7 +226,7 @@ TEST(CommandLineDestination, AReplacedDestinationKeepsItsProtection) {
     struct stat before {};
     ASSERT_EQ(::stat(out.c_str(), &before), 0);
     InstallAttackingConverter(dir, "");
-    const Ran ran = RunVexlo({"convert", "clip.mp4", "out.ts"}, dir.path());
+    const Ran ran = RunVexlo({"convert", "clip.mp4", "-o", "out.ts"}, dir.path());
     EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
     EXPECT_EQ(ReadFile(out), "ts");
     struct stat after {};
@@ -267,7 +268,8 @@ TEST(CommandLineDestination, AGroupThatCannotBeKeptLosesAccess) {
     ASSERT_EQ(::chmod((dir / "out.ts").c_str(), 0640), 0);
     InstallAttackingConverter(dir, "");
     GiveTo(dir / "ffmpeg", kAnotherUser);
-    const Ran ran = test::RunVexloAs(kAnotherUser, {"convert", "clip.mp4", "out.ts"}, dir.path());
+    const Ran ran =
+        test::RunVexloAs(kAnotherUser, {"convert", "clip.mp4", "-o", "out.ts"}, dir.path());
     EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
     struct stat after {};
     ASSERT_EQ(::stat((dir / "out.ts").c_str(), &after), 0);
@@ -282,7 +284,7 @@ TEST(CommandLineDestination, AHardLinkOfTheDestinationKeepsTheEarlierContentAndI
     WriteFile(dir / "out.ts", "the user's earlier output");
     fs::create_hard_link(dir / "out.ts", dir / "copy.ts");
     InstallAttackingConverter(dir, "");
-    const Ran ran = RunVexlo({"convert", "clip.mp4", "out.ts"}, dir.path());
+    const Ran ran = RunVexlo({"convert", "clip.mp4", "-o", "out.ts"}, dir.path());
     EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
     EXPECT_EQ(ReadFile(dir / "out.ts"), "ts");
     EXPECT_EQ(ReadFile(dir / "copy.ts"), "the user's earlier output");

@@ -133,6 +133,131 @@ INSTANTIATE_TEST_SUITE_P(
             "DashOAFolderThere", {"convert", "-o", "folder", "b.avi"}, 0, {"folder/b.ts"}, ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
+struct ThereCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<const char*> there;  // files there before, with "earlier" in them
+    const char* leftover;            // an empty file there before, as a killed run leaves one
+    int status;
+    std::set<std::string> converted;  // every .ts that holds a conversion afterwards
+    std::string said;                 // on standard error, when something is
+};
+VEXLO_PRINT_CASE_AS_NAME(ThereCase)
+
+class NamesThere : public Operands, public ::testing::WithParamInterface<ThereCase> {};
+
+// A finished file there already is replaced only where the user named the destination as one
+// (-o, a folder ending in / or --out-dir): `vexlo convert *.ts` in a folder of two files, or
+// a pattern whose last match is a folder, replaces nothing of the user's.
+TEST_P(NamesThere, AreReplacedOnlyWhenNamedAsTheDestination) {
+    for (const char* earlier : GetParam().there) test::WriteFile(dir / earlier, "earlier");
+    if (GetParam().leftover) test::WriteFile(dir / GetParam().leftover, "");
+    const Ran ran = Run(GetParam().args);
+    EXPECT_EQ(ran.status, GetParam().status) << ran.out << ran.err;
+    std::set<std::string> converted;
+    for (const std::string& output : OutputsIn(dir.path())) {
+        const std::string held = ReadFile(dir / output);
+        if (held == "ts") {
+            converted.insert(output);
+        } else {
+            EXPECT_EQ(held, "earlier") << output;
+        }
+    }
+    EXPECT_EQ(converted, GetParam().converted) << ran.out << ran.err;
+    for (const char* earlier : GetParam().there) {
+        EXPECT_TRUE(std::filesystem::exists(dir / earlier)) << earlier;
+    }
+    EXPECT_NE(ran.err.find(GetParam().said), std::string::npos) << ran.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, NamesThere,
+    ::testing::Values(
+        // Of two names, a second .ts that holds a finished file may be a second source.
+        ThereCase{"TwoFilesOfAPattern",
+                  {"convert", "a.ts", "b.ts"},
+                  {"a.ts", "b.ts"},
+                  nullptr,
+                  2,
+                  {},
+                  "convert: b.ts is there already: to replace it with a.ts converted, name it "
+                  "with -o (-o b.ts). Nothing converted."},
+        ThereCase{"ADestinationThere",
+                  {"convert", "b.avi", "out.ts"},
+                  {"out.ts"},
+                  nullptr,
+                  2,
+                  {},
+                  "name it with -o (-o out.ts)"},
+        ThereCase{"ADestinationThereWithSkipExisting",
+                  {"convert", "-n", "b.avi", "out.ts"},
+                  {"out.ts"},
+                  nullptr,
+                  2,
+                  {},
+                  "name it with -o (-o out.ts)"},
+        ThereCase{"DashONamesOneThere",
+                  {"convert", "b.avi", "-o", "out.ts"},
+                  {"out.ts"},
+                  nullptr,
+                  0,
+                  {"out.ts"},
+                  ""},
+        // An empty file is no finished file: the next run into it takes it.
+        ThereCase{"AnEmptyDestinationLeftBehind",
+                  {"convert", "b.avi", "out.ts"},
+                  {},
+                  "out.ts",
+                  0,
+                  {"out.ts"},
+                  ""},
+        // A folder named only by being there takes new files and replaces none.
+        ThereCase{"AFolderOnlyThere",
+                  {"convert", "b.avi", "c.mkv", "folder"},
+                  {"folder/b.ts"},
+                  nullptr,
+                  2,
+                  {},
+                  "convert: folder/b.ts is there already in folder, which is named only by "
+                  "being there: to replace it, give folder/ or --out-dir folder; to convert "
+                  "only the rest, -n. Nothing converted."},
+        ThereCase{"AFolderOnlyThereHoldingTwo",
+                  {"convert", "b.avi", "c.mkv", "folder"},
+                  {"folder/b.ts", "folder/c.ts"},
+                  nullptr,
+                  2,
+                  {},
+                  "convert: folder/b.ts and 1 more are there already in folder"},
+        ThereCase{"AFolderOnlyThereWithSkipExisting",
+                  {"convert", "-n", "b.avi", "c.mkv", "folder"},
+                  {"folder/b.ts"},
+                  nullptr,
+                  0,
+                  {"folder/c.ts"},
+                  ""},
+        ThereCase{"AFolderEndingInASlash",
+                  {"convert", "b.avi", "c.mkv", "folder/"},
+                  {"folder/b.ts"},
+                  nullptr,
+                  0,
+                  {"folder/b.ts", "folder/c.ts"},
+                  ""},
+        ThereCase{"OutDir",
+                  {"convert", "--out-dir", "folder", "b.avi"},
+                  {"folder/b.ts"},
+                  nullptr,
+                  0,
+                  {"folder/b.ts"},
+                  ""},
+        ThereCase{"DashOAFolder",
+                  {"convert", "-o", "folder", "b.avi"},
+                  {"folder/b.ts"},
+                  nullptr,
+                  0,
+                  {"folder/b.ts"},
+                  ""}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 struct OptionCase {
     const char* name;
     std::vector<std::string> args;

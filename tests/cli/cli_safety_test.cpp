@@ -528,7 +528,7 @@ TEST(CommandLineSafety, AStopKeepsADestinationTheConverterHasNotOpened) {
     test::WriteFile(dir / "ffmpeg", "#!/bin/sh\necho $$ > pid\nsleep 60\n", true);
     for (const char* destination : {"out.ts", "fifo.ts"}) {
         std::filesystem::remove(dir / "pid");
-        const pid_t pid = Start({"convert", "clip.mp4", destination}, io, dir.path());
+        const pid_t pid = Start({"convert", "clip.mp4", "-o", destination}, io, dir.path());
         ASSERT_TRUE(WaitForPid(dir / "pid"));
         ::kill(pid, SIGTERM);
         const Ran ran = Finish(pid, io);
@@ -651,11 +651,11 @@ TEST(CommandLineSafety, AFileBeingWrittenIsNoOtherRunsDestination) {
     const auto run = [&](const std::string& destination) {
         TempDir runIo, ownTemporary;
         const TempDir& chosen = ++runs % 2 ? temporary : ownTemporary;
-        return Finish(Start({"convert", "clip.mp4", destination}, runIo, dir.path(), nullptr,
+        return Finish(Start({"convert", "clip.mp4", "-o", destination}, runIo, dir.path(), nullptr,
                             chosen.path().c_str()),
                       runIo);
     };
-    const pid_t first = Start({"convert", "clip.mp4", "out/clip.ts"}, io, dir.path(), nullptr,
+    const pid_t first = Start({"convert", "clip.mp4", "-o", "out/clip.ts"}, io, dir.path(), nullptr,
                               temporary.path().c_str());
     for (int i = 0; i < 500 && ReadFile(dir / "pid").empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -701,7 +701,7 @@ TEST(CommandLineSafety, ADestinationThatIsALinkKeepsTheLinkAndIsTakenToo) {
         "  i=0; while [ ! -e \"$here/go\" ] && [ $i -lt 1000 ]; do sleep 0.02; i=$((i+1)); done\n"
         "fi\n",
         true);
-    const Ran failed = RunVexlo({"convert", "clip.mp4", "link.ts"}, dir.path());
+    const Ran failed = RunVexlo({"convert", "clip.mp4", "-o", "link.ts"}, dir.path());
     EXPECT_EQ(failed.status, 1) << failed.err;
     EXPECT_NE(failed.err.find(" was removed."), std::string::npos) << failed.err;
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.ts"));

@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, CommandLineRefusals,
     ::testing::Values(RefusalCase{"SameFile",
                                   [](const TempDir&) {},
-                                  {"convert", "clip.ts", "./clip.ts"},
+                                  {"convert", "clip.ts", "-o", "./clip.ts"},
                                   nullptr,
                                   "Source and destination are the same file !"},
                       RefusalCase{"NoFfmpeg",

@@ -187,6 +187,11 @@ LockResult FakeLauncher::LockWorkDirectory(const std::wstring& directory) {
 }
 
 LockResult FakeLauncher::LockDestination(const std::wstring& destination) {
+    const std::wstring fails = atDestinationLock ? atDestinationLock(destination) : std::wstring();
+    if (makesDestinations && !makesDestinations->Exists(destination)) {
+        makesDestinations->Append(destination, {});
+    }
+    if (!fails.empty()) return {LockResult::Status::Failed, nullptr, fails};
     return LockWorkDirectory(L"destination " + destination);
 }
 

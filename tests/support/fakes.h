@@ -98,6 +98,11 @@ public:
     // Work directories and destinations whose lock is taken, shared by every launcher
     // that holds it.
     std::shared_ptr<std::set<std::wstring>> locked = std::make_shared<std::set<std::wstring>>();
+    // Where set, a destination lock makes the file, empty, where there is none, as on Linux.
+    MemoryFiles* makesDestinations = nullptr;
+    // Runs as each destination lock is about to be taken: what another run does meanwhile. A
+    // reason it returns fails that lock, after the file is made, as the system's would.
+    std::function<std::wstring(const std::wstring& destination)> atDestinationLock;
     bool failLaunch = false;
     std::vector<std::wstring> launched;
     std::shared_ptr<FakeConverterState> state = std::make_shared<FakeConverterState>();

@@ -3,6 +3,10 @@
 // only once its replacement is converted, and comes back when the run makes nothing.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <string>
+
 #include "core/common/messages.h"
 #include "support/engine_rig.h"
 
@@ -137,6 +141,106 @@ TEST_F(SetAside, AnEarlierFileLeftAsideByARunThatNeverEndedIsNeverTouched) {
     EXPECT_TRUE(launcher.launched.empty());
     EXPECT_EQ(files.Contents(kAside), "the file before that");
     EXPECT_EQ(files.Contents(kOutput), kEarlier);
+}
+
+// In a shared folder another user may have put a file under the hidden name: it is neither
+// removed nor replaced, and the message does not call it the user's earlier file.
+TEST_F(SetAside, AnotherUsersFileUnderTheHiddenNameIsNotCalledTheUsersOwn) {
+    files.Append(kAside, "theirs");
+    files.foreign.insert(kAside);
+    EXPECT_EQ(engine.Start(Request(ConversionRequest::Existing::Replace)),
+              ConversionEngine::StartResult::Ended);
+    ASSERT_EQ(rig.host.outcomes.size(), 1u);
+    EXPECT_EQ(rig.host.outcomes[0].kind, RunOutcome::Kind::Refused);
+    EXPECT_EQ(rig.host.outcomes[0].message, messages::SetAsideNameNotYours(kOutput, kAside));
+    EXPECT_TRUE(launcher.launched.empty());
+    EXPECT_EQ(files.Contents(kAside), "theirs");
+    EXPECT_EQ(files.Contents(kOutput), kEarlier);
+}
+
+struct NewLockCase {
+    const char* name;
+    // What happens as the new file that takes the earlier one's name is locked: the reason
+    // its lock fails with, if it does.
+    std::function<std::wstring(test::FakeLauncher&, test::MemoryFiles&)> atNewLock;
+    RunOutcome::Kind kind;
+    std::wstring message;
+    std::optional<std::string> output;  // what the destination holds afterwards
+    std::optional<std::string> aside;   // what the hidden name holds afterwards
+};
+
+// The earlier file has gone aside and the new file cannot be locked: the empty file the lock
+// made goes and the earlier file comes back under its name; a file another run holds there
+// now is that run's, and stays, and the earlier file stays aside, said where.
+TEST_F(SetAside, ARunRefusedOnceTheEarlierFileWentAsidePutsItBack) {
+    const NewLockCase cases[] = {
+        {"TheLockFails",
+         [](test::FakeLauncher&, test::MemoryFiles&) {
+             return std::wstring(L"No locks available");
+         },
+         RunOutcome::Kind::CouldNotStart, messages::CannotLock(kOutput, L"No locks available"),
+         kEarlier, std::nullopt},
+        {"AnotherRunHoldsTheName",
+         [](test::FakeLauncher& other, test::MemoryFiles& shared) {
+             shared.Append(kOutput, "");
+             other.locked->insert(std::wstring(L"destination ") + kOutput);
+             return std::wstring();
+         },
+         RunOutcome::Kind::Refused,
+         messages::DestinationBusy(kOutput) +
+             messages::EarlierNotPutBack(kOutput, kAside, messages::kAnotherFileInPlace),
+         "", kEarlier},
+    };
+    launcher.makesDestinations = &files;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)files.Remove(kOutput);
+        (void)files.Remove(kAside);
+        files.Append(kOutput, kEarlier);
+        launcher.locked->clear();
+        rig.host.outcomes.clear();
+        int locks = 0;
+        launcher.atDestinationLock = [&](const std::wstring&) {
+            // The first lock is the earlier file's; the second the new file's.
+            return ++locks == 2 ? c.atNewLock(launcher, files) : std::wstring();
+        };
+        EXPECT_EQ(engine.Start(Request(ConversionRequest::Existing::Replace)),
+                  ConversionEngine::StartResult::Ended);
+        ASSERT_EQ(rig.host.outcomes.size(), 1u);
+        EXPECT_EQ(rig.host.outcomes[0].kind, c.kind);
+        EXPECT_EQ(rig.host.outcomes[0].message, c.message);
+        EXPECT_TRUE(launcher.launched.empty());
+        EXPECT_EQ(files.Exists(kOutput), c.output.has_value());
+        EXPECT_EQ(files.Contents(kOutput), c.output.value_or(""));
+        EXPECT_EQ(files.Exists(kAside), c.aside.has_value());
+        EXPECT_EQ(files.Contents(kAside), c.aside.value_or(""));
+        EXPECT_FALSE(files.Exists(kScript));
+        EXPECT_FALSE(files.Exists(kLog));
+    }
+}
+
+// Another run set the earlier file aside between this run's look and its lock, which made an
+// empty file in its place: this run is refused as the destination is busy, and removes the
+// file its lock made, leaving the other run's earlier file alone.
+TEST_F(SetAside, ARunWhoseDestinationWentAsideMeanwhileLeavesNothingInItsPlace) {
+    launcher.makesDestinations = &files;
+    launcher.atDestinationLock = [&](const std::wstring& destination) {
+        if (const auto there = files.Stat(destination); there && destination == kOutput) {
+            EXPECT_EQ(files.Rename(kOutput, there->identity, kAside).result,
+                      MoveOutcome::Result::Moved);
+        }
+        return std::wstring();
+    };
+    EXPECT_EQ(engine.Start(Request(ConversionRequest::Existing::Replace)),
+              ConversionEngine::StartResult::Ended);
+    ASSERT_EQ(rig.host.outcomes.size(), 1u);
+    EXPECT_EQ(rig.host.outcomes[0].kind, RunOutcome::Kind::Refused);
+    EXPECT_EQ(rig.host.outcomes[0].message, messages::DestinationBusy(kOutput));
+    EXPECT_TRUE(launcher.launched.empty());
+    EXPECT_FALSE(files.Exists(kOutput));
+    EXPECT_EQ(files.Contents(kAside), kEarlier);
+    EXPECT_FALSE(files.Exists(kScript));
+    EXPECT_FALSE(files.Exists(kLog));
 }
 
 // A run that made nothing but whose destination's name is taken at its end (the log could not
