@@ -242,7 +242,7 @@ TEST_F(Cli, FfmpegIsTakenFromThePathWhenNotInTheStartUpDirectory) {
     SetEnvironmentVariableW(L"PATH", path.c_str());
     const Ran found = Run(L"convert clip.mp4 out.ts", elsewhere);
     SetEnvironmentVariableW(L"PATH", L"C:\\nowhere");
-    const Ran missing = Run(L"convert clip.mp4 out.ts", elsewhere);
+    const Ran missing = Run(L"convert clip.mp4 missing.ts", elsewhere);
     SetEnvironmentVariableW(L"PATH", saved);
     EXPECT_EQ(found.status, 0u) << found.out << found.err;
     EXPECT_EQ(Args(dir.path()).size(), 16u);
@@ -283,7 +283,7 @@ TEST_F(Cli, AFinishedConversionIsKeptWhenTheDestinationIsHeldOpen) {
         CreateFileW((dir.path() / "out.ts").wstring().c_str(), GENERIC_READ,
                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(player, INVALID_HANDLE_VALUE);
-    const Ran ran = Run(L"convert clip.mp4 out.ts", dir.path());
+    const Ran ran = Run(L"convert clip.mp4 -o out.ts", dir.path());
     CloseHandle(player);
     EXPECT_EQ(ran.status, 1u) << ran.out << ran.err;
     const fs::path kept = dir.path() / ".out.ts.vexlo-part";
@@ -392,7 +392,7 @@ TEST_F(Cli, AnotherUsersDestinationIsRefusedAndKept) {
     ASSERT_TRUE(CreateHardLinkW(link.wstring().c_str(), theirs.wstring().c_str(), nullptr))
         << GetLastError();
     for (const fs::path& destination : {theirs, link}) {
-        const Ran ran = Run(L"convert clip.mp4 \"" + destination.wstring() + L"\"", dir.path());
+        const Ran ran = Run(L"convert clip.mp4 -o \"" + destination.wstring() + L"\"", dir.path());
         EXPECT_EQ(ran.status, 1u) << ran.out << ran.err;
         EXPECT_NE(ran.err.find("another user owns it"), std::string::npos) << ran.err;
         EXPECT_EQ(Slurp(theirs), "theirs");
@@ -407,7 +407,7 @@ TEST_F(Cli, KilledOutrightItLeavesNoConverterRunning) {
     for (int round = 0; round < 5; ++round) {
         fs::remove(dir.path() / "pid.txt");
         std::ofstream(dir.path() / "hold-on") << "";
-        const Started started = Start(L"convert clip.mp4 out.ts", dir.path());
+        const Started started = Start(L"convert clip.mp4 -o out.ts", dir.path());
         const DWORD pid = WaitForConverter(dir.path());
         ASSERT_NE(pid, 0u) << "round " << round;
         const HANDLE converter = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid);
@@ -429,7 +429,7 @@ TEST_F(Cli, KilledOutrightItLeavesNoConverterRunning) {
         }
         EXPECT_TRUE(free) << "round " << round;
         fs::remove(dir.path() / "hold-on");
-        const Ran again = Run(L"convert clip.mp4 out.ts", dir.path());
+        const Ran again = Run(L"convert clip.mp4 -o out.ts", dir.path());
         EXPECT_EQ(again.status, 0u) << "round " << round << again.out << again.err;
     }
 }
