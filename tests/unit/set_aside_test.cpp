@@ -129,34 +129,39 @@ TEST_F(SetAside, AFileThatCannotBeSetAsideIsLeftAsItWasAndNothingRuns) {
     EXPECT_FALSE(files.Exists(kLog));
 }
 
-// The earlier file of a run that never reached its end (the program ended outright) is
-// neither removed nor replaced by the next run into that destination, which says where it is.
-TEST_F(SetAside, AnEarlierFileLeftAsideByARunThatNeverEndedIsNeverTouched) {
+struct InTheWayCase {
+    const char* name;
+    bool foreign;  // another user's file, in a shared folder
+    std::wstring message;
+};
+
+// A file under the hidden name is neither removed nor replaced: the earlier file of a run
+// that never reached its end (the program ended outright), which the message says is there;
+// or, in a shared folder, another user's, which the message does not call the user's own.
+class HiddenNameTaken : public SetAside, public ::testing::WithParamInterface<InTheWayCase> {};
+
+TEST_P(HiddenNameTaken, RefusesTheRunAndTouchesNeitherFile) {
     files.Append(kAside, "the file before that");
+    if (GetParam().foreign) files.foreign.insert(kAside);
     EXPECT_EQ(engine.Start(Request(ConversionRequest::Existing::Replace)),
               ConversionEngine::StartResult::Ended);
     ASSERT_EQ(rig.host.outcomes.size(), 1u);
     EXPECT_EQ(rig.host.outcomes[0].kind, RunOutcome::Kind::Refused);
-    EXPECT_EQ(rig.host.outcomes[0].message, messages::SetAsideInTheWay(kOutput, kAside));
+    EXPECT_EQ(rig.host.outcomes[0].message, GetParam().message);
     EXPECT_TRUE(launcher.launched.empty());
     EXPECT_EQ(files.Contents(kAside), "the file before that");
     EXPECT_EQ(files.Contents(kOutput), kEarlier);
 }
 
-// In a shared folder another user may have put a file under the hidden name: it is neither
-// removed nor replaced, and the message does not call it the user's earlier file.
-TEST_F(SetAside, AnotherUsersFileUnderTheHiddenNameIsNotCalledTheUsersOwn) {
-    files.Append(kAside, "theirs");
-    files.foreign.insert(kAside);
-    EXPECT_EQ(engine.Start(Request(ConversionRequest::Existing::Replace)),
-              ConversionEngine::StartResult::Ended);
-    ASSERT_EQ(rig.host.outcomes.size(), 1u);
-    EXPECT_EQ(rig.host.outcomes[0].kind, RunOutcome::Kind::Refused);
-    EXPECT_EQ(rig.host.outcomes[0].message, messages::SetAsideNameNotYours(kOutput, kAside));
-    EXPECT_TRUE(launcher.launched.empty());
-    EXPECT_EQ(files.Contents(kAside), "theirs");
-    EXPECT_EQ(files.Contents(kOutput), kEarlier);
-}
+INSTANTIATE_TEST_SUITE_P(
+    SetAside, HiddenNameTaken,
+    ::testing::Values(InTheWayCase{"LeftByARunThatNeverEnded", false,
+                                   messages::SetAsideInTheWay(kOutput, kAside)},
+                      InTheWayCase{"AnotherUsers", true,
+                                   messages::SetAsideNameNotYours(kOutput, kAside)}),
+    [](const ::testing::TestParamInfo<InTheWayCase>& tested) {
+        return std::string(tested.param.name);
+    });
 
 struct NewLockCase {
     const char* name;
