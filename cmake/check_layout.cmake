@@ -10,6 +10,7 @@ endif()
 #                    <- core/queue (many files: the jobs and the runner)
 #                    <- core/dialog (the dialog and the windows' queue)
 #                    <- frontends <- app (the programs), app/window (the window's library)
+#   core/convert, core/monitor <- core/watch (a watched folder's rules) <- frontends/cli
 #   core/pane (the log pane's text, standard library only) <- core/dialog, frontends
 #
 # Each list holds the edges the code has, no more: a new edge is added here on purpose.
@@ -22,7 +23,7 @@ endif()
 # loads when a window opens, includes the Qt window.
 set(VEXLO_COMPONENTS
   platform/posix platform/win32 platform
-  core/common core/convert core/monitor core/pane core/engine core/queue core/dialog
+  core/common core/convert core/monitor core/pane core/engine core/queue core/watch core/dialog
   frontends/qt frontends/cli frontends/win32 app/window app)
 
 set(VEXLO_ALLOW_platform platform)
@@ -34,12 +35,13 @@ set(VEXLO_ALLOW_core/monitor platform core/common core/monitor)
 set(VEXLO_ALLOW_core/pane core/pane)
 set(VEXLO_ALLOW_core/engine platform core/common core/convert core/monitor core/engine)
 set(VEXLO_ALLOW_core/queue platform core/common core/convert core/engine core/queue)
+set(VEXLO_ALLOW_core/watch platform core/common core/convert core/monitor core/watch)
 set(VEXLO_ALLOW_core/dialog platform core/common core/convert core/monitor core/pane core/engine
   core/queue core/dialog)
 set(VEXLO_ALLOW_frontends/qt core/common core/convert core/monitor core/pane core/dialog
   core/queue frontends/qt)
 set(VEXLO_ALLOW_frontends/cli platform core/common core/convert core/monitor core/engine
-  core/queue frontends/cli)
+  core/queue core/watch frontends/cli)
 set(VEXLO_ALLOW_frontends/win32 core/common core/convert core/monitor core/dialog core/queue
   frontends/win32)
 set(VEXLO_ALLOW_app platform core/common frontends/cli frontends/win32 app)
@@ -59,6 +61,7 @@ set(VEXLO_SYSTEM_core/pane "^[a-z_]+$")
 set(VEXLO_SYSTEM_core/engine "^[a-z_]+$")
 set(VEXLO_SYSTEM_core/dialog "^[a-z_]+$")
 set(VEXLO_SYSTEM_core/queue "^[a-z_]+$")
+set(VEXLO_SYSTEM_core/watch "^[a-z_]+$")
 set(VEXLO_SYSTEM_frontends/cli "^([a-z_]+|CLI/CLI\\.hpp|nlohmann/json\\.hpp)$")
 set(VEXLO_SYSTEM_frontends/qt "^([a-z_]+|Q[A-Za-z]*)$")
 set(VEXLO_SYSTEM_app "^(sys/)?[a-z_0-9]+(\\.h)?$")

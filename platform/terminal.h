@@ -41,6 +41,9 @@ void InterruptHandled();
 // Readable from the first caught request on, for a wait to wake on at once; -1 before
 // CatchInterrupts() and where the system has none.
 int InterruptDescriptor();
+// The same for Windows: an event set at the first caught request; null elsewhere, and
+// before CatchInterrupts().
+void* InterruptEvent();
 
 // Whether the terminal takes the escape sequences that move the cursor and clear lines,
 // switching them on where a console must be asked (Windows); false for a pipe or a file.

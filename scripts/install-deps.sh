@@ -18,7 +18,7 @@ program=(
 tests=(
     clang-format clang-tidy clang libclang-rt-14-dev ccache
     parallel xvfb xauth dbus-daemon dbus-bin at-spi2-core
-    dpkg-dev lintian man-db
+    dpkg-dev lintian man-db systemd
     g++-mingw-w64-x86-64-posix wine wine64 nsis zip unzip
 )
 

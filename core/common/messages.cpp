@@ -333,6 +333,7 @@ std::wstring Usage(const std::wstring& program, bool opensWindow, bool convert) 
         program + L" convert [OPTIONS] SOURCE... [DESTINATION | FOLDER]\n";
     if (convert) return L"Usage: " + converting;
     std::wstring usage = L"Usage: " + converting;
+    usage += L"       " + program + L" watch [OPTIONS] --out-dir DIR FOLDER\n";
     if (opensWindow) usage += L"       " + program + L" [FILE...]\n";
     return usage + L"       " + program + L" --help | --version\n";
 }
@@ -355,6 +356,85 @@ std::wstring Files(std::size_t count) {
 }
 
 }  // namespace
+
+std::wstring WatchUsage(const std::wstring& program) {
+    return L"Usage: " + program + L" watch [OPTIONS] --out-dir DIR FOLDER\n";
+}
+
+std::wstring SettleHelp(int standard) {
+    return L"Take a file once its size and time of change stood still this many seconds "
+           L"(default " +
+           std::to_wstring(standard) + L"); one renamed into FOLDER is taken at once";
+}
+
+std::wstring BadSettle(const std::wstring& given) {
+    return L"watch: --settle takes a whole number of seconds from 0 to 3600, not \"" + given +
+           L"\".";
+}
+
+std::wstring CannotWatch(const std::wstring& folder, const std::wstring& reason) {
+    return L"watch: " + folder + L" cannot be watched (" + reason + L").";
+}
+
+std::wstring DoneDirNotThere(const std::wstring& folder, const std::wstring& reason) {
+    return L"watch: --done-dir " + folder + L" is no folder to move sources into (" + reason +
+           L").";
+}
+
+std::wstring DoneDirOtherFileSystem(const std::wstring& doneDir, const std::wstring& folder) {
+    return L"watch: --done-dir " + doneDir + L" is not on the file system of " + folder +
+           L": a converted source could not be moved there in one step.";
+}
+
+std::wstring DoneDirInside(const std::wstring& doneDir, const std::wstring& folder) {
+    return L"watch: --done-dir " + doneDir + L" is " + folder +
+           L" or a folder inside it: give a folder outside the one watched.";
+}
+
+std::wstring Watching(const std::wstring& folder, const std::wstring& out) {
+    return L"Watching " + folder + L": each video that arrives is converted into " + out +
+           L". Ctrl-C stops.";
+}
+
+std::wstring PassedOver(const std::wstring& name, const std::wstring& why) {
+    return L"Passed over: " + name + L" (" + why + L")";
+}
+
+std::wstring WatchedFolderGone(const std::wstring& folder) {
+    return folder + L" is gone; waiting for it to come back.";
+}
+
+std::wstring WatchedFolderBack(const std::wstring& folder) {
+    return folder + L" is back; watching it again.";
+}
+
+std::wstring CannotReadWatchedFolder(const std::wstring& folder, const std::wstring& reason) {
+    return L"Cannot read " + folder + L" (" + reason + L"); trying again.";
+}
+
+std::wstring MovedToDoneDir(const std::wstring& source, const std::wstring& moved) {
+    return L"Moved " + source + L" to " + moved;
+}
+
+std::wstring DoneNameTaken(const std::wstring& source, const std::wstring& taken) {
+    return source + L" stays where it is: " + taken + L" is another file, which is kept.";
+}
+
+std::wstring CannotMoveToDoneDir(const std::wstring& source, const std::wstring& reason) {
+    return source + L" stays where it is: it cannot be moved (" + reason + L").";
+}
+
+std::wstring DestinationInHand(const std::wstring& source, const std::wstring& other,
+                               const std::wstring& destination) {
+    return source + L" is not converted: " + other + L" becomes " + destination +
+           L" already. It is tried again when it changes.";
+}
+
+std::wstring WatchEnded(std::size_t converted, std::size_t total) {
+    if (total == 0) return L"Watch ended: no file arrived to convert.";
+    return L"Watch ended: " + std::to_wstring(converted) + L" of " + Files(total) +
+           L" converted since the start.";
+}
 
 std::wstring RateHelp(const std::vector<int>& offered, int standard) {
     return L"Bit rate in kbit/s: " + Alternatives(offered) + L" (default " +
@@ -411,7 +491,11 @@ std::wstring HelpFooter(const std::wstring& program, bool opensWindow) {
         L"  " +
         n +
         L" convert -n -q *.mp4 out/\n"
-        L"      the same, saying nothing but errors\n";
+        L"      the same, saying nothing but errors\n"
+        L"  " +
+        n +
+        L" watch --out-dir out incoming\n"
+        L"      convert each video that arrives in incoming, until Ctrl-C\n";
     if (opensWindow) {
         footer += L"  " + n +
                   L" FILE\n"

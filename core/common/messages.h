@@ -146,6 +146,48 @@ std::wstring MadeOutDir(const std::wstring& folder);
 std::wstring OutDirIsAFile(const std::wstring& folder);
 std::wstring CannotMakeOutDir(const std::wstring& folder, const std::wstring& reason);
 std::wstring OutDirNotSafe(const std::wstring& folder, const RenameRisk& why);
+// `watch`: its help and usage errors. The options it shares with `convert` are said alike.
+inline constexpr const wchar_t* kWatchHelp =
+    L"Convert each video that arrives in FOLDER into NAME.ts in the folder DIR, as it arrives";
+std::wstring WatchUsage(const std::wstring& program);
+inline constexpr const wchar_t* kWatchOutDirHelp =
+    L"Put each NAME.ts into the folder DIR, made if it is missing (required)";
+inline constexpr const wchar_t* kSettleValue = L"SECONDS";
+std::wstring SettleHelp(int standard);
+inline constexpr const wchar_t* kDoneDirHelp =
+    L"Move each converted video into the folder DIR, on the same file system as FOLDER and "
+    L"not inside it; a name taken there is never replaced";
+inline constexpr const wchar_t* kFolderHelp = L"The folder to watch";
+inline constexpr const wchar_t* kWatchGiveOutDir =
+    L"watch: give --out-dir DIR, the folder for the .ts files.";
+inline constexpr const wchar_t* kWatchGiveFolder = L"watch: give the FOLDER to watch.";
+inline constexpr const wchar_t* kWatchEmptyName = L"watch: a folder was given an empty name.";
+std::wstring BadSettle(const std::wstring& given);
+std::wstring CannotWatch(const std::wstring& folder, const std::wstring& reason);
+std::wstring DoneDirNotThere(const std::wstring& folder, const std::wstring& reason);
+inline constexpr const wchar_t* kNotAFolder = L"it is not a folder";
+std::wstring DoneDirOtherFileSystem(const std::wstring& doneDir, const std::wstring& folder);
+std::wstring DoneDirInside(const std::wstring& doneDir, const std::wstring& folder);
+// `watch` as it runs: its start, a name left alone and why, the folder gone and back, a
+// converted source moved to --done-dir or left where it is, and its end.
+std::wstring Watching(const std::wstring& folder, const std::wstring& out);
+std::wstring PassedOver(const std::wstring& name, const std::wstring& why);
+inline constexpr const wchar_t* kPassedHidden = L"a hidden name";
+inline constexpr const wchar_t* kPassedUnfinished =
+    L"the name of a download or a copy still under way";
+inline constexpr const wchar_t* kPassedTemporary = L"the name of a temporary file";
+inline constexpr const wchar_t* kPassedOfficeLock = L"the lock of an open document";
+inline constexpr const wchar_t* kPassedNotVideo = L"not a video file";
+std::wstring WatchedFolderGone(const std::wstring& folder);
+std::wstring WatchedFolderBack(const std::wstring& folder);
+std::wstring CannotReadWatchedFolder(const std::wstring& folder, const std::wstring& reason);
+std::wstring MovedToDoneDir(const std::wstring& source, const std::wstring& moved);
+std::wstring DoneNameTaken(const std::wstring& source, const std::wstring& taken);
+std::wstring CannotMoveToDoneDir(const std::wstring& source, const std::wstring& reason);
+// Two videos of one base name: the second's .ts would be the first's, which is converting.
+std::wstring DestinationInHand(const std::wstring& source, const std::wstring& other,
+                               const std::wstring& destination);
+std::wstring WatchEnded(std::size_t converted, std::size_t total);
 // Standard output could not take every line.
 std::wstring WriteError(const std::wstring& program, const std::wstring& error);
 // Without a display the window cannot open; the command line still can convert.

@@ -63,8 +63,12 @@ struct Tally {
     std::vector<std::pair<Job, RunOutcome>> failures;
     std::vector<Job> notStarted;
     bool interrupted = false;
+    // Failures counted but no longer named: a watch keeps the last ones only.
+    std::size_t failuresUnnamed = 0;
 
-    std::size_t Converted() const { return total - failures.size() - notStarted.size(); }
+    std::size_t Converted() const {
+        return total - failures.size() - failuresUnnamed - notStarted.size();
+    }
 };
 
 Tally TallyOf(const std::vector<JobRecord>& records);

@@ -7,7 +7,9 @@
 // tally and the summary. It is safe to share between threads, each with an engine.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -54,8 +56,21 @@ public:
     void Decide(ExistingPolicy policy, const std::vector<std::wstring>& existing, bool ask);
 
     // The next file to run. Files passed over on the way (skipped, source gone) are
-    // recorded and handed to `passed` first. None once every file has had its turn.
+    // recorded and handed to `passed` first. None once every file has had its turn; while
+    // the runner is kept open, it waits for a file to be added, or for Close.
     std::optional<Turn> Next(const std::function<void(const JobRecord&)>& passed = {});
+
+    // A runner fed while it runs (a watched folder): Next waits for more files until Close,
+    // and the files that have had their turn are let go, their outcomes kept in the tally
+    // (the last `failuresKept` failures by name), so that its memory stays the same over
+    // any number of files.
+    void KeepOpen(std::size_t failuresKept);
+    // Appends files to run after those there; nothing added, and the two files, when one
+    // would give the destination of a file waiting or running, or of another added.
+    std::optional<SameDestination> Add(std::vector<Job> jobs);
+    // No more files will be added: Next returns none once those there have had their turn,
+    // and every Next that waits wakes.
+    void Close();
     // How the file of a turn ended.
     void Finished(std::size_t index, const RunOutcome& outcome);
     // The user kept the existing destination when the engine asked.
@@ -73,10 +88,19 @@ private:
     FileSystem& m_files;
     HostStyle m_style;
     mutable std::mutex m_mutex;
-    std::vector<JobRecord> m_records;
+    void LetGoDone();
+
+    // The files from the `m_first`th on; those before were let go into `m_letGo`.
+    std::deque<JobRecord> m_records;
     // Which sources were there when the files were loaded.
-    std::vector<bool> m_present;
+    std::deque<bool> m_present;
+    std::size_t m_first = 0;
     std::size_t m_next = 0;
+    bool m_open = false;
+    bool m_letsGo = false;
+    std::size_t m_failuresKept = 0;
+    Tally m_letGo;
+    std::condition_variable m_added;
     // The destinations that held a finished file when the policy was decided.
     std::set<std::wstring> m_existing;
     ExistingPolicy m_policy = ExistingPolicy::Replace;

@@ -29,10 +29,6 @@ struct BatchOptions {
     bool quiet = false;
 };
 
-// Each converter of the command line keeps its script and log in a directory of its own,
-// named with this prefix under the user's temporary directory.
-inline constexpr const wchar_t* kPrivateDirPrefix = L"vexlo-";
-
 // Converts every file the runner holds, up to `options.jobs` at once. Exit status 0 when
 // every file converted, 1 when any failed or was refused, 130 when interrupted.
 int ConvertBatch(Runner& runner, const BatchOptions& options);

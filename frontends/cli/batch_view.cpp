@@ -103,6 +103,28 @@ public:
         if (!quiet_) PrintSummary(tally);
     }
 
+    void Watching(const std::wstring& folder, const std::wstring& out) override {
+        if (!quiet_)
+            Print(stdout, messages::Watching(DisplayName(folder), DisplayName(out)) + L"\n");
+    }
+
+    void PassedOver(const std::wstring& path, const char*, const std::wstring& words) override {
+        if (!quiet_) Print(stdout, messages::PassedOver(DisplayName(path), words) + L"\n");
+    }
+
+    void Said(const char*, const std::wstring&, const std::wstring& text, bool problem) override {
+        if (problem || !quiet_) Print(problem ? stderr : stdout, text + L"\n");
+    }
+
+    void WatchSummary(const Tally& tally) override {
+        Clear();
+        if (quiet_) return;
+        WriteText(stdout, L"\n" + messages::WatchEnded(tally.Converted(), tally.total) + L"\n");
+        // The lines after the count name each file not converted.
+        const std::vector<std::wstring> lines = SummaryLines(tally, ReasonLine);
+        for (std::size_t i = 1; i < lines.size(); ++i) WriteText(stdout, lines[i] + L"\n");
+    }
+
     void SetVerbose(bool verbose) { verbose_ = verbose; }
     void SetQuiet(bool quiet) { quiet_ = quiet; }
 

@@ -35,6 +35,19 @@ public:
     virtual void Interrupted(std::size_t converters) = 0;
     // At the end, also after Ctrl-C.
     virtual void Summary(const Tally& tally) = 0;
+
+    // A watch: it has started on `folder`, converting into `out`.
+    virtual void Watching(const std::wstring& folder, const std::wstring& out) = 0;
+    // A name in the folder is left alone: `why` names the reason for a program, `words` for
+    // a person.
+    virtual void PassedOver(const std::wstring& path, const char* why,
+                            const std::wstring& words) = 0;
+    // What the watch says of its folder or of a source: `event` names it for a program;
+    // `problem` when something went wrong, which --quiet still shows.
+    virtual void Said(const char* event, const std::wstring& path, const std::wstring& text,
+                      bool problem) = 0;
+    // At the watch's end: what was converted since its start, and what was not.
+    virtual void WatchSummary(const Tally& tally) = 0;
 };
 
 // Lines for a pipe or a log file, each labelled with its source when `labelled`; on a

@@ -16,24 +16,25 @@
 #include "core/common/utf8.h"
 #include "core/common/version.h"
 #include "core/convert/bit_rates.h"
+#include "frontends/cli/arguments.h"
 #include "frontends/cli/batch.h"
 #include "frontends/cli/mistyped.h"
 #include "frontends/cli/operands.h"
+#include "frontends/cli/watch_command.h"
 #include "platform/native.h"
 #include "platform/startup.h"
 #include "platform/terminal.h"
 
 namespace vexlo {
-namespace {
 
-// A path as given: Windows takes a slash for a separator as well as a backslash, and the
-// dialog's logic knows only the backslash, so each slash becomes one there.
 std::wstring PathArgument(const std::string& bytes) {
     std::wstring path = ArgumentText(bytes);
     const wchar_t separator = NativeHostStyle().separator;
     if (separator != L'/') std::replace(path.begin(), path.end(), L'/', separator);
     return path;
 }
+
+namespace {
 
 // Windows takes a slash for a separator too.
 std::wstring Separators() {
@@ -58,6 +59,54 @@ bool RefuseCollisions(Runner& runner, std::vector<Job> jobs) {
     return refused.has_value();
 }
 
+// An --out-dir that is not made still may not name a file: that is a mistake in the command.
+int RefuseOutDirFile(const std::wstring& folder) {
+    if (const auto there = NativeFiles().Stat(folder); there && there->regular) {
+        WriteLine(stderr, messages::OutDirIsAFile(folder));
+        return kExitUsage;
+    }
+    return kExitConverted;
+}
+
+// As coreutils do: the lines a caller relies on did not all arrive, which the status of a
+// run that went well would hide.
+int WithOutputChecked(int status, const std::wstring& program) {
+    if (const std::wstring error = StandardOutputError(); !error.empty()) {
+        WriteLine(stderr, messages::WriteError(program, error));
+        if (status == kExitConverted) status = kExitFailed;
+    }
+    return status;
+}
+
+// The index of the first "--" after the command, or argc: the arguments before it are
+// parsed as options and operands, those after it as operands only.
+int EndOfOptions(int argc, char** argv) {
+    for (int i = 2; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--") return i;
+    }
+    return argc;
+}
+
+// CLI11's usage line names a SUBCOMMAND and the operands' type; this one names the forms
+// the help explains.
+class UsageFormatter : public CLI::Formatter {
+public:
+    UsageFormatter(std::string program, std::string convert, std::string watch)
+        : program_(std::move(program)), convert_(std::move(convert)), watch_(std::move(watch)) {}
+
+    std::string make_usage(const CLI::App* app, std::string) const override {
+        if (app->get_parent() == nullptr) return program_;
+        return app->get_name() == "watch" ? watch_ : convert_;
+    }
+
+private:
+    std::string program_;
+    std::string convert_;
+    std::string watch_;
+};
+
+}  // namespace
+
 // --out-dir names a directory to fill: a missing one is made, with its parents, and the
 // user told unless --quiet; a file there is a mistake in the command.
 int MakeOutDir(const std::wstring& folder, bool quiet) {
@@ -81,40 +130,6 @@ int MakeOutDir(const std::wstring& folder, bool quiet) {
     return kExitConverted;
 }
 
-// An --out-dir that is not made still may not name a file: that is a mistake in the command.
-int RefuseOutDirFile(const std::wstring& folder) {
-    if (const auto there = NativeFiles().Stat(folder); there && there->regular) {
-        WriteLine(stderr, messages::OutDirIsAFile(folder));
-        return kExitUsage;
-    }
-    return kExitConverted;
-}
-
-// The index of the first "--" after the command, or argc: the arguments before it are
-// parsed as options and operands, those after it as operands only.
-int EndOfOptions(int argc, char** argv) {
-    for (int i = 2; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "--") return i;
-    }
-    return argc;
-}
-
-// CLI11's usage line names a SUBCOMMAND and the operands' type; this one names the forms
-// the help explains.
-class UsageFormatter : public CLI::Formatter {
-public:
-    UsageFormatter(std::string program, std::string convert)
-        : program_(std::move(program)), convert_(std::move(convert)) {}
-
-    std::string make_usage(const CLI::App* app, std::string) const override {
-        return app->get_parent() != nullptr ? convert_ : program_;
-    }
-
-private:
-    std::string program_;
-    std::string convert_;
-};
-
 // A rate in decimal digits alone, and one of those offered.
 std::optional<int> RateArgument(const std::string& text, const std::vector<int>& offered) {
     if (text.empty() || text.size() > 6 ||
@@ -126,12 +141,10 @@ std::optional<int> RateArgument(const std::string& text, const std::vector<int>&
     return kbps;
 }
 
-}  // namespace
-
 bool WantsCommandLine(int argc, char** argv) {
     if (argc <= 1) return false;
     const std::string first = argv[1];
-    if (first == "convert" || first.starts_with('-')) return true;
+    if (first == "convert" || first == "watch" || first.starts_with('-')) return true;
     // Files to open (what "Open with" passes for a selection): the window, with several
     // queued. A mistyped subcommand, or a name of no file, is a usage error.
     for (int i = 1; i < argc; ++i) {
@@ -148,7 +161,8 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
     // Before the subcommand, which takes the formatter as it is made.
     app.formatter(
         std::make_shared<UsageFormatter>(Utf8Text(messages::Usage(program, opensWindow, false)),
-                                         Utf8Text(messages::Usage(program, opensWindow, true))));
+                                         Utf8Text(messages::Usage(program, opensWindow, true)),
+                                         Utf8Text(messages::WatchUsage(program))));
     app.set_version_flag("--version", std::string(name) + " " + kVersion);
     app.require_subcommand(1);
     // Besides the options CLI11 lists: what a person tries first, and what a script checks.
@@ -192,17 +206,23 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
     convert->add_flag("-n,--skip-existing", skipExisting, Utf8Text(messages::kSkipExistingHelp));
     // Checked below with the operands after "--".
     convert->add_option("SOURCE", files, Utf8Text(messages::kFilesHelp))->type_name("");
+    WatchArguments watching;
+    auto* watch = AddWatchCommand(app, watching, offered, kDefaultJobs, kMostJobs);
 
     // "--" ends the options wherever it stands, as in other tools: what follows is an
     // operand, also a name that starts with "-".
     const int endOfOptions = EndOfOptions(argc, argv);
-    const int convertAt = static_cast<int>(
+    const int commandAt = static_cast<int>(
         std::find_if(argv + 1, argv + endOfOptions,
-                     [](const char* a) { return std::string_view(a) == "convert"; }) -
+                     [](const char* a) {
+                         return std::string_view(a) == "convert" || std::string_view(a) == "watch";
+                     }) -
         argv);
-    if (RefuseUnknownOption(app, 1, convertAt, argv, program) ||
-        (convertAt < endOfOptions &&
-         RefuseUnknownOption(*convert, convertAt + 1, endOfOptions, argv, L"convert"))) {
+    const bool toWatch = commandAt < endOfOptions && std::string_view(argv[commandAt]) == "watch";
+    if (RefuseUnknownOption(app, 1, commandAt, argv, program) ||
+        (commandAt < endOfOptions &&
+         RefuseUnknownOption(toWatch ? *watch : *convert, commandAt + 1, endOfOptions, argv,
+                             toWatch ? L"watch" : L"convert"))) {
         return kExitUsage;
     }
     std::vector<std::string> afterOptions(argv + std::min(endOfOptions + 1, argc), argv + argc);
@@ -217,6 +237,10 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
         return kExitUsage;
     }
 
+    if (watch->parsed()) {
+        watching.folders.insert(watching.folders.end(), afterOptions.begin(), afterOptions.end());
+        return WithOutputChecked(RunWatchCommand(*watch, watching, offered), program);
+    }
     files.insert(files.end(), afterOptions.begin(), afterOptions.end());
     const auto usageError = [](const std::wstring& said) {
         WriteLine(stderr, said);
@@ -290,14 +314,8 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
     }
     const int selection = SelectionForRate(*rate).value_or(0);
     // One file at a time is a batch of one converter.
-    int status = ConvertBatch(runner, {selection, verbose, jobCount, json, skipExisting, quiet});
-    // As coreutils do: the lines a caller relies on did not all arrive, which the status
-    // of a run that went well would hide.
-    if (const std::wstring error = StandardOutputError(); !error.empty()) {
-        WriteLine(stderr, messages::WriteError(program, error));
-        if (status == kExitConverted) status = kExitFailed;
-    }
-    return status;
+    return WithOutputChecked(
+        ConvertBatch(runner, {selection, verbose, jobCount, json, skipExisting, quiet}), program);
 }
 
 }  // namespace vexlo

@@ -80,6 +80,36 @@ public:
         Write(SummaryEvent(tally.total, tally.Converted(), tally.interrupted, tally.skipped));
     }
 
+    void Watching(const std::wstring& folder, const std::wstring& out) override {
+        json event = {{"event", "watching"}};
+        AddName(event, "folder", folder);
+        AddName(event, "out_dir", out);
+        Write(Line(event));
+    }
+
+    void PassedOver(const std::wstring& path, const char* why, const std::wstring& words) override {
+        json event = {{"event", "passed-over"}};
+        AddName(event, "source", path);
+        event.update({{"reason", why}, {"message", Message(words)}});
+        Write(Line(event));
+    }
+
+    void Said(const char* name, const std::wstring& path, const std::wstring& text, bool) override {
+        json event = {{"event", name}};
+        AddName(event, "path", path);
+        event["message"] = Message(text);
+        Write(Line(event));
+    }
+
+    void WatchSummary(const Tally& tally) override {
+        json event = {{"event", "summary"},
+                      {"files", tally.total},
+                      {"converted", tally.Converted()},
+                      {"interrupted", tally.interrupted},
+                      {"watch", true}};
+        Write(Line(event));
+    }
+
 private:
     static void Write(const std::string& line) { WriteBytes(stdout, line); }
 };

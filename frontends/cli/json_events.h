@@ -13,6 +13,13 @@
 // and the summary counts it in "skipped", not in "files". After Ctrl-C each file never
 // started gives {"event":"not-started",...} before the summary.
 //
+// `watch` adds, at its start and for each name it leaves alone,
+//   {"event":"watching","folder":"in","out_dir":"out"}
+//   {"event":"passed-over","source":"in/a.part","reason":"unfinished","message":"..."}
+// ("reason": "hidden", "unfinished", "temporary", "office-lock" or "not-video"), what it says
+// of its folder or a source ("folder-gone", "folder-back", "folder-unreadable", "moved",
+// "not-moved", with "path" and "message"), and a summary with "watch": true.
+//
 // A failure's "finished" also has "exit_status" (or "signal") and "converter_messages",
 // ffmpeg's last lines. Names and messages are escaped to plain ASCII.
 #pragma once

@@ -88,7 +88,7 @@ std::size_t EditsBetween(const std::string& typed, const std::string& word) {
 bool RefuseUnknownCommand(int argc, char** argv, const char* name) {
     if (argc <= 1) return false;
     const std::string first = argv[1];
-    if (first == "convert" || first.starts_with('-')) return false;
+    if (first == "convert" || first == "watch" || first.starts_with('-')) return false;
     WriteLine(messages::UnknownCommand(ArgumentText(name), ArgumentText(first),
                                        EditsBetween(first, "convert") <= 2));
     WriteLine(messages::kRunWithHelp);

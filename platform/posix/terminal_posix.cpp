@@ -84,6 +84,8 @@ bool Interrupted() { return g_interrupted != 0; }
 
 int InterruptDescriptor() { return g_wake[0]; }
 
+void* InterruptEvent() { return nullptr; }
+
 void InterruptHandled() {}
 
 bool EnableCursorMoves(std::FILE* stream) {

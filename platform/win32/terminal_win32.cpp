@@ -12,6 +12,7 @@ namespace {
 
 std::atomic<bool> g_interrupted{false};
 HANDLE g_handled = nullptr;  // set once the program has stopped its work
+HANDLE g_woken = nullptr;    // set at the first request, for a wait to wake on
 std::mutex g_outputMutex;
 DWORD g_outputError = 0;
 
@@ -30,6 +31,7 @@ bool IsConsole(HANDLE handle) {
 // session ends the process as soon as this returns, so it waits for the clean-up first.
 BOOL WINAPI OnConsoleEvent(DWORD event) {
     g_interrupted = true;
+    if (g_woken) SetEvent(g_woken);
     if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
         if (g_handled) WaitForSingleObject(g_handled, 4500);
     }
@@ -79,12 +81,15 @@ std::string ArgumentBytes(std::wstring_view argument) { return win32::ToWtf8(arg
 
 void CatchInterrupts() {
     if (!g_handled) g_handled = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!g_woken) g_woken = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
 bool Interrupted() { return g_interrupted; }
 
 int InterruptDescriptor() { return -1; }
+
+void* InterruptEvent() { return g_woken; }
 
 void InterruptHandled() {
     if (g_handled) SetEvent(g_handled);

@@ -39,6 +39,12 @@ foreach(port platform/posix platform/win32)
   expect_one_include(${port}/port.cpp core/convert/converter_script.h
     "${port} may not include core/convert")
 endforeach()
+# The watch folder's rules know files and the clock, not the runner nor a system's calls.
+expect_one_include(core/watch/rules.cpp core/queue/runner.h
+  "core/watch/rules.cpp: core/watch may not include core/queue")
+file(REMOVE_RECURSE "${WORK}")
+file(WRITE "${WORK}/core/watch/rules.cpp" "#include <sys/inotify.h>\n")
+expect_layout("${WORK}" "core/watch may not include <sys/inotify.h>")
 # The logic the ports share, beside the port headers, includes port headers only.
 expect_one_include(platform/shared.cpp core/common/utf8.h
   "platform/shared.cpp: platform may not include core/common")

@@ -33,7 +33,8 @@ contents=$(dpkg-deb -c "$deb")
 for file in ./usr/bin/vexlo "./usr/$window_library" ./usr/share/applications/vexlo.desktop \
     ./usr/share/icons/hicolor/scalable/apps/vexlo.svg \
     ./usr/share/icons/hicolor/48x48/apps/vexlo.png ./usr/share/man/man1/vexlo.1.gz \
-    ./usr/share/bash-completion/completions/vexlo ./usr/share/doc/vexlo/copyright \
+    ./usr/share/bash-completion/completions/vexlo ./usr/lib/systemd/user/vexlo-watch@.service \
+    ./usr/share/doc/vexlo/copyright \
     ./usr/share/doc/vexlo/README.md ./usr/share/doc/vexlo/docs/command-line.md; do
     grep -q " $file\$" <<<"$contents" || { echo "missing from the package: $file" >&2; exit 1; }
 done

@@ -2,7 +2,7 @@
 # The bash completion, sourced into a plain bash (no bash-completion package) and asked as
 # readline asks it, in a folder of known files: the command, the options, the rates, the
 # files, and video files only for the window; and the options (long and short) and rates
-# it offers are those PROGRAM's `convert --help` lists.
+# it offers are those PROGRAM's `convert --help` and `watch --help` list.
 # Usage: bash_completion_test.sh COMPLETION_FILE PROGRAM
 set -euo pipefail
 completion=$(realpath "$1")
@@ -62,27 +62,36 @@ vexlo convert clips/	clips/B.MKV clips/a.mp4 clips/notes.txt clips/with space.av
 vexlo convert -- -o	-odd.mp4
 vexlo clips/	clips/B.MKV clips/a.mp4 clips/with space.avi
 vexlo clips/a.mp4 clips/n	
-vexlo 	-odd.mp4 clips convert out
+vexlo 	-odd.mp4 clips convert out watch
+vexlo wa	watch
+vexlo watch --d	--done-dir
+vexlo watch --json --j	--jobs
+vexlo watch --settle 	
+vexlo watch --rate 	2500 4000
+vexlo watch --out-dir 	clips out
+vexlo watch --out-dir out 	clips out
 CASES
 
-# The program's own word: its options ("-o,--output DEST"), and the rates --rate takes
-# ("--rate KBPS   Bit rate in kbit/s: 2500 or 4000 (default 2500)").
-help=$("$program" convert --help)
-spellings=$(awk '/^Options:/ { on = 1; next } /^[^ ]/ { on = 0 } on { print $1 }' <<<"$help" |
-    tr ',' '\n')
-listed=$(grep -- '^--' <<<"$spellings" | LC_ALL=C sort | paste -sd' ' || true)
-short=$(grep -x -- '-[[:alpha:]]' <<<"$spellings" | LC_ALL=C sort | paste -sd' ' || true)
-rates=$(awk '$1 == "--rate"' <<<"$help" | sed 's/(default.*//' | grep -oE '\b[0-9]+\b' |
-    sort -nu | paste -sd' ' || true)
-if [ -z "$listed" ] || [ -z "$short" ] || [ -z "$rates" ]; then
-    echo "FAIL: no options, short options or rates in: $help" >&2
-    exit 1
-fi
-got=$(complete_line "vexlo convert --" | paste -sd' ')
-[ "$got" = "$listed" ] || { echo "FAIL: offered \"$got\", the program has \"$listed\"" >&2; failures=$((failures + 1)); }
-got=$(complete_line "vexlo convert -" | grep -v -- '^--' | paste -sd' ')
-[ "$got" = "$short" ] || { echo "FAIL: offered short \"$got\", the program has \"$short\"" >&2; failures=$((failures + 1)); }
-got=$(complete_line "vexlo convert --rate " | paste -sd' ')
-[ "$got" = "$rates" ] || { echo "FAIL: rates offered \"$got\", the program takes \"$rates\"" >&2; failures=$((failures + 1)); }
+# The program's own word, for each command: its options ("-o,--output DEST"), and the rates
+# --rate takes ("--rate KBPS   Bit rate in kbit/s: 2500 or 4000 (default 2500)").
+for command in convert watch; do
+    help=$("$program" "$command" --help)
+    spellings=$(awk '/^Options:/ { on = 1; next } /^[^ ]/ { on = 0 } on { print $1 }' <<<"$help" |
+        tr ',' '\n')
+    listed=$(grep -- '^--' <<<"$spellings" | LC_ALL=C sort | paste -sd' ' || true)
+    short=$(grep -x -- '-[[:alpha:]]' <<<"$spellings" | LC_ALL=C sort | paste -sd' ' || true)
+    rates=$(awk '$1 == "--rate"' <<<"$help" | sed 's/(default.*//' | grep -oE '\b[0-9]+\b' |
+        sort -nu | paste -sd' ' || true)
+    if [ -z "$listed" ] || [ -z "$short" ] || [ -z "$rates" ]; then
+        echo "FAIL: no options, short options or rates in: $help" >&2
+        exit 1
+    fi
+    got=$(complete_line "vexlo $command --" | paste -sd' ')
+    [ "$got" = "$listed" ] || { echo "FAIL: $command offered \"$got\", the program has \"$listed\"" >&2; failures=$((failures + 1)); }
+    got=$(complete_line "vexlo $command -" | grep -v -- '^--' | paste -sd' ')
+    [ "$got" = "$short" ] || { echo "FAIL: $command offered short \"$got\", the program has \"$short\"" >&2; failures=$((failures + 1)); }
+    got=$(complete_line "vexlo $command --rate " | paste -sd' ')
+    [ "$got" = "$rates" ] || { echo "FAIL: $command rates offered \"$got\", the program takes \"$rates\"" >&2; failures=$((failures + 1)); }
+done
 [ "$failures" -eq 0 ] || exit 1
 echo "ok"
