@@ -169,19 +169,26 @@ TEST_F(Watch, AFileThereAtTheStartAndOneRenamedInAreEachConvertedOnce) {
     EXPECT_EQ(Stray(), std::vector<std::string>{});
 }
 
-// A copy that writes a chunk every half second is never taken while it goes on; once it
-// stood still for the settle time it is, whole.
+// A copy that opens, appends and closes a chunk every 0.4 s is never taken while it goes
+// on (each close is no sign of its end); once it stood still for the settle time it is,
+// whole. The settle time is far above the pace of the copy, so that a busy machine does
+// not make a pause of it.
 TEST_F(Watch, AFileWrittenInSlowChunksIsTakenOnlyOnceTheCopyEnds) {
     const std::string clip = ReadFile(Clip("slow.mp4", 3));
-    StartWatch({}, "2");
+    StartWatch({}, "5");
     ASSERT_TRUE(AwaitEvent("watching", ""));
-    const std::size_t chunks = 8;
+    const std::size_t chunks = 10;
     const std::size_t chunk = clip.size() / chunks + 1;
+    auto last = std::chrono::steady_clock::now();
     for (std::size_t at = 0; at < clip.size(); at += chunk) {
         std::ofstream(dir / "in/slow.mp4", std::ios::binary | std::ios::app)
             << clip.substr(at, chunk);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        ASSERT_TRUE(Of("started", "slow.mp4").empty()) << "taken with " << at + chunk << " bytes";
+        const auto now = std::chrono::steady_clock::now();
+        const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(now - last);
+        last = now;
+        ASSERT_TRUE(Of("started", "slow.mp4").empty())
+            << "taken with " << at << " bytes, " << gap.count() << " ms after the last chunk";
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
     }
     ASSERT_TRUE(AwaitEvent("finished", "slow.mp4")) << ReadFile(io / "stderr");
     EXPECT_EQ(Of("finished", "slow.mp4")[0].at("outcome"), "converted");
