@@ -601,6 +601,33 @@ std::wstring ExistingQuestion(const std::vector<std::wstring>& destinations) {
     return text + L"\nReplace them all, skip the files whose destination exists, or cancel?";
 }
 
+std::wstring NoVideosInFolder(const std::wstring& folder) {
+    return L"\r\nNo video files in " + DisplayName(folder) + L" : nothing queued !";
+}
+
+std::wstring FolderNotRead(const std::wstring& folder, const std::wstring& reason) {
+    return L"Folder not read: " + DisplayName(folder) + L" (" + reason + L")";
+}
+
+std::wstring FolderLinkNotFollowed(const std::wstring& link) {
+    return L"Link to a folder not followed: " + DisplayName(link);
+}
+
+std::wstring FolderLimitReached(std::size_t taken) {
+    return L"There is more in the folder than is looked through at once: only the first " +
+           std::to_wstring(taken) + (taken == 1 ? L" video is" : L" videos are") +
+           L" queued. Drop or choose its sub-folders one by one for the rest.";
+}
+
+std::wstring SubfoldersQuestion(std::size_t here, std::size_t below) {
+    const auto videos = [](std::size_t n) {
+        return std::to_wstring(n) + (n == 1 ? L" video file" : L" video files");
+    };
+    const std::wstring own = here == 0 ? std::wstring(L"The folder holds no video files itself")
+                                       : L"The folder holds " + videos(here);
+    return own + L", its sub-folders " + videos(below) + L". Queue those in the sub-folders too?";
+}
+
 std::wstring QueueSourceText(const std::vector<std::wstring>& names) {
     std::wstring text = std::to_wstring(names.size()) + L" files: ";
     for (std::size_t i = 0; i < names.size(); ++i) {

@@ -1,4 +1,4 @@
-// Start-up, the log pane's append, the file choosers, "Open with" and dropped files.
+// Start-up, the log pane's append, the file choosers, "Open with" and a dropped file.
 #include "core/common/messages.h"
 #include "core/common/text.h"
 #include "core/convert/job_paths.h"
@@ -123,16 +123,6 @@ void CVexloDlg::OpenWith(const std::wstring& source) {
     if (source.empty()) return;
     m_window.SetItemText(IDC_EDIT_SOURCE, source);
     m_window.SetItemText(IDC_EDIT_DEST, TsPathBeside(source, m_services.style));
-}
-
-void CVexloDlg::OpenWith(const std::vector<std::wstring>& sources) {
-    if (sources.size() > 1) return m_queue.Take(sources);
-    if (!sources.empty()) OpenWith(sources.front());
-}
-
-void CVexloDlg::OnDropFiles(int controlId, const std::vector<std::wstring>& paths) {
-    if (paths.size() > 1) return m_queue.Take(paths);
-    if (!paths.empty()) OnDropFile(controlId, paths.front());
 }
 
 void CVexloDlg::OnDropFile(int controlId, const std::wstring& path) {

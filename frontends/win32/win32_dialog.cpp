@@ -150,6 +150,9 @@ void Win32Dialog::OnCommand(int id, int code) {
         case IDC_BROWSE_DEST:
             m_dlg.OnBnClickedBrowseDest();
             break;
+        case IDC_BROWSE_FOLDER:
+            m_dlg.OnBnClickedBrowseFolder();
+            break;
         case IDC_QUEUE_REMOVE:
             m_dlg.OnBnClickedRemoveQueued();
             break;
