@@ -81,11 +81,9 @@ FolderListing ListFolder(const std::wstring& folder, bool throughLink, std::size
         struct stat st {};
         if (::fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) == 0) {
             found.link = S_ISLNK(st.st_mode);
-            if (!found.link) {
-                found.kind = KindOf(st.st_mode);
-            } else if (::fstatat(fd, raw, &st, 0) == 0) {
-                found.kind = KindOf(st.st_mode);
-            }
+            // A link is what it leads to; one that leads nowhere stays Other.
+            const bool known = !found.link || ::fstatat(fd, raw, &st, 0) == 0;
+            if (known) found.kind = KindOf(st.st_mode);
         }
         listing.entries.push_back(std::move(found));
         errno = 0;
