@@ -146,6 +146,20 @@ TEST_F(QtFolder, AFolderWithoutVideosSaysSoAndQueuesNothing) {
         << Said().toStdString();
 }
 
+// A link to a folder inside the dropped one is not followed: its videos are neither asked
+// about nor taken, and the pane names it.
+TEST_F(QtFolder, ALinkToAFolderIsNotFollowedAndIsSaid) {
+    std::filesystem::create_directories(dir / "linked");
+    test::WriteFile(dir / "linked/clip.mp4", "video");
+    std::filesystem::create_directory_symlink(dir / "spots", dir / "linked/spots");
+    WithQuestion question([](QMessageBox& b) { b.reject(); });
+    ASSERT_TRUE(DropNames(&dialog, {Q(dir.Wide("linked"))}));
+    EXPECT_EQ(question.asked, QString());
+    EXPECT_EQ(SourceText(), Q(dir.Wide("linked/clip.mp4")));
+    EXPECT_TRUE(Said().contains(Q(messages::FolderLinkNotFollowed(dir.Wide("linked/spots")))))
+        << Said().toStdString();
+}
+
 // Onto the destination box, a folder is where each NAME.ts goes: the queue's folder, or
 // the folder of the one source's NAME.ts.
 TEST_F(QtFolder, AFolderDroppedOnTheDestinationBoxIsTheDestinationFolder) {
