@@ -460,6 +460,19 @@ std::wstring FolderNotNamedHolds(const std::wstring& folder, wchar_t separator,
            L"; to convert only the rest, -n. Nothing converted.";
 }
 
+std::wstring BesideHolds(const std::vector<std::wstring>& existing) {
+    const std::size_t more = existing.size() - 1;
+    if (more == 0) {
+        return L"convert: " + DisplayName(existing.front()) +
+               L" is there already: to replace it, name it with -o (-o " +
+               DisplayName(existing.front()) + L"); to keep it, -n. Nothing converted.";
+    }
+    return L"convert: " + DisplayName(existing.front()) +
+           (more == 1 ? L" and 1 more are" : L" and " + std::to_wstring(more) + L" more are") +
+           L" there already: to replace them, name each with -o, or their folder with "
+           L"--out-dir; to convert only the rest, -n. Nothing converted.";
+}
+
 std::wstring QuietWith(const std::wstring& option) {
     return L"convert: --quiet and " + option + L" do not go together: --quiet shows errors only.";
 }

@@ -131,6 +131,8 @@ std::wstring SecondNameThere(const std::wstring& source, const std::wstring& nam
 // The last name is a folder only by being there, and holds finished files of these names.
 std::wstring FolderNotNamedHolds(const std::wstring& folder, wchar_t separator,
                                  const std::vector<std::wstring>& existing);
+// NAME.ts beside the sources, which no one named, holds finished files of these names.
+std::wstring BesideHolds(const std::vector<std::wstring>& existing);
 // --quiet with an option that shows more than errors (--json, --verbose).
 std::wstring QuietWith(const std::wstring& option);
 inline constexpr const wchar_t* kEmptyOutDir =
