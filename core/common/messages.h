@@ -142,7 +142,8 @@ std::wstring EmptyOperand(bool destination);
 // --rate given something that is not one of the rates offered.
 std::wstring BadRate(const std::wstring& given, const std::vector<int>& offered);
 // --jobs: fewer converters at once than asked, as the system would start no more threads.
-std::wstring FewerConverters(std::size_t started, std::size_t asked, const std::wstring& reason);
+std::wstring FewerConverters(std::size_t started, std::size_t asked, const std::wstring& reason,
+                             SystemLimit limit = SystemLimit::None);
 // --out-dir: a missing folder made, a file in its place, a folder that cannot be made.
 std::wstring MadeOutDir(const std::wstring& folder);
 std::wstring OutDirIsAFile(const std::wstring& folder);

@@ -494,6 +494,14 @@ TEST_P(SystemLimits, EndWithAMessageAndLeaveNothing) {
             << ran.out << ran.err;
         // A shell that could not start ffmpeg says so; the stand-in itself never fails.
         EXPECT_EQ(ran.err.find("ffmpeg ended with status"), std::string::npos) << ran.err;
+        // The process limit, which the system's words only hint at, is named, with what
+        // raises it ("Too many open files" says its own).
+        std::istringstream lines(ran.out + ran.err);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("Resource temporarily unavailable") != std::string::npos) {
+                EXPECT_NE(line.find("(ulimit -u)"), std::string::npos) << line;
+            }
+        }
         EXPECT_EQ(NamesIn(tmp.path()), std::vector<std::string>{}) << ran.err;
         std::size_t converted = 0;
         for (const std::string& name : NamesIn(dir / "out")) {
