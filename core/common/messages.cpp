@@ -591,6 +591,11 @@ std::wstring SizeText(std::uintmax_t bytes) {
     return std::to_wstring(tenths / 10) + L"." + std::to_wstring(tenths % 10) + kUnits[index];
 }
 
+std::wstring FolderNotShown(const std::wstring& folder) {
+    return L"The folder " + DisplayName(folder) +
+           L" could not be shown: no file manager answered. Open it from your file manager.";
+}
+
 std::wstring SavedAs(const std::wstring& path, std::uintmax_t bytes) {
     return L"Saved as " + DisplayName(path) + L" (" + SizeText(bytes) + L")";
 }

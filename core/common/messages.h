@@ -59,6 +59,8 @@ inline constexpr const wchar_t* kQueueRemoveCaption = L"Remove";
 // After "Conversion OK": the destination's full path and its size ("12.3 MB").
 std::wstring SavedAs(const std::wstring& path, std::uintmax_t bytes);
 std::wstring SizeText(std::uintmax_t bytes);
+// The converted file's folder could not be shown: nothing on the desktop opens folders.
+std::wstring FolderNotShown(const std::wstring& folder);
 // What stands in a log pane line's place past its length limit.
 inline constexpr const wchar_t* kLineCut = L" [... rest of the line not shown]";
 

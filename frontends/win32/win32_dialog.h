@@ -50,8 +50,8 @@ using DesktopNotification =
 void NotifyFromTray(HWND window, const std::wstring& summary, const std::wstring& body);
 void RemoveTrayIcon(HWND window);
 // Shows the folder of the file `path` in Explorer with the file selected.
-using FolderShower = std::function<void(const std::wstring& path)>;
-void SelectInExplorer(const std::wstring& path);
+using FolderShower = std::function<bool(const std::wstring& path)>;
+bool SelectInExplorer(const std::wstring& path);
 
 class Win32Dialog : public DialogWindow {
 public:

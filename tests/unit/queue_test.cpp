@@ -688,6 +688,11 @@ TEST(BatchModel, TheSpokenOutcomeSaysWhy) {
     EXPECT_EQ(SpokenRunOutcome(killed, L"b.mp4"),
               L"b.mp4: Error during conversion\nffmpeg was stopped by signal 9 !");
     EXPECT_EQ(SpokenRunOutcome(RunOutcome::Converted(), L""), L"Conversion OK");
+    // Where a converted file went is heard with its outcome; a failure has no such line.
+    EXPECT_EQ(SpokenRunOutcome(RunOutcome::Converted(), L"b.mp4", L"Saved as /v/b.ts (1 MB)"),
+              L"b.mp4: Conversion OK\nSaved as /v/b.ts (1 MB)");
+    EXPECT_EQ(SpokenRunOutcome(killed, L"", L"Saved as /v/b.ts (1 MB)"),
+              L"Error during conversion\nffmpeg was stopped by signal 9 !");
 }
 
 }  // namespace
