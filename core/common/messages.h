@@ -61,6 +61,8 @@ inline constexpr const wchar_t* kBrowseFolderCaption = L"Folder...";
 // After "Conversion OK": the destination's full path and its size ("12.3 MB").
 std::wstring SavedAs(const std::wstring& path, std::uintmax_t bytes);
 std::wstring SizeText(std::uintmax_t bytes);
+// The converted file's folder could not be shown: nothing on the desktop opens folders.
+std::wstring FolderNotShown(const std::wstring& folder);
 // What stands in a log pane line's place past its length limit.
 inline constexpr const wchar_t* kLineCut = L" [... rest of the line not shown]";
 
@@ -133,6 +135,8 @@ std::wstring SecondNameThere(const std::wstring& source, const std::wstring& nam
 // The last name is a folder only by being there, and holds finished files of these names.
 std::wstring FolderNotNamedHolds(const std::wstring& folder, wchar_t separator,
                                  const std::vector<std::wstring>& existing);
+// NAME.ts beside the sources, which no one named, holds finished files of these names.
+std::wstring BesideHolds(const std::vector<std::wstring>& existing);
 // --quiet with an option that shows more than errors (--json, --verbose).
 std::wstring QuietWith(const std::wstring& option);
 inline constexpr const wchar_t* kEmptyOutDir =
@@ -142,7 +146,8 @@ std::wstring EmptyOperand(bool destination);
 // --rate given something that is not one of the rates offered.
 std::wstring BadRate(const std::wstring& given, const std::vector<int>& offered);
 // --jobs: fewer converters at once than asked, as the system would start no more threads.
-std::wstring FewerConverters(std::size_t started, std::size_t asked, const std::wstring& reason);
+std::wstring FewerConverters(std::size_t started, std::size_t asked, const std::wstring& reason,
+                             SystemLimit limit = SystemLimit::None);
 // --out-dir: a missing folder made, a file in its place, a folder that cannot be made.
 std::wstring MadeOutDir(const std::wstring& folder);
 std::wstring OutDirIsAFile(const std::wstring& folder);

@@ -70,6 +70,9 @@ public:
     void OnBnClickedBrowseFolder();
     // The folder of the file the last run converted, shown by the desktop.
     void OnBnClickedOpenFolder();
+    // The window could not show the converted file's folder (no file manager, no program
+    // for folders): the pane says so, with the folder to open by hand.
+    void OnFolderNotShown();
     // The file chosen in the list of queued files is taken out of the queue.
     void OnBnClickedRemoveQueued();
     void OnTimer(unsigned id);

@@ -165,6 +165,7 @@ int ConvertBatch(Runner& runner, const BatchOptions& options) {
     const std::shared_future<void> go = viewMade.get_future().share();
     std::vector<std::thread> converters;
     std::wstring refusedWhy;
+    SystemLimit refusedLimit = SystemLimit::None;
     for (std::size_t slot = 1; slot < asked; ++slot) {
         try {
             converters.emplace_back([&runner, &view, go, slot, &options] {
@@ -174,6 +175,9 @@ int ConvertBatch(Runner& runner, const BatchOptions& options) {
             });
         } catch (const std::system_error& refused) {
             refusedWhy = NativeCodec().FromEightBit(refused.code().message());
+            if (refused.code() == std::errc::resource_unavailable_try_again) {
+                refusedLimit = SystemLimit::Processes;
+            }
             break;
         }
     }
@@ -184,7 +188,8 @@ int ConvertBatch(Runner& runner, const BatchOptions& options) {
                                     options.verbose, options.quiet));
     if (slots < asked) {
         view->Show([&](BatchView&) {
-            WriteText(stderr, messages::FewerConverters(slots, asked, refusedWhy) + L"\n");
+            WriteText(stderr,
+                      messages::FewerConverters(slots, asked, refusedWhy, refusedLimit) + L"\n");
         });
     }
     viewMade.set_value();

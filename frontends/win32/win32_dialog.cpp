@@ -122,7 +122,7 @@ BOOL Win32Dialog::OnInitDialog() {
     SendMessageW(Item(IDC_LOG), EM_EXLIMITTEXT, 0, kPaneTextLimit);
     SendMessageW(Item(IDC_PROGRESS), PBM_SETRANGE32, 0, kProgressSteps);
     RecordPlaces();
-    CentreInWorkArea(m_hWnd);
+    FitAndCentreInWorkArea(m_hWnd);
     DragAcceptFiles(m_hWnd, TRUE);
     NameControls();
     m_dlg.OnInitDialog();
