@@ -16,15 +16,39 @@ run: build
 	@bash scripts/run.sh
 
 test: deps
+	@$(MAKE) --no-print-directory -j2 --output-sync=target test-steps
+
+# The steps of `make test`. The compiles and clang-tidy keep both cores busy and run one
+# after the other; each preset's tests spend much of their time waiting on processes,
+# files and wine, so they run beside the next compile (or clang-tidy), one preset's tests
+# at a time. Each step's output is shown whole when it ends. `make test-steps` alone
+# skips the installs.
+.PHONY: test-steps test-default-build test-asan-build test-windows-build test-style \
+	test-default-run test-asan-run test-windows-run
+test-steps: test-default-run test-asan-run test-windows-run test-style
+
+test-default-build:
 	cmake --preset default
-	cmake --build --preset default
-	bash scripts/check-style.sh
-	ctest --preset default
+	MAKEFLAGS= cmake --build --preset default
+
+test-asan-build: test-default-build
 	cmake --preset asan
-	cmake --build --preset asan
-	ctest --preset asan
+	MAKEFLAGS= cmake --build --preset asan
+
+test-windows-build: test-asan-build
 	cmake --preset windows
-	cmake --build --preset windows
+	MAKEFLAGS= cmake --build --preset windows
+
+test-style: test-windows-build
+	bash scripts/check-style.sh
+
+test-default-run: test-default-build
+	ctest --preset default
+
+test-asan-run: test-asan-build test-default-run
+	ctest --preset asan
+
+test-windows-run: test-windows-build test-asan-run
 	ctest --preset windows
 
 # The SSH and Slurm recipes of docs/engines.md on throwaway daemons on 127.0.0.1 (needs root).

@@ -21,13 +21,15 @@ ConverterLocation LocateConverterWith(const ConverterFacts& facts, const std::ws
         local.push_back(programFolder);
     }
     where.searched = local;
-    // Another user may have put a program in these folders or may change one there: it is
-    // passed over, and the first one passed over is said.
+    // Another user may have put a program in a folder of the search or may change one there:
+    // it is passed over, and the first one passed over is said. The PATH too: a folder on it
+    // that others may write (a shared bin folder, one left open by mistake) would otherwise
+    // run their program in the user's name, with the user's files.
     // The script runs the program by its name: a name that another user may make lead to
     // another file after this check would run theirs.
-    for (const std::wstring& folder : local) {
+    const auto trusted = [&](const std::wstring& folder) {
         const std::wstring candidate = facts.FileIn(folder);
-        if (!facts.Runnable(candidate)) continue;
+        if (!facts.Runnable(candidate)) return false;
         ConverterSkip why = WhyNotTrusted(facts.Writers(candidate));
         RenameRisk way;
         if (why == ConverterSkip::None && (way = facts.WhyOthersMayRedirect(candidate))) {
@@ -35,23 +37,22 @@ ConverterLocation LocateConverterWith(const ConverterFacts& facts, const std::ws
         }
         if (why == ConverterSkip::None) {
             where.path = candidate;
-            return where;
+            return true;
         }
         if (where.skipped.empty()) {
             where.skipped = candidate;
             where.skippedWhy = why;
             where.skippedVia = way.folder;
         }
+        return false;
+    };
+    for (const std::wstring& folder : local) {
+        if (trusted(folder)) return where;
     }
-    // The PATH is the user's own choice. Only its full entries: an empty or relative one
-    // would mean wherever the program was started, a folder another user may have filled.
+    // Only the PATH's full entries: an empty or relative one would mean wherever the program
+    // was started, a folder another user may have filled.
     for (const std::wstring& folder : facts.PathEntries()) {
-        if (!facts.IsFullPath(folder)) continue;
-        const std::wstring candidate = facts.FileIn(folder);
-        if (facts.Runnable(candidate)) {
-            where.path = candidate;
-            return where;
-        }
+        if (facts.IsFullPath(folder) && trusted(folder)) return where;
     }
     return where;
 }

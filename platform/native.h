@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/files.h"
+#include "platform/folder_list.h"
 #include "platform/host_style.h"
 #include "platform/process.h"
 #include "platform/services.h"
@@ -17,7 +18,7 @@ HostStyle NativeHostStyle();
 
 // All of the above; a test may start the converter its own way.
 inline Services NativeServices(ProcessLauncher& launcher = NativeLauncher()) {
-    return {NativeHostStyle(), NativeCodec(), NativeFiles(), launcher};
+    return {NativeHostStyle(), NativeCodec(), NativeFiles(), launcher, &ListFolder};
 }
 
 }  // namespace vexlo

@@ -14,6 +14,13 @@
 
 namespace vexlo {
 
+// A limit of the system's that a start ran into, for the words to say what to do about it.
+enum class SystemLimit {
+    None,
+    Processes,    // the user's processes (or threads) are as many as allowed
+    Descriptors,  // the program's open files are as many as allowed
+};
+
 struct ConverterExit {
     // Signalled: ffmpeg was killed; ShellSignalled: the shell that runs the converter
     // script was killed, and whatever it had started was stopped with it. Unknown: the
@@ -34,6 +41,7 @@ struct ConverterExit {
     Kind kind = Kind::Exited;
     int code = 0;           // exit status, or the signal number
     std::wstring reason{};  // the system's or the shell's words, for the two NotStarted kinds
+    SystemLimit limit = SystemLimit::None;  // for ShellNotStarted: the limit it ran into
 
     bool Succeeded() const { return kind == Kind::Exited && code == 0; }
     bool NeverStarted() const {
@@ -97,8 +105,9 @@ struct LaunchResult {
     std::unique_ptr<ConverterRun> run;  // null when the launch failed
     std::wstring error;                 // the system's reason
     Refusal refusal = Refusal::None;
-    std::wstring folder{};   // the script's folder, for a refusal of it
-    std::wstring spelled{};  // the variable the folder's name spells ("%OS%")
+    std::wstring folder{};                  // the script's folder, for a refusal of it
+    std::wstring spelled{};                 // the variable the folder's name spells ("%OS%")
+    SystemLimit limit = SystemLimit::None;  // the limit the launch ran into, if any
 };
 
 class ProcessLauncher {

@@ -97,6 +97,27 @@ std::wstring CannotStartConverter(const std::wstring& reason) {
     return L"\r\nCannot start the converter (" + reason + L") !";
 }
 
+namespace {
+
+// The system's words for a start that failed, and what to do where it ran into a limit.
+std::wstring WithLimit(const std::wstring& reason, SystemLimit limit) {
+    switch (limit) {
+        case SystemLimit::None:
+            break;
+        case SystemLimit::Processes:
+            return reason +
+                   L": as many processes run as this user may start; wait for some to "
+                   L"end, or raise the limit (ulimit -u)";
+        case SystemLimit::Descriptors:
+            return reason +
+                   L": as many files are open as this program may open; raise the "
+                   L"limit (ulimit -n)";
+    }
+    return reason;
+}
+
+}  // namespace
+
 std::wstring LaunchFailure(const LaunchResult& launched) {
     switch (launched.refusal) {
         case LaunchResult::Refusal::None:
@@ -115,7 +136,7 @@ std::wstring LaunchFailure(const LaunchResult& launched) {
                    L", which wine's command interpreter expands; rename the folder without " +
                    launched.spelled;
     }
-    return launched.error;
+    return WithLimit(launched.error, launched.limit);
 }
 
 std::wstring ConversionFailed(const ConverterExit& exit) {
@@ -123,8 +144,8 @@ std::wstring ConversionFailed(const ConverterExit& exit) {
         return L"\r\nError during conversion\r\nffmpeg's exit status could not be learned !";
     }
     if (exit.kind == ConverterExit::Kind::ShellNotStarted) {
-        return L"\r\nCannot start the converter: its shell could not be started (" + exit.reason +
-               L") !";
+        return L"\r\nCannot start the converter: its shell could not be started (" +
+               WithLimit(exit.reason, exit.limit) + L") !";
     }
     if (exit.kind == ConverterExit::Kind::ConverterNotStarted) {
         const std::wstring words = ShellWords(exit.reason);
@@ -544,6 +565,19 @@ std::wstring FolderNotNamedHolds(const std::wstring& folder, wchar_t separator,
            L"; to convert only the rest, -n. Nothing converted.";
 }
 
+std::wstring BesideHolds(const std::vector<std::wstring>& existing) {
+    const std::size_t more = existing.size() - 1;
+    if (more == 0) {
+        return L"convert: " + DisplayName(existing.front()) +
+               L" is there already: to replace it, name it with -o (-o " +
+               DisplayName(existing.front()) + L"); to keep it, -n. Nothing converted.";
+    }
+    return L"convert: " + DisplayName(existing.front()) +
+           (more == 1 ? L" and 1 more are" : L" and " + std::to_wstring(more) + L" more are") +
+           L" there already: to replace them, name each with -o, or their folder with "
+           L"--out-dir; to convert only the rest, -n. Nothing converted.";
+}
+
 std::wstring QuietWith(const std::wstring& option) {
     return L"convert: --quiet and " + option + L" do not go together: --quiet shows errors only.";
 }
@@ -558,10 +592,11 @@ std::wstring BadRate(const std::wstring& given, const std::vector<int>& offered)
            L"; it was given \"" + EscapeControls(given) + L"\".";
 }
 
-std::wstring FewerConverters(std::size_t started, std::size_t asked, const std::wstring& reason) {
+std::wstring FewerConverters(std::size_t started, std::size_t asked, const std::wstring& reason,
+                             SystemLimit limit) {
     return L"convert: " + std::to_wstring(started) + L" of the " + std::to_wstring(asked) +
            L" converters asked for run at once: the system starts no more threads (" +
-           EscapeControls(reason) + L").";
+           WithLimit(EscapeControls(reason), limit) + L").";
 }
 
 std::wstring MadeOutDir(const std::wstring& folder) {
@@ -640,6 +675,11 @@ std::wstring SizeText(std::uintmax_t bytes) {
     return std::to_wstring(tenths / 10) + L"." + std::to_wstring(tenths % 10) + kUnits[index];
 }
 
+std::wstring FolderNotShown(const std::wstring& folder) {
+    return L"The folder " + DisplayName(folder) +
+           L" could not be shown: no file manager answered. Open it from your file manager.";
+}
+
 std::wstring SavedAs(const std::wstring& path, std::uintmax_t bytes) {
     return L"Saved as " + DisplayName(path) + L" (" + SizeText(bytes) + L")";
 }
@@ -683,6 +723,33 @@ std::wstring ExistingQuestion(const std::vector<std::wstring>& destinations) {
         text += L"\n... and " + std::to_wstring(destinations.size() - kNamed) + L" more";
     }
     return text + L"\nReplace them all, skip the files whose destination exists, or cancel?";
+}
+
+std::wstring NoVideosInFolder(const std::wstring& folder) {
+    return L"\r\nNo video files in " + DisplayName(folder) + L" : nothing queued !";
+}
+
+std::wstring FolderNotRead(const std::wstring& folder, const std::wstring& reason) {
+    return L"Folder not read: " + DisplayName(folder) + L" (" + reason + L")";
+}
+
+std::wstring FolderLinkNotFollowed(const std::wstring& link) {
+    return L"Link to a folder not followed: " + DisplayName(link);
+}
+
+std::wstring FolderLimitReached(std::size_t taken) {
+    return L"There is more in the folder than is looked through at once: only the first " +
+           std::to_wstring(taken) + (taken == 1 ? L" video is" : L" videos are") +
+           L" queued. Drop or choose its sub-folders one by one for the rest.";
+}
+
+std::wstring SubfoldersQuestion(std::size_t here, std::size_t below) {
+    const auto videos = [](std::size_t n) {
+        return std::to_wstring(n) + (n == 1 ? L" video file" : L" video files");
+    };
+    const std::wstring own = here == 0 ? std::wstring(L"The folder holds no video files itself")
+                                       : L"The folder holds " + videos(here);
+    return own + L", its sub-folders " + videos(below) + L". Queue those in the sub-folders too?";
 }
 
 std::wstring QueueSourceText(const std::vector<std::wstring>& names) {

@@ -47,6 +47,7 @@ inline constexpr const wchar_t* kBitRateLabel = L"Bit rate :";
 // are.
 inline constexpr const wchar_t* kAccessibleBrowseSource = L"Choose the source file";
 inline constexpr const wchar_t* kAccessibleBrowseDest = L"Choose the destination file";
+inline constexpr const wchar_t* kAccessibleBrowseFolder = L"Choose a folder of videos to queue";
 inline constexpr const wchar_t* kAccessibleLog = L"Converter log";
 inline constexpr const wchar_t* kAccessibleProgress = L"Conversion progress";
 inline constexpr const wchar_t* kAccessibleOpenFolder = L"Open the folder of the converted file";
@@ -56,9 +57,12 @@ inline constexpr const wchar_t* kAccessibleQueueRemove = L"Take the chosen file 
 // out of the queue.
 inline constexpr const wchar_t* kOpenFolderCaption = L"Open folder";
 inline constexpr const wchar_t* kQueueRemoveCaption = L"Remove";
+inline constexpr const wchar_t* kBrowseFolderCaption = L"Folder...";
 // After "Conversion OK": the destination's full path and its size ("12.3 MB").
 std::wstring SavedAs(const std::wstring& path, std::uintmax_t bytes);
 std::wstring SizeText(std::uintmax_t bytes);
+// The converted file's folder could not be shown: nothing on the desktop opens folders.
+std::wstring FolderNotShown(const std::wstring& folder);
 // What stands in a log pane line's place past its length limit.
 inline constexpr const wchar_t* kLineCut = L" [... rest of the line not shown]";
 
@@ -131,6 +135,8 @@ std::wstring SecondNameThere(const std::wstring& source, const std::wstring& nam
 // The last name is a folder only by being there, and holds finished files of these names.
 std::wstring FolderNotNamedHolds(const std::wstring& folder, wchar_t separator,
                                  const std::vector<std::wstring>& existing);
+// NAME.ts beside the sources, which no one named, holds finished files of these names.
+std::wstring BesideHolds(const std::vector<std::wstring>& existing);
 // --quiet with an option that shows more than errors (--json, --verbose).
 std::wstring QuietWith(const std::wstring& option);
 inline constexpr const wchar_t* kEmptyOutDir =
@@ -140,7 +146,8 @@ std::wstring EmptyOperand(bool destination);
 // --rate given something that is not one of the rates offered.
 std::wstring BadRate(const std::wstring& given, const std::vector<int>& offered);
 // --jobs: fewer converters at once than asked, as the system would start no more threads.
-std::wstring FewerConverters(std::size_t started, std::size_t asked, const std::wstring& reason);
+std::wstring FewerConverters(std::size_t started, std::size_t asked, const std::wstring& reason,
+                             SystemLimit limit = SystemLimit::None);
 // --out-dir: a missing folder made, a file in its place, a folder that cannot be made.
 std::wstring MadeOutDir(const std::wstring& folder);
 std::wstring OutDirIsAFile(const std::wstring& folder);
@@ -263,6 +270,20 @@ inline constexpr const wchar_t* kDestinationFilter = L"destination";
 // The log pane's context menu (the '&' marks the key that chooses an entry).
 inline constexpr const wchar_t* kPaneCopy = L"&Copy";
 inline constexpr const wchar_t* kPaneSelectAll = L"Select &All";
+
+// A folder dropped, chosen or given to open: its videos are queued. What is said of it in
+// the pane, and the question when its sub-folders hold videos too.
+inline constexpr const wchar_t* kSourceFolderChooser = L"Source folder";
+std::wstring NoVideosInFolder(const std::wstring& folder);
+std::wstring FolderNotRead(const std::wstring& folder, const std::wstring& reason);
+std::wstring FolderLinkNotFollowed(const std::wstring& link);
+std::wstring FolderLimitReached(std::size_t taken);
+std::wstring SubfoldersQuestion(std::size_t here, std::size_t below);
+inline constexpr const wchar_t* kIncludeSubfolders = L"Include sub-folders";
+inline constexpr const wchar_t* kOnlyThisFolder = L"Only this folder";
+// The Windows message box's buttons are Yes, No and Cancel.
+inline constexpr const wchar_t* kSubfoldersYesNoCancel =
+    L"Yes: include the sub-folders.\nNo: only this folder.\nCancel: queue nothing.";
 
 // The source box's text while it holds a queue, and the destination box's meaning then.
 std::wstring QueueSourceText(const std::vector<std::wstring>& names);

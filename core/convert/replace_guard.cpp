@@ -29,4 +29,8 @@ bool HoldsFinishedFile(FileSystem& files, const std::wstring& destination) {
     return existing && existing->regular && existing->size > 0;
 }
 
+bool HoldsUsersFinishedFile(FileSystem& files, const std::wstring& destination) {
+    return HoldsFinishedFile(files, destination) && files.ReadHead(destination, 0).ownedByUser;
+}
+
 }  // namespace vexlo

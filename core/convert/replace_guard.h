@@ -26,5 +26,10 @@ bool MayReplace(const FileHead& head, ReplacedFile kind);
 // folder, a device or a pipe holds none (a conversion writes where the link leads, or
 // into the device or the pipe, or is refused).
 bool HoldsFinishedFile(FileSystem& files, const std::wstring& destination);
+// A finished file there that is the user's own (the name itself: a plain file or a link the
+// user made): what a run asks about, or skips, as an earlier conversion of the user's.
+// Another user's file or link under that name, in a folder others may write in, is no
+// conversion of the user's: it is refused at its turn, never passed over as done.
+bool HoldsUsersFinishedFile(FileSystem& files, const std::wstring& destination);
 
 }  // namespace vexlo

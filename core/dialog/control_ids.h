@@ -25,6 +25,7 @@ inline constexpr int IDC_BITRATE = 1013;
 inline constexpr int IDC_QUEUE_FILES = 1014;
 inline constexpr int IDC_QUEUE_REMOVE = 1015;
 inline constexpr int IDC_OPEN_FOLDER = 1016;
+inline constexpr int IDC_BROWSE_FOLDER = 1017;
 inline constexpr int IDC_STATIC = -1;
 
 // The conversion engine's TIMER_WAIT_LOG (1) and TIMER_READ_LOG (2) run on the dialog too.

@@ -49,6 +49,7 @@ constexpr Anchor AnchorOf(int id) {
             return {false, false, true, false};
         case IDC_BROWSE_SOURCE:
         case IDC_BROWSE_DEST:
+        case IDC_BROWSE_FOLDER:
         case IDC_BITRATE:
         case IDC_STATIC:
             return {true, false, false, false};

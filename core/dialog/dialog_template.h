@@ -39,7 +39,7 @@ inline constexpr int kDialogHeightDu = 222;
 // The caption that the dialog shows once initialised: the name and the version.
 inline std::wstring DialogCaption() { return std::wstring(L"Vexlo ") + kVersionWide; }
 
-inline constexpr std::array<ControlTemplate, 16> kDialogControls{{
+inline constexpr std::array<ControlTemplate, 17> kDialogControls{{
     {IDOK, ControlKind::PushButton, messages::kConvertCaption, 209, 202, 50, 14, true, true},
     {IDCANCEL, ControlKind::DefaultButton, messages::kQuitCaption, 263, 202, 50, 14, true, false},
     {IDC_STATIC_SOURCE, ControlKind::Label, messages::kSourceLabel, 7, 4, 84, 8, false, false},
@@ -48,6 +48,9 @@ inline constexpr std::array<ControlTemplate, 16> kDialogControls{{
     {IDC_EDIT_DEST, ControlKind::Edit, L"", 5, 44, 183, 14, true, false},
     {IDC_BROWSE_SOURCE, ControlKind::PushButton, messages::kBrowseCaption, 191, 14, 18, 15, true,
      false},
+    // A folder whose videos are queued, where the source row leaves room.
+    {IDC_BROWSE_FOLDER, ControlKind::PushButton, messages::kBrowseFolderCaption, 218, 14, 50, 15,
+     true, false},
     {IDC_BROWSE_DEST, ControlKind::PushButton, messages::kBrowseCaption, 191, 43, 18, 15, true,
      false},
     {IDC_LOG, ControlKind::LogPane, L"", 5, 66, 308, 107, true, false},
@@ -73,6 +76,8 @@ inline constexpr const wchar_t* AccessibleName(int id) {
             return messages::kAccessibleBrowseSource;
         case IDC_BROWSE_DEST:
             return messages::kAccessibleBrowseDest;
+        case IDC_BROWSE_FOLDER:
+            return messages::kAccessibleBrowseFolder;
         case IDC_LOG:
             return messages::kAccessibleLog;
         case IDC_PROGRESS:
@@ -96,7 +101,7 @@ struct ControlLabel {
 inline constexpr std::array<ControlLabel, 3> kControlLabels{{
     {IDC_EDIT_SOURCE, 2},
     {IDC_EDIT_DEST, 4},
-    {IDC_BITRATE, 12},
+    {IDC_BITRATE, 13},
 }};
 static_assert([] {
     for (const ControlLabel& pair : kControlLabels) {

@@ -51,6 +51,9 @@ enum class GoOnAnswer { GoOn, DropRest };
 // A queue whose destinations exist in part: asked once for the whole queue.
 enum class ExistingAnswer { ReplaceAll, SkipExisting, Cancel };
 
+// A folder whose sub-folders hold videos too: whether those are queued as well.
+enum class SubfolderAnswer { Include, OnlyThisFolder, Cancel };
+
 // Where a queue stands: the file in hand, counted from 1, of `count`, by its shown name.
 struct QueuePosition {
     std::size_t number = 0;
@@ -134,6 +137,12 @@ public:
     // kReplaceAll, kSkipExisting).
     virtual ExistingAnswer AskReplaceExisting(const std::vector<std::wstring>& /*destinations*/) {
         return ExistingAnswer::Cancel;
+    }
+    // Folders dropped, chosen or given to open hold `here` videos themselves and `below` in
+    // their sub-folders (messages::SubfoldersQuestion, kIncludeSubfolders, kOnlyThisFolder).
+    // A window that does not ask takes what the folder itself holds.
+    virtual SubfolderAnswer AskIncludeSubfolders(std::size_t /*here*/, std::size_t /*below*/) {
+        return SubfolderAnswer::OnlyThisFolder;
     }
     // The queue has ended, its summary is in the pane (`summary`, to be announced as a run's
     // outcome is): a window behind another asks for attention.

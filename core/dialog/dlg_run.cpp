@@ -34,6 +34,11 @@ void CVexloDlg::OnBnClickedOpenFolder() {
     if (!m_strSavedPath.empty()) m_window.ShowInFolder(m_strSavedPath);
 }
 
+void CVexloDlg::OnFolderNotShown() {
+    if (m_strSavedPath.empty()) return;
+    AppendLog(messages::FolderNotShown(DirectoryPart(m_strSavedPath, m_services.style)), true);
+}
+
 void CVexloDlg::OnBnClickedRemoveQueued() {
     const int chosen = m_window.GetCurSel(IDC_QUEUE_FILES);
     if (chosen >= 0) m_queue.Remove(static_cast<std::size_t>(chosen));

@@ -1,10 +1,9 @@
-// Start-up, the log pane's append, the file choosers, "Open with" and dropped files.
-#include <array>
-
+// Start-up, the log pane's append, the file choosers, "Open with" and a dropped file.
 #include "core/common/messages.h"
 #include "core/common/text.h"
 #include "core/convert/job_paths.h"
 #include "core/dialog/vexlo_dlg.h"
+#include "core/convert/video_names.h"
 
 namespace vexlo {
 
@@ -13,18 +12,12 @@ namespace {
 // Longer than any line ffmpeg writes; a longer one is cut in the pane.
 constexpr std::size_t kPaneLineLimit = 4096;
 
-// The files people convert: video containers and camera formats. A ".ts" is left to "All
-// files": the converted files lie beside their sources, and a selection of every video
-// file shown would take them in again, to be written over by their own conversion.
+// The files people convert, the very ones a folder's videos are: a ".ts" is left to "All
+// files".
 std::vector<std::wstring> VideoPatterns() {
-    static constexpr std::array<const wchar_t*, 24> kExtensions = {
-        L"avi", L"mp4", L"mkv", L"mov", L"m4v", L"mpg",  L"mpeg", L"mpe",
-        L"m2v", L"wmv", L"asf", L"flv", L"f4v", L"webm", L"m2ts", L"mts",
-        L"3gp", L"3g2", L"ogv", L"vob", L"dv",  L"mxf",  L"divx", L"rmvb"};
     std::vector<std::wstring> patterns;
-    patterns.reserve(kExtensions.size());
-    for (const wchar_t* extension : kExtensions)
-        patterns.push_back(std::wstring(L"*.") + extension);
+    patterns.reserve(VideoExtensions().size());
+    for (const std::wstring& extension : VideoExtensions()) patterns.push_back(L"*." + extension);
     return patterns;
 }
 
@@ -130,16 +123,6 @@ void CVexloDlg::OpenWith(const std::wstring& source) {
     if (source.empty()) return;
     m_window.SetItemText(IDC_EDIT_SOURCE, source);
     m_window.SetItemText(IDC_EDIT_DEST, TsPathBeside(source, m_services.style));
-}
-
-void CVexloDlg::OpenWith(const std::vector<std::wstring>& sources) {
-    if (sources.size() > 1) return m_queue.Take(sources);
-    if (!sources.empty()) OpenWith(sources.front());
-}
-
-void CVexloDlg::OnDropFiles(int controlId, const std::vector<std::wstring>& paths) {
-    if (paths.size() > 1) return m_queue.Take(paths);
-    if (!paths.empty()) OnDropFile(controlId, paths.front());
 }
 
 void CVexloDlg::OnDropFile(int controlId, const std::wstring& path) {

@@ -66,8 +66,13 @@ public:
     bool OnClose();
     void OnBnClickedBrowseSource() { BrowseFile(true); }
     void OnBnClickedBrowseDest();
+    // "Folder...": a folder chosen, whose videos are queued as a dropped folder's are.
+    void OnBnClickedBrowseFolder();
     // The folder of the file the last run converted, shown by the desktop.
     void OnBnClickedOpenFolder();
+    // The window could not show the converted file's folder (no file manager, no program
+    // for folders): the pane says so, with the folder to open by hand.
+    void OnFolderNotShown();
     // The file chosen in the list of queued files is taken out of the queue.
     void OnBnClickedRemoveQueued();
     void OnTimer(unsigned id);
@@ -85,7 +90,9 @@ public:
     // it as the destination when none is given).
     void OnDropFile(int controlId, const std::wstring& path);
     // Several files at once (dropped, chosen, given to open) become a queue; one goes
-    // where it goes today.
+    // where it goes today. A folder among them stands for the videos in it (dlg_folders.cpp);
+    // one folder dropped onto the destination box is where the NAME.ts files go, when the
+    // source box names a file or a queue.
     void OnDropFiles(int controlId, const std::vector<std::wstring>& paths);
     void OpenWith(const std::vector<std::wstring>& sources);
 
@@ -134,6 +141,14 @@ private:
     bool CloseRun();
     // A source chosen or dropped: the destination box, if empty, gets NAME.ts beside it.
     void TakeSource(const std::wstring& path);
+    // Folders (dlg_folders.cpp). `paths` with each folder among them replaced by its videos,
+    // the sub-folders' too if the user wants them; none when the user cancelled or nothing
+    // is left (the pane says so). `expanded` tells whether a folder was among them.
+    std::optional<std::vector<std::wstring>> WithFolderVideos(
+        const std::vector<std::wstring>& paths, bool& expanded);
+    bool IsFolder(const std::wstring& path) const;
+    // A folder dropped onto the destination box: false when it is no destination here.
+    bool TakeDestinationFolder(const std::wstring& folder);
 
     // The engine's host: its timers on the window, its events into the controls.
     void SetTimer(unsigned id, unsigned milliseconds) override;

@@ -37,8 +37,4 @@ WindowTitle TitleFor(const TitleState& state) {
     return title;
 }
 
-std::wstring EndNotice(const std::wstring& spoken, const std::wstring& savedLine) {
-    return savedLine.empty() ? spoken : spoken + L"\n" + savedLine;
-}
-
 }  // namespace vexlo

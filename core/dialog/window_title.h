@@ -37,10 +37,6 @@ struct WindowTitle {
 // window is behind another, unless a queue goes on after it: a queue asks once, at its end.
 WindowTitle TitleFor(const TitleState& state);
 
-// What a desktop notification says at a run's end: the outcome as a screen reader hears it
-// and, for a converted file, the pane's line of where it went (`savedLine`, or empty).
-std::wstring EndNotice(const std::wstring& spoken, const std::wstring& savedLine);
-
 // The title during a run: the percentage, what the run works on when there is a subject,
 // and the dialog's caption.
 std::wstring RunCaption(int percent, const std::wstring& subject = {});

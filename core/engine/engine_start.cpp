@@ -114,7 +114,7 @@ ConversionEngine::StartResult ConversionEngine::Start(const ConversionRequest& r
     // A finished file left as the destination is not replaced by surprise where the host
     // asks (a window, as its save chooser does).
     if (request.existing == ConversionRequest::Existing::Ask &&
-        HoldsFinishedFile(m_services.files, m_strOutputPath) &&
+        HoldsUsersFinishedFile(m_services.files, m_strOutputPath) &&
         !m_host.ConfirmReplace(m_strOutputPath)) {
         return StartResult::Declined;
     }

@@ -270,8 +270,10 @@ std::wstring ReasonLine(const RunOutcome& outcome) {
     return FirstLine(message);
 }
 
-std::wstring SpokenRunOutcome(const RunOutcome& outcome, const std::wstring& file) {
+std::wstring SpokenRunOutcome(const RunOutcome& outcome, const std::wstring& file,
+                              const std::wstring& saved) {
     std::wstring spoken = SpokenOutcome(outcome.message);
+    if (outcome.kind == RunOutcome::Kind::Converted && !saved.empty()) spoken += L"\n" + saved;
     if (outcome.kind != RunOutcome::Kind::Converted && outcome.kind != RunOutcome::Kind::Stopped) {
         if (const std::wstring reason = ReasonLine(outcome);
             spoken.find(reason) == std::wstring::npos) {

@@ -87,7 +87,9 @@ std::wstring ReasonLine(const RunOutcome& outcome);
 // What a screen reader hears as a run ends: its outcome and, for a file not converted, why
 // (ReasonLine), which the pane shows above the outcome; in a queue, `file` first, since by
 // then the window's title names the next one.
-std::wstring SpokenRunOutcome(const RunOutcome& outcome, const std::wstring& file);
+// A converted run's `saved` line (where the file went, its size) follows its outcome.
+std::wstring SpokenRunOutcome(const RunOutcome& outcome, const std::wstring& file,
+                              const std::wstring& saved = {});
 
 // Each file of a queue with what became of it, for the window's pane.
 std::vector<std::wstring> FileLines(const std::vector<JobRecord>& records);

@@ -67,7 +67,7 @@ std::vector<std::wstring> Runner::ExistingDestinations() const {
     const std::lock_guard lock(m_mutex);
     std::vector<std::wstring> existing;
     for (const JobRecord& record : m_records) {
-        if (HoldsFinishedFile(m_files, record.job.destination)) {
+        if (HoldsUsersFinishedFile(m_files, record.job.destination)) {
             existing.push_back(record.job.destination);
         }
     }
@@ -105,7 +105,7 @@ std::optional<Turn> Runner::Next(const std::function<void(const JobRecord&)>& pa
                 passedOver = record;
                 LetGoDone();
             } else if (askedAbout && m_policy == ExistingPolicy::SkipAtTurn &&
-                       HoldsFinishedFile(m_files, job.destination)) {
+                       HoldsUsersFinishedFile(m_files, job.destination)) {
                 record.state = JobRecord::State::Skipped;
                 passedOver = record;
                 LetGoDone();

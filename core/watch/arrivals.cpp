@@ -1,36 +1,29 @@
 #include "core/watch/arrivals.h"
 
 #include <algorithm>
-#include <array>
-#include <cwctype>
 
-#include "core/convert/video_files.h"
+#include "core/convert/video_names.h"
 
 namespace vexlo {
-namespace {
-
-bool EndsWithNoCase(std::wstring_view name, std::wstring_view end) {
-    if (name.size() < end.size()) return false;
-    return std::equal(end.begin(), end.end(), name.end() - static_cast<std::ptrdiff_t>(end.size()),
-                      [](wchar_t a, wchar_t b) { return std::towlower(a) == std::towlower(b); });
-}
-
-}  // namespace
 
 std::optional<PassOver> PassedOver(std::wstring_view name, bool hiddenMark) {
     // A leading dot also covers rsync's temporary `.NAME.XXXXXX`, and the hidden partial
     // files of other copying tools.
-    if (hiddenMark || name.starts_with(L'.')) return PassOver::Hidden;
-    if (name.starts_with(L"~$")) return PassOver::OfficeLock;
-    // Firefox and wget (.part), Chrome (.crdownload), qBittorrent (.!qB).
-    static constexpr std::array<std::wstring_view, 3> kUnfinished = {L".part", L".crdownload",
-                                                                     L".!qB"};
-    for (const std::wstring_view end : kUnfinished) {
-        if (EndsWithNoCase(name, end)) return PassOver::Unfinished;
+    switch (JudgeName(name, hiddenMark)) {
+        case NameVerdict::Video:
+            return std::nullopt;
+        case NameVerdict::Hidden:
+            return PassOver::Hidden;
+        case NameVerdict::Unfinished:
+            return PassOver::Unfinished;
+        case NameVerdict::Temporary:
+            return PassOver::Temporary;
+        case NameVerdict::OfficeLock:
+            return PassOver::OfficeLock;
+        case NameVerdict::NotVideo:
+            break;
     }
-    if (EndsWithNoCase(name, L".tmp")) return PassOver::Temporary;
-    if (!IsVideoName(name)) return PassOver::NotVideo;
-    return std::nullopt;
+    return PassOver::NotVideo;
 }
 
 bool NeedsConverting(const FileStamp& source, const std::optional<FileStamp>& destination) {

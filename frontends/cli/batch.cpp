@@ -31,7 +31,9 @@ int ConvertBatch(Runner& runner, const BatchOptions& options) {
                                     options.verbose, options.quiet));
     if (slots < asked) {
         view->Show([&](BatchView&) {
-            WriteText(stderr, messages::FewerConverters(slots, asked, others.RefusedWhy()) + L"\n");
+            WriteText(stderr, messages::FewerConverters(slots, asked, others.RefusedWhy(),
+                                                        others.RefusedLimit()) +
+                                  L"\n");
         });
     }
     others.Go(*view);

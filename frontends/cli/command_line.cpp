@@ -286,6 +286,13 @@ int RunCommandLine(int argc, char** argv, const char* name, bool opensWindow) {
             if (RefuseCollisions(runner, JobsFor(sources, {}, NativeHostStyle()))) {
                 return kExitUsage;
             }
+            // The user named no destination: one that holds a finished file is replaced
+            // only once named (-o, --out-dir), never by surprise.
+            if (!skipExisting) {
+                if (const auto existing = runner.ExistingDestinations(); !existing.empty()) {
+                    return usageError(messages::BesideHolds(existing));
+                }
+            }
             break;
         case OperandPlan::Form::Folder: {
             // Each NAME.ts into the directory.

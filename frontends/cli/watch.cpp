@@ -321,7 +321,8 @@ int Watch(const WatchOptions& options) {
             : MakeTextView(std::max<std::size_t>(slots, 1), true, options.verbose, options.quiet));
     if (slots < asked) {
         view->Show([&](BatchView&) {
-            WriteLine(messages::FewerConverters(slots, asked, converters.RefusedWhy()));
+            WriteLine(messages::FewerConverters(slots, asked, converters.RefusedWhy(),
+                                                converters.RefusedLimit()));
         });
     }
     if (slots == 0) return kExitFailed;

@@ -100,6 +100,9 @@ std::size_t WorkerThreads::Start(std::size_t first, std::size_t count) {
             ++started;
         } catch (const std::system_error& refused) {
             refusedWhy_ = NativeCodec().FromEightBit(refused.code().message());
+            if (refused.code() == std::errc::resource_unavailable_try_again) {
+                refusedLimit_ = SystemLimit::Processes;
+            }
             break;
         }
     }

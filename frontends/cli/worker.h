@@ -100,6 +100,7 @@ public:
     std::size_t Start(std::size_t first, std::size_t count);
     // The system's words for the thread it refused; empty when it refused none.
     const std::wstring& RefusedWhy() const { return refusedWhy_; }
+    SystemLimit RefusedLimit() const { return refusedLimit_; }
     // The workers take their turns, shown in `view`, which outlives them.
     void Go(SharedView& view);
     void Join();
@@ -115,6 +116,7 @@ private:
     bool released_ = false;
     std::vector<std::thread> threads_;
     std::wstring refusedWhy_;
+    SystemLimit refusedLimit_ = SystemLimit::None;
 };
 
 // Before the first converter: the interrupts caught, the converters tied to the program, and

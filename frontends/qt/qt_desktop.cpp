@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QUrl>
 #include <vector>
 
@@ -95,9 +96,12 @@ void QtVexloDialog::ShowInFolder(const std::wstring& path) {
                   : QString::fromStdWString(name).toUtf8();
         return QUrl::fromEncoded(QByteArrayLiteral("file://") + raw.toPercentEncoding("/"));
     };
-    ShowItemInFileManager(
-        url(path).toString(QUrl::FullyEncoded),
-        [folder = url(DirectoryPart(path, kPosixStyle))] { QDesktopServices::openUrl(folder); });
+    ShowItemInFileManager(url(path).toString(QUrl::FullyEncoded),
+                          [folder = url(DirectoryPart(path, kPosixStyle)), self = QPointer(this)] {
+                              if (!QDesktopServices::openUrl(folder) && self && self->m_dlg) {
+                                  self->m_dlg->OnFolderNotShown();
+                              }
+                          });
 }
 
 void QtVexloDialog::ShowProgressInTitle(const Progress& progress) {
@@ -112,13 +116,15 @@ void QtVexloDialog::ShowQueuePosition(const std::optional<QueuePosition>& positi
 }
 
 void QtVexloDialog::OnRunEnded(const RunOutcome& outcome) {
-    const std::wstring spoken = SpokenRunOutcome(outcome, m_position ? m_position->name : L"");
+    const std::wstring spoken =
+        SpokenRunOutcome(outcome, m_position ? m_position->name : L"", m_dlg->SavedLine());
     m_notice->Announce(QString::fromStdWString(spoken));
     // The queue's file in hand has ended; the next one shows its own place.
     m_position.reset();
     TitleState state;
     state.ended = TitleState::Ended::Run;
-    ShowTitle(state, EndNotice(spoken, m_dlg->SavedLine()));
+    // A desktop notification says what a screen reader hears.
+    ShowTitle(state, spoken);
 }
 
 void QtVexloDialog::QueueEnded(const std::wstring& summary) {

@@ -174,6 +174,8 @@ void QtVexloDialog::BuildControls() {
             [this] { m_dlg->OnBnClickedBrowseSource(); });
     connect(static_cast<QPushButton*>(Control(IDC_BROWSE_DEST)), &QPushButton::clicked, this,
             [this] { m_dlg->OnBnClickedBrowseDest(); });
+    connect(static_cast<QPushButton*>(Control(IDC_BROWSE_FOLDER)), &QPushButton::clicked, this,
+            [this] { m_dlg->OnBnClickedBrowseFolder(); });
     connect(static_cast<QPushButton*>(Control(IDC_QUEUE_REMOVE)), &QPushButton::clicked, this,
             [this] { m_dlg->OnBnClickedRemoveQueued(); });
     connect(static_cast<QPushButton*>(Control(IDC_OPEN_FOLDER)), &QPushButton::clicked, this,
@@ -435,6 +437,20 @@ ExistingAnswer QtVexloDialog::AskReplaceExisting(const std::vector<std::wstring>
     if (box.clickedButton() == replace) return ExistingAnswer::ReplaceAll;
     if (box.clickedButton() == skip) return ExistingAnswer::SkipExisting;
     return ExistingAnswer::Cancel;
+}
+
+SubfolderAnswer QtVexloDialog::AskIncludeSubfolders(std::size_t here, std::size_t below) {
+    QMessageBox box(QMessageBox::Question, Q(DialogCaption()),
+                    Q(messages::SubfoldersQuestion(here, below)), QMessageBox::NoButton, this);
+    QPushButton* include = box.addButton(Q(messages::kIncludeSubfolders), QMessageBox::YesRole);
+    QPushButton* only = box.addButton(Q(messages::kOnlyThisFolder), QMessageBox::NoRole);
+    box.addButton(QMessageBox::Cancel);
+    // Enter takes what was dropped and no more; Escape takes nothing.
+    box.setDefaultButton(only);
+    box.exec();
+    if (box.clickedButton() == include) return SubfolderAnswer::Include;
+    if (box.clickedButton() == only) return SubfolderAnswer::OnlyThisFolder;
+    return SubfolderAnswer::Cancel;
 }
 
 void QtVexloDialog::reject() {

@@ -71,6 +71,7 @@ public:
     void ShowQueuePosition(const std::optional<QueuePosition>& position) override;
     GoOnAnswer AskGoOnAfterStop(std::size_t remaining) override;
     ExistingAnswer AskReplaceExisting(const std::vector<std::wstring>& destinations) override;
+    SubfolderAnswer AskIncludeSubfolders(std::size_t here, std::size_t below) override;
     void QueueEnded(const std::wstring& summary) override;
 
     // QUIT, Escape and the close button: the logic decides whether the window closes.

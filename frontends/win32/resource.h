@@ -21,6 +21,7 @@
 #define IDC_QUEUE_FILES 1014
 #define IDC_QUEUE_REMOVE 1015
 #define IDC_OPEN_FOLDER 1016
+#define IDC_BROWSE_FOLDER 1017
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)
 #endif

@@ -25,6 +25,7 @@ constexpr int kScriptIds[] = {IDOK,
                               IDC_QUEUE_FILES,
                               IDC_QUEUE_REMOVE,
                               IDC_OPEN_FOLDER,
+                              IDC_BROWSE_FOLDER,
                               IDC_STATIC};
 
 }  // namespace
@@ -44,6 +45,7 @@ constexpr int kScriptIds[] = {IDOK,
 #undef IDC_QUEUE_FILES
 #undef IDC_QUEUE_REMOVE
 #undef IDC_OPEN_FOLDER
+#undef IDC_BROWSE_FOLDER
 #undef IDC_STATIC
 
 #include "core/dialog/control_ids.h"
@@ -66,6 +68,7 @@ constexpr int kDialogIds[] = {IDOK,
                               IDC_QUEUE_FILES,
                               IDC_QUEUE_REMOVE,
                               IDC_OPEN_FOLDER,
+                              IDC_BROWSE_FOLDER,
                               IDC_STATIC};
 
 constexpr bool SameIds() {

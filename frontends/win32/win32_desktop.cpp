@@ -126,16 +126,18 @@ void RemoveTrayIcon(HWND window) {
     Shell_NotifyIconW(NIM_DELETE, &icon);
 }
 
-// The folder opens with the file selected; a name the shell cannot parse opens no window.
-void SelectInExplorer(const std::wstring& path) {
+// The folder opens with the file selected; false when the shell opens none (a name it
+// cannot parse, no Explorer).
+bool SelectInExplorer(const std::wstring& path) {
     const PIDLIST_ABSOLUTE item = ILCreateFromPathW(path.c_str());
-    if (item == nullptr) return;
-    SHOpenFolderAndSelectItems(item, 0, nullptr, 0);
+    if (item == nullptr) return false;
+    const HRESULT shown = SHOpenFolderAndSelectItems(item, 0, nullptr, 0);
     ILFree(item);
+    return SUCCEEDED(shown);
 }
 
 void Win32Dialog::ShowInFolder(const std::wstring& path) {
-    if (m_showFolder) m_showFolder(path);
+    if (m_showFolder && !m_showFolder(path)) m_dlg.OnFolderNotShown();
 }
 
 // During a run the title starts with the percentage and the taskbar button shows it.
@@ -159,14 +161,16 @@ void FlashUntilActive(HWND window) {
 
 void Win32Dialog::OnRunEnded(const RunOutcome& outcome) {
     if (!m_hWnd) return;
-    const std::wstring spoken = SpokenRunOutcome(outcome, m_position ? m_position->name : L"");
+    const std::wstring spoken =
+        SpokenRunOutcome(outcome, m_position ? m_position->name : L"", m_dlg.SavedLine());
     AnnounceOutcome(spoken);
     if (m_taskbar != nullptr) m_taskbar->SetProgressState(m_hWnd, TBPF_NOPROGRESS);
     // The queue's file in hand has ended; the next one shows its own place.
     m_position.reset();
     TitleState state;
     state.ended = TitleState::Ended::Run;
-    ShowTitle(state, EndNotice(spoken, m_dlg.SavedLine()));
+    // A desktop notification says what a screen reader hears.
+    ShowTitle(state, spoken);
 }
 
 // Shown in the title from the file's start, before ffmpeg has said anything, as the

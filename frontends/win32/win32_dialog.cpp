@@ -122,7 +122,7 @@ BOOL Win32Dialog::OnInitDialog() {
     SendMessageW(Item(IDC_LOG), EM_EXLIMITTEXT, 0, kPaneTextLimit);
     SendMessageW(Item(IDC_PROGRESS), PBM_SETRANGE32, 0, kProgressSteps);
     RecordPlaces();
-    CentreInWorkArea(m_hWnd);
+    FitAndCentreInWorkArea(m_hWnd);
     DragAcceptFiles(m_hWnd, TRUE);
     NameControls();
     m_dlg.OnInitDialog();
@@ -149,6 +149,9 @@ void Win32Dialog::OnCommand(int id, int code) {
             break;
         case IDC_BROWSE_DEST:
             m_dlg.OnBnClickedBrowseDest();
+            break;
+        case IDC_BROWSE_FOLDER:
+            m_dlg.OnBnClickedBrowseFolder();
             break;
         case IDC_QUEUE_REMOVE:
             m_dlg.OnBnClickedRemoveQueued();

@@ -50,8 +50,8 @@ using DesktopNotification =
 void NotifyFromTray(HWND window, const std::wstring& summary, const std::wstring& body);
 void RemoveTrayIcon(HWND window);
 // Shows the folder of the file `path` in Explorer with the file selected.
-using FolderShower = std::function<void(const std::wstring& path)>;
-void SelectInExplorer(const std::wstring& path);
+using FolderShower = std::function<bool(const std::wstring& path)>;
+bool SelectInExplorer(const std::wstring& path);
 
 class Win32Dialog : public DialogWindow {
 public:
@@ -115,6 +115,7 @@ public:
     void ShowQueuePosition(const std::optional<QueuePosition>& position) override;
     GoOnAnswer AskGoOnAfterStop(std::size_t remaining) override;
     ExistingAnswer AskReplaceExisting(const std::vector<std::wstring>& destinations) override;
+    SubfolderAnswer AskIncludeSubfolders(std::size_t here, std::size_t below) override;
     void QueueEnded(const std::wstring& summary) override;
 
 private:
@@ -189,8 +190,8 @@ std::vector<std::wstring> FilesToOpen(const std::vector<std::wstring>& arguments
 // The program's arguments after its name, split by the system's rules.
 std::vector<std::wstring> ProgramArguments(const wchar_t* commandLine);
 
-// Places the window in the middle of the work area of the screen it is on, shrunk to the
-// work area when it is larger (win32_layout.cpp).
-void CentreInWorkArea(HWND window);
+// Shrinks the window to the work area of the screen it is on when it is larger, and places
+// it in the middle of that area (win32_layout.cpp).
+void FitAndCentreInWorkArea(HWND window);
 
 }  // namespace vexlo

@@ -8,7 +8,7 @@
 
 namespace vexlo {
 
-void CentreInWorkArea(HWND window) {
+void FitAndCentreInWorkArea(HWND window) {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     RECT frame{};

@@ -1,9 +1,9 @@
-// The queue's two questions on Windows: after STOP, whether the rest goes on; before the
-// queue starts, what becomes of the destinations that exist. Each is a task dialog whose
-// buttons say what they do (and are named so to a screen reader); where the system's
-// common controls have none (version 5, without the program's manifest), a message box
-// whose Yes, No and Cancel the text explains. The buttons' ids are Yes, No and Cancel
-// either way.
+// The questions on Windows: after STOP, whether the rest of a queue goes on; before a queue
+// starts, what becomes of the destinations that exist; whether a folder's sub-folders are
+// queued too. Each is a task dialog whose buttons say what they do (and are named so to a
+// screen reader); where the system's common controls have none (version 5, without the
+// program's manifest), a message box whose Yes, No and Cancel the text explains. The
+// buttons' ids are Yes, No and Cancel either way.
 #include <string>
 #include <vector>
 
@@ -83,6 +83,20 @@ ExistingAnswer Win32Dialog::AskReplaceExisting(const std::vector<std::wstring>& 
             return ExistingAnswer::SkipExisting;
         default:
             return ExistingAnswer::Cancel;
+    }
+}
+
+// Enter takes what was dropped and no more; Escape takes nothing.
+SubfolderAnswer Win32Dialog::AskIncludeSubfolders(std::size_t here, std::size_t below) {
+    switch (Ask(m_hWnd, messages::SubfoldersQuestion(here, below),
+                {{IDYES, messages::kIncludeSubfolders}, {IDNO, messages::kOnlyThisFolder}}, true,
+                IDNO, messages::kSubfoldersYesNoCancel)) {
+        case IDYES:
+            return SubfolderAnswer::Include;
+        case IDNO:
+            return SubfolderAnswer::OnlyThisFolder;
+        default:
+            return SubfolderAnswer::Cancel;
     }
 }
 

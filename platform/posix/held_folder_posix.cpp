@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,12 +81,8 @@ public:
                          const FileIdentity& replaced) override {
         using Result = MoveOutcome::Result;
         const std::string source = posix::NativeName(from), target = posix::NativeName(to);
-        if (source.empty() || target.empty()) return {Result::Failed, ErrorText(EINVAL)};
+        if (auto refused = RefuseMove(source, target, made)) return *refused;
         struct stat st {};
-        if (::fstatat(fd_, source.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            return {Result::Failed, ErrorText(errno)};
-        }
-        if (!S_ISREG(st.st_mode) || IdentityOf(st) != made) return {Result::AnotherFileInPlace, {}};
         MoveOutcome moved;
         if (::fstatat(fd_, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
             if (!S_ISREG(st.st_mode) || IdentityOf(st) != replaced) {
@@ -111,13 +108,8 @@ public:
                        const std::wstring& to) override {
         using Result = MoveOutcome::Result;
         const std::string source = posix::NativeName(from), target = posix::NativeName(to);
-        if (source.empty() || target.empty()) return {Result::Failed, ErrorText(EINVAL)};
+        if (auto refused = RefuseMove(source, target, expected)) return *refused;
         struct stat st {};
-        if (::fstatat(fd_, source.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            return {Result::Failed, ErrorText(errno)};
-        }
-        if (!S_ISREG(st.st_mode) || IdentityOf(st) != expected)
-            return {Result::AnotherFileInPlace, {}};
         if (::renameat2(fd_, source.c_str(), fd_, target.c_str(), RENAME_NOREPLACE) == 0) return {};
         if (errno == EEXIST) return {Result::AnotherFileInPlace, {}};
         if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
@@ -153,6 +145,22 @@ public:
 private:
     // The file `name` when it is the plain file `expected`, open; -1 otherwise. Opened for
     // reading, or where the user may only write it, for writing (which changes nothing).
+    // Before a move: both names are plain names here (not empty), and `source` is still the
+    // plain file `expected`. The outcome to give when not; none when the move may go on.
+    std::optional<MoveOutcome> RefuseMove(const std::string& source, const std::string& target,
+                                          const FileIdentity& expected) const {
+        using Result = MoveOutcome::Result;
+        if (source.empty() || target.empty()) return MoveOutcome{Result::Failed, ErrorText(EINVAL)};
+        struct stat st {};
+        if (::fstatat(fd_, source.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            return MoveOutcome{Result::Failed, ErrorText(errno)};
+        }
+        if (!S_ISREG(st.st_mode) || IdentityOf(st) != expected) {
+            return MoveOutcome{Result::AnotherFileInPlace, {}};
+        }
+        return std::nullopt;
+    }
+
     int OpenExpected(const std::string& name, const FileIdentity& expected) const {
         constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
         int fd = ::openat(fd_, name.c_str(), O_RDONLY | kFlags);

@@ -279,8 +279,9 @@ PrivateDirectoryResult MakePrivateDirectory(const std::wstring& prefix) {
     }
     const std::string base = TemporaryBase();
     // Another user who may rename what the base holds could put a directory of theirs in
-    // the place of this one, and a link in it for the converter log.
-    if (RenameRisk why = posix::WhyOthersMayRename(base)) {
+    // the place of this one, and a link in it for the converter log; one whose link is on
+    // the way to the base could have it lead to such a directory.
+    if (RenameRisk why = posix::WhyOthersMayRedirect(base)) {
         return {{}, {}, nullptr, std::move(why)};
     }
     {

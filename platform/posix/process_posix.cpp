@@ -125,6 +125,17 @@ constexpr int kScriptFd = 3;
 
 void KillOwnGroup(int) { ::kill(0, SIGKILL); }
 
+// The limit an error number of a start (fork, a pipe, a file opened) says was reached.
+SystemLimit LimitOf(int error) {
+    if (error == EAGAIN) return SystemLimit::Processes;
+    if (error == EMFILE || error == ENFILE) return SystemLimit::Descriptors;
+    return SystemLimit::None;
+}
+
+LaunchResult NotLaunched(int error) {
+    return {nullptr, posix::ErrorText(error), LaunchResult::Refusal::None, {}, {}, LimitOf(error)};
+}
+
 // The guard's own failure to start the shell, told to the program as the error number on
 // `report` (a pipe), so that it is not taken for ffmpeg's status.
 [[noreturn]] void GuardFailed(int report) {
@@ -328,7 +339,7 @@ public:
                 int error = 0;
                 if (report_ >= 0 && ::read(report_, &error, sizeof error) == sizeof error) {
                     exit_ = ConverterExit{ConverterExit::Kind::ShellNotStarted, 0,
-                                          posix::ErrorText(error)};
+                                          posix::ErrorText(error), LimitOf(error)};
                 } else if (exit_ && exit_->kind == ConverterExit::Kind::Exited &&
                            exit_->code != 0) {
                     if (auto words = ShellSaid(said_)) {
@@ -390,7 +401,7 @@ public:
         // The shell reads the script through a descriptor opened here, on the very file
         // that was written: a name swapped meanwhile runs nothing.
         const int opened = ::open(script.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-        if (opened < 0) return {nullptr, posix::ErrorText(errno)};
+        if (opened < 0) return NotLaunched(errno);
         struct stat st {};
         const bool same = ::fstat(opened, &st) == 0 && S_ISREG(st.st_mode) &&
                           FileIdentity{static_cast<std::uint64_t>(st.st_dev),
@@ -406,14 +417,14 @@ public:
             if (!lock || lock->Handle() == RunLock::kNoHandle) continue;
             lockFds.push_back(
                 std::make_unique<InheritedFd>(static_cast<int>(lock->Handle()), above));
-            if (lockFds.back()->get() < 0) return {nullptr, posix::ErrorText(errno)};
+            if (lockFds.back()->get() < 0) return NotLaunched(errno);
         }
-        if (scriptFd.get() < 0) return {nullptr, posix::ErrorText(errno)};
+        if (scriptFd.get() < 0) return NotLaunched(errno);
 
         // The shell's own standard error, so that ffmpeg is not blamed for what kept it
         // from starting. Only the shell has it: the script sends ffmpeg's to the log.
         HandedPipe said(above);
-        if (said.error() != 0) return {nullptr, posix::ErrorText(said.error())};
+        if (said.error() != 0) return NotLaunched(said.error());
 
         // The script is an argument, never part of a command line.
         std::string sh = "sh", dashes = "--", byFd = "/dev/fd/" + std::to_string(kScriptFd);
@@ -423,7 +434,7 @@ public:
             std::vector<int> fds{scriptFd.get()};
             for (const auto& lockFd : lockFds) fds.push_back(lockFd->get());
             HandedPipe report(above);
-            if (report.error() != 0) return {nullptr, posix::ErrorText(report.error())};
+            if (report.error() != 0) return NotLaunched(report.error());
             const pid_t program = ::getpid();
             // Blocked across the fork, so that no signal runs the program's handler in the
             // guard before the guard has set its own.
@@ -436,7 +447,7 @@ public:
             }
             const int error = errno;
             ::pthread_sigmask(SIG_SETMASK, &kept, nullptr);
-            if (guard < 0) return {nullptr, posix::ErrorText(error)};
+            if (guard < 0) return NotLaunched(error);
             return {std::make_unique<PosixConverterRun>(guard, said.TakeReadEnd(),
                                                         report.TakeReadEnd()),
                     {}};
@@ -472,7 +483,7 @@ public:
         const int error = posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
-        if (error != 0) return {nullptr, posix::ErrorText(error)};
+        if (error != 0) return NotLaunched(error);
         return {std::make_unique<PosixConverterRun>(pid, said.TakeReadEnd()), {}};
     }
 

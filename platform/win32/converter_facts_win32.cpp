@@ -13,7 +13,7 @@
 namespace vexlo {
 namespace {
 
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+using win32::kShareAll;
 
 WhoMayWrite WritersOf(const std::wstring& file, DWORD flags) {
     const win32::Handle h(CreateFileW(file.c_str(), READ_CONTROL, kShareAll, nullptr, OPEN_EXISTING,

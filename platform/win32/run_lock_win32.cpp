@@ -28,12 +28,12 @@ private:
     HANDLE h_;
 };
 
-constexpr wchar_t kDigits[] = L"0123456789abcdef";
+constexpr wchar_t kHexDigits[] = L"0123456789abcdef";
 
 std::wstring Hex(std::uint64_t value) {
     std::wstring text;
     do {
-        text.insert(text.begin(), kDigits[value & 15]);
+        text.insert(text.begin(), kHexDigits[value & 15]);
         value >>= 4;
     } while (value != 0);
     return text;
@@ -48,8 +48,8 @@ std::wstring IdentityText(HANDLE file) {
     if (GetFileInformationByHandleEx(file, FileIdInfo, &id, sizeof id)) {
         std::wstring text = Hex(id.VolumeSerialNumber) + L"-";
         for (const BYTE byte : id.FileId.Identifier) {
-            text += kDigits[byte >> 4];
-            text += kDigits[byte & 15];
+            text += kHexDigits[byte >> 4];
+            text += kHexDigits[byte & 15];
         }
         return text;
     }
@@ -61,7 +61,7 @@ std::wstring IdentityText(HANDLE file) {
 
 using OwnedHandle = win32::Handle;
 
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+using win32::kShareAll;
 // Another user's link in the destination's place (bit 29: an application's own error).
 constexpr DWORD kPlantedLink = 0x20000001;
 

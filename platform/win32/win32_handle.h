@@ -5,6 +5,9 @@
 
 namespace vexlo::win32 {
 
+// Others may go on reading, writing and deleting a file the ports open this way.
+inline constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 class Handle {
 public:
     explicit Handle(HANDLE h) : h_(h) {}

@@ -17,6 +17,7 @@
 #include "cli/cli_support.h"
 #include "support/process_gone.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace vexlo {
 namespace {
@@ -468,6 +469,22 @@ TEST_F(Batch, ATemporaryDirectoryOthersMayRenameInIsRefused) {
         EXPECT_TRUE(fs::is_empty(tmp.path()));
     }
     ASSERT_EQ(::chown(tmp.path().c_str(), ::geteuid(), static_cast<gid_t>(-1)), 0);
+    // A link of another user's on the way, even to a folder of the user's own: its owner may
+    // have it lead to a folder of theirs at any moment.
+    if (::geteuid() != 0) return;  // only root can give a link away
+    ASSERT_EQ(::chmod(tmp.path().c_str(), 0700), 0);
+    const fs::path link = dir / "tmplink";
+    fs::create_directory_symlink(tmp.path(), link);
+    ASSERT_EQ(::lchown(link.c_str(), test::kAnotherUser, static_cast<gid_t>(-1)), 0);
+    fs::remove(dir / "ran");
+    fs::remove(dir / "out.ts");
+    const Ran ran = test::Finish(
+        test::Start({"convert", "clip.mp4", "out.ts"}, io, dir.path(), nullptr, link.c_str()), io);
+    EXPECT_NE(ran.status, 0) << ran.err;
+    EXPECT_NE(ran.err.find(link.string()), std::string::npos) << ran.err;
+    EXPECT_FALSE(fs::exists(dir / "ran"));
+    EXPECT_FALSE(fs::exists(dir / "out.ts"));
+    EXPECT_TRUE(fs::is_empty(tmp.path()));
 }
 
 // Files of the user's that bear the converter's names are neither refused nor touched:

@@ -494,6 +494,14 @@ TEST_P(SystemLimits, EndWithAMessageAndLeaveNothing) {
             << ran.out << ran.err;
         // A shell that could not start ffmpeg says so; the stand-in itself never fails.
         EXPECT_EQ(ran.err.find("ffmpeg ended with status"), std::string::npos) << ran.err;
+        // The process limit, which the system's words only hint at, is named, with what
+        // raises it ("Too many open files" says its own).
+        std::istringstream lines(ran.out + ran.err);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("Resource temporarily unavailable") != std::string::npos) {
+                EXPECT_NE(line.find("(ulimit -u)"), std::string::npos) << line;
+            }
+        }
         EXPECT_EQ(NamesIn(tmp.path()), std::vector<std::string>{}) << ran.err;
         std::size_t converted = 0;
         for (const std::string& name : NamesIn(dir / "out")) {
@@ -719,6 +727,34 @@ TEST(CommandLineSafety, ADestinationThatIsALinkKeepsTheLinkAndIsTakenToo) {
     EXPECT_EQ(Finish(first, io).status, 0);
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling.ts"));
     EXPECT_EQ(ReadFile(dir / "later.ts"), "partial");
+}
+
+// Another user's file or link under a destination's name, in a folder others may write in,
+// is no conversion of the user's: -n does not pass it over as done, the run refuses it and
+// leaves it, and the batch does not end as if all were well.
+TEST(CommandLineSafety, SkippingTakesNoOtherUsersFileForAFinishedOne) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
+    TempDir dir;
+    for (const char* source : {"clip.mp4", "long.mp4"}) test::WriteFile(dir / source, "video");
+    test::InstallStandIn(dir, "");
+    test::WriteFile(dir / "precious", "the user's");
+    const std::filesystem::path shared = dir / "shared";
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    test::WriteFile(shared / "clip.ts", "planted");
+    std::filesystem::create_symlink(dir / "precious", shared / "long.ts");
+    for (const char* planted : {"clip.ts", "long.ts"}) {
+        ASSERT_EQ(::lchown((shared / planted).c_str(), test::kAnotherUser, test::kAnotherUser), 0);
+    }
+    const Ran ran =
+        RunVexlo({"convert", "-n", "--out-dir", "shared", "clip.mp4", "long.mp4"}, dir.path());
+    EXPECT_EQ(ran.status, 1) << ran.out << ran.err;
+    EXPECT_EQ((ran.out + ran.err).find("kipped"), std::string::npos) << ran.out << ran.err;
+    EXPECT_NE((ran.out + ran.err).find("0 of 2 files converted."), std::string::npos)
+        << ran.out << ran.err;
+    EXPECT_EQ(ReadFile(shared / "clip.ts"), "planted");
+    EXPECT_TRUE(std::filesystem::is_symlink(shared / "long.ts"));
+    EXPECT_EQ(ReadFile(dir / "precious"), "the user's");
 }
 
 TEST(CommandLineSafety, BatchCollisionsAndEmptyNamesAreUsageErrors) {

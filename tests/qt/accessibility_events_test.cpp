@@ -203,7 +203,7 @@ i=1; while [ $i -le 120 ]; do
 }
 
 // The end of a run reaches a screen reader as a notification with the outcome's message,
-// once per run: "Conversion OK", or what went wrong.
+// once per run: "Conversion OK" with where the file went, or what went wrong.
 TEST_F(Events, TheOutcomeOfARunIsAnnounced) {
     auto announced = [&] {
         QStringList texts;
@@ -217,7 +217,12 @@ TEST_F(Events, TheOutcomeOfARunIsAnnounced) {
     ConvertWithStandIn("sleep 0.3\n");
     ASSERT_TRUE(WaitFor([&] { return !dialog.Logic().IsRunInProgress(); }, 10000));
     QCoreApplication::processEvents();
-    EXPECT_EQ(announced(), QStringList{QStringLiteral("Conversion OK")});
+    // With where the file went.
+    const QStringList converted = announced();
+    ASSERT_EQ(converted.size(), 1) << converted.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(converted.front().startsWith(QStringLiteral("Conversion OK\nSaved as ") +
+                                             QString::fromStdString((dir / "clip.ts").string())))
+        << converted.front().toStdString();
 
     seen.clear();
     test::InstallStandIn(dir, "echo 'clip.mp4: Invalid data found' >&2\nexit 1\n", false);

@@ -162,6 +162,8 @@ TEST_F(Dialog, EveryControlHasANameAndARole) {
         {IDC_EDIT_DEST, QAccessible::EditableText, QStringLiteral("Destination (*.ts) :")},
         {IDC_BROWSE_SOURCE, QAccessible::Button, QStringLiteral("Choose the source file")},
         {IDC_BROWSE_DEST, QAccessible::Button, QStringLiteral("Choose the destination file")},
+        {IDC_BROWSE_FOLDER, QAccessible::Button,
+         QStringLiteral("Choose a folder of videos to queue")},
         {IDC_LOG, QAccessible::EditableText, QStringLiteral("Converter log")},
         {IDC_PROGRESS, QAccessible::ProgressBar, QStringLiteral("Conversion progress")},
     };

@@ -55,9 +55,16 @@ TEST_F(QtDialog, StartsWithConvertDisabledQuitDefaultAndTheTabOrderOfTheTemplate
     EXPECT_TRUE(static_cast<QPushButton*>(C(IDCANCEL))->isDefault());
     EXPECT_EQ(QApplication::focusWidget(), C(IDCANCEL));
     C(IDOK)->setEnabled(true);
-    const int order[] = {IDOK,          IDCANCEL,          IDC_EDIT_SOURCE,
-                         IDC_EDIT_DEST, IDC_BROWSE_SOURCE, IDC_BROWSE_DEST,
-                         IDC_LOG,       IDC_BITRATE,       IDOK};
+    const int order[] = {IDOK,
+                         IDCANCEL,
+                         IDC_EDIT_SOURCE,
+                         IDC_EDIT_DEST,
+                         IDC_BROWSE_SOURCE,
+                         IDC_BROWSE_FOLDER,
+                         IDC_BROWSE_DEST,
+                         IDC_LOG,
+                         IDC_BITRATE,
+                         IDOK};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         QWidget* next = C(order[i])->nextInFocusChain();
         while (next->focusPolicy() == Qt::NoFocus || !next->isEnabled() ||
@@ -69,7 +76,8 @@ TEST_F(QtDialog, StartsWithConvertDisabledQuitDefaultAndTheTabOrderOfTheTemplate
 }
 
 // Tab and Shift+Tab, pressed as a user presses them, walk the template's order: CONVERT
-// (while enabled), QUIT, the two boxes, the two "..." buttons, the pane, the bit rate.
+// (while enabled), QUIT, the two boxes, the source's "...", "Folder...", the destination's
+// "...", the pane, the bit rate.
 TEST_F(QtDialog, TabAndShiftTabWalkTheTemplatesOrder) {
     auto walk = [&](Qt::KeyboardModifiers modifiers, int from, int steps) {
         C(from)->setFocus(Qt::OtherFocusReason);
@@ -90,12 +98,13 @@ TEST_F(QtDialog, TabAndShiftTabWalkTheTemplatesOrder) {
         return seen;
     };
     C(IDOK)->setEnabled(true);
-    EXPECT_EQ(walk({}, IDOK, 8),
+    EXPECT_EQ(walk({}, IDOK, 9),
               (std::vector<int>{IDCANCEL, IDC_EDIT_SOURCE, IDC_EDIT_DEST, IDC_BROWSE_SOURCE,
-                                IDC_BROWSE_DEST, IDC_LOG, IDC_BITRATE, IDOK}));
-    EXPECT_EQ(walk(Qt::ShiftModifier, IDOK, 8),
-              (std::vector<int>{IDC_BITRATE, IDC_LOG, IDC_BROWSE_DEST, IDC_BROWSE_SOURCE,
-                                IDC_EDIT_DEST, IDC_EDIT_SOURCE, IDCANCEL, IDOK}));
+                                IDC_BROWSE_FOLDER, IDC_BROWSE_DEST, IDC_LOG, IDC_BITRATE, IDOK}));
+    EXPECT_EQ(
+        walk(Qt::ShiftModifier, IDOK, 9),
+        (std::vector<int>{IDC_BITRATE, IDC_LOG, IDC_BROWSE_DEST, IDC_BROWSE_FOLDER,
+                          IDC_BROWSE_SOURCE, IDC_EDIT_DEST, IDC_EDIT_SOURCE, IDCANCEL, IDOK}));
     // While CONVERT is disabled the walk passes from the bit rate to QUIT.
     C(IDOK)->setEnabled(false);
     EXPECT_EQ(walk({}, IDC_BITRATE, 2), (std::vector<int>{IDCANCEL, IDC_EDIT_SOURCE}));

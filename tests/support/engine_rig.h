@@ -14,6 +14,12 @@
 
 namespace vexlo::test {
 
+// A source and its destination, and the two files a run writes beside the destination.
+inline constexpr const wchar_t* kSource = L"/videos/clip.mp4";
+inline constexpr const wchar_t* kOutput = L"/export/clip.ts";
+inline constexpr const wchar_t* kLog = L"/export/log.txt";
+inline constexpr const wchar_t* kScript = L"/export/vexloCmd.bat";
+
 struct EngineRig {
     EngineRig(const HostStyle& style, EngineOptions options)
         : engine{host, {style, NativeCodec(), files, launcher}, std::move(options)} {}

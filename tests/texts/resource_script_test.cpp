@@ -122,6 +122,7 @@ TEST(ResourceScript, HoldsTheTemplatesControlsTextsAndPlaces) {
         {"IDC_EDIT_DEST", IDC_EDIT_DEST},
         {"IDC_BROWSE_SOURCE", IDC_BROWSE_SOURCE},
         {"IDC_BROWSE_DEST", IDC_BROWSE_DEST},
+        {"IDC_BROWSE_FOLDER", IDC_BROWSE_FOLDER},
         {"IDC_STATIC_SOURCE", IDC_STATIC_SOURCE},
         {"IDC_STATIC_DEST", IDC_STATIC_DEST},
         {"IDC_LOG", IDC_LOG},

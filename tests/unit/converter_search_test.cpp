@@ -6,7 +6,6 @@
 
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -36,7 +35,6 @@ public:
         return it == ways.end() ? RenameRisk{} : it->second;
     }
     std::vector<WhoMayWrite> Writers(const std::wstring& file) const override {
-        looked.insert(file);
         const auto it = programs.find(file);
         return it == programs.end() ? std::vector<WhoMayWrite>{} : it->second;
     }
@@ -45,7 +43,6 @@ public:
     std::vector<std::wstring> path{L"/usr/bin"};
     std::map<std::wstring, std::vector<WhoMayWrite>> programs;
     std::map<std::wstring, RenameRisk> ways;  // names another user may make lead elsewhere
-    mutable std::set<std::wstring> looked;    // whose writers were asked for
 };
 
 struct SearchCase {
@@ -59,8 +56,8 @@ VEXLO_PRINT_CASE_AS_NAME(SearchCase)
 
 class Search : public ::testing::TestWithParam<SearchCase> {};
 
-// The start-up folder, then the program's folder, each under the trust rule, then the
-// PATH; the first program passed over is said with its reason.
+// The start-up folder, then the program's folder, then the PATH, each under the trust rule;
+// the first program passed over is said with its reason.
 TEST_P(Search, TakesTheFirstTrustedAndSaysTheFirstPassedOver) {
     const SearchCase& c = GetParam();
     FakeFacts facts;
@@ -70,8 +67,6 @@ TEST_P(Search, TakesTheFirstTrustedAndSaysTheFirstPassedOver) {
     EXPECT_EQ(where.skipped, c.skipped);
     EXPECT_EQ(where.skippedWhy, c.why);
     EXPECT_EQ(where.searched, (std::vector<std::wstring>{L"/home/me/videos", L"/opt/vexlo"}));
-    // The PATH is the user's own choice: its programs are not judged.
-    EXPECT_EQ(facts.looked.count(L"/usr/bin/ffmpeg"), 0u);
 }
 
 const std::wstring kStart = L"/home/me/videos/ffmpeg";
@@ -131,11 +126,18 @@ INSTANTIATE_TEST_SUITE_P(
                                  kBeside,
                                  {},
                                  ConverterSkip::None},
-                      SearchCase{"OnThePathWhateverItsWriters",
+                      // A folder on the PATH that others may write in (a shared bin
+                      // folder) would run their program in the user's name.
+                      SearchCase{"OnThePathOthersMayChangeIt",
                                  {{kOnPath, {kOpenToOthers}}},
+                                 std::nullopt,
                                  kOnPath,
-                                 {},
-                                 ConverterSkip::None},
+                                 ConverterSkip::OthersMayChange},
+                      SearchCase{"AnotherUsersOnThePath",
+                                 {{kOnPath, {kTheirs}}},
+                                 std::nullopt,
+                                 kOnPath,
+                                 ConverterSkip::OwnedByAnotherUser},
                       SearchCase{"PassedOverAndNoneElse",
                                  {{kStart, {kTheirs}}},
                                  std::nullopt,
@@ -173,6 +175,20 @@ TEST(ConverterSearch, EachFolderOnceAndOnlyTheFullPathEntries) {
     facts.programFolder.clear();
     EXPECT_EQ(LocateConverterWith(facts, L"/home/me/videos").searched,
               std::vector<std::wstring>{L"/home/me/videos"});
+}
+
+// A program passed over on the PATH leaves the search to go on along it, and is said.
+TEST(ConverterSearch, APathEntryPassedOverLeavesTheNextOne) {
+    FakeFacts facts;
+    facts.path = {L"/tmp/shared", L"/usr/local/bin", L"/usr/bin"};
+    facts.programs = {{L"/tmp/shared/ffmpeg", {kMine}}, {kOnPath, {kSystems}}};
+    facts.programs[L"/usr/local/bin/ffmpeg"] = {kTheirs};
+    facts.ways[L"/tmp/shared/ffmpeg"] = {RenameRisk::Kind::AnotherUsersFolder, L"/tmp/shared"};
+    const ConverterLocation where = LocateConverterWith(facts, L"/home/me/videos");
+    EXPECT_EQ(where.path, kOnPath);
+    EXPECT_EQ(where.skipped, L"/tmp/shared/ffmpeg");
+    EXPECT_EQ(where.skippedWhy, ConverterSkip::OthersMayReplace);
+    EXPECT_EQ(where.skippedVia, L"/tmp/shared");
 }
 
 }  // namespace

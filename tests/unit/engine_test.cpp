@@ -11,10 +11,10 @@
 namespace vexlo {
 namespace {
 
-constexpr const wchar_t* kSource = L"/videos/clip.mp4";
-constexpr const wchar_t* kOutput = L"/export/clip.ts";
-constexpr const wchar_t* kLog = L"/export/log.txt";
-constexpr const wchar_t* kScript = L"/export/vexloCmd.bat";
+using test::kLog;
+using test::kOutput;
+using test::kScript;
+using test::kSource;
 
 class Engine : public ::testing::Test {
 protected:
@@ -137,7 +137,7 @@ TEST_F(Engine, StatusZeroWithTheOutputsEndUnwrittenIsAFailure) {
     }
 }
 
-struct RefusalCase {
+struct RequestRefusalCase {
     const char* name;
     ConversionRequest request;
     std::wstring message;
@@ -148,7 +148,7 @@ struct RefusalCase {
 TEST_F(Engine, ARequestThatCannotStartEndsAtOnceWithItsReason) {
     launcher.skipped = L"/tools/ffmpeg";
     launcher.skippedWhy = ConverterSkip::OthersMayChange;
-    const RefusalCase cases[] = {
+    const RequestRefusalCase cases[] = {
         {"NoSource", {L"", kOutput, 0}, messages::kSourceMissing},
         {"NotTs", {kSource, L"/export/clip.mp4", 0}, messages::kDestinationNotTs},
         {"NoSuchRate", {kSource, kOutput, 2}, messages::kNoBitRate},

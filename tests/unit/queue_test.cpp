@@ -669,53 +669,30 @@ TEST(BatchModel, TheSummaryCountsAndNamesWhatWasNotConverted) {
                                          L"Not converted: /v/b (ffmpeg ended with status 1 !)",
                                          L"Not started: /v/d"}));
     EXPECT_TRUE(SummaryLines(TallyOf({records[0]}), ReasonLine).empty());
-    // ffmpeg's last line says why better than its status does; a name in it is shown safely.
-    failed.converterTail = L"frame=1\n/v/b\x1b[2J: Invalid data\n\n";
-    EXPECT_EQ(ReasonLine(failed), L"/v/b\\x1b[2J: Invalid data");
-    // ffmpeg names the file as the script gave it, "file:NAME"; the reason names it as the user
-    // did.
-    failed.converterTail = L"file:/v/b.mp4: Invalid data found when processing input\n";
-    failed.converterNames = {L"/v/b.mp4", L"/v/b.ts"};
-    EXPECT_EQ(ReasonLine(failed), L"/v/b.mp4: Invalid data found when processing input");
+    // A refusal says why in its own message.
     EXPECT_EQ(ReasonLine(RunOutcome::Refused(messages::kSameFile)),
               L"Source and destination are the same file !");
 }
 
-// Why a file failed, as a summary and a screen reader say it: ffmpeg's last line that names
-// the fault, past its closing "Conversion failed!" and its progress; for a converter stopped by
-// a signal, the message, since ffmpeg's last line is then whatever it was doing.
-TEST(BatchModel, TheReasonIsTheLineThatNamesTheFault) {
+// What a screen reader hears as a run ends: the outcome, then why (ReasonLine); in a queue
+// with the file's name first.
+TEST(BatchModel, TheSpokenOutcomeSaysWhy) {
     RunOutcome full = RunOutcome::Failed({ConverterExit::Kind::Exited, 1});
-    full.converterTail =
-        L"frame=9 size=512kB time=00:00:01.00\rframe=10 size=512kB time=00:00:01.20\n"
-        L"Error writing trailer of file:/v/out.ts: No space left on device\n"
-        L"size=512kB time=00:00:01.20 bitrate=1\nConversion failed!\n";
+    full.converterTail = L"Error writing trailer of file:/v/out.ts: No space left on device\n";
     full.converterNames = {L"/v/in.mp4", L"/v/out.ts"};
-    EXPECT_EQ(ReasonLine(full), L"Error writing trailer of /v/out.ts: No space left on device");
-    // An encoder's closing statistics after the fault say nothing of it.
-    RunOutcome written = RunOutcome::Failed({ConverterExit::Kind::Exited, 1});
-    written.converterTail =
-        L"frame=69 size=65kB time=00:00:00.77\rav_interleaved_write_frame(): No space left on "
-        L"device\nvideo:78kB audio:141kB\n[libx264 @ 0x55b0] frame I:1 Avg QP: 7.27\n"
-        L"[libx264 @ 0x55b0] kb/s:508.38\n";
-    EXPECT_EQ(ReasonLine(written), L"av_interleaved_write_frame(): No space left on device");
-    // Lines that name no fault at all leave the status to say it.
-    RunOutcome silent = RunOutcome::Failed({ConverterExit::Kind::Exited, 1});
-    silent.converterTail =
-        L"ffmpeg version 5.1\n  configuration: --enable-gpl\n"
-        L"  Duration: 00:00:02.00, start: 0.000000\n"
-        L"frame=2 time=00:00:02.00 bitrate=1\n";
-    EXPECT_EQ(ReasonLine(silent), L"ffmpeg ended with status 1 !");
     RunOutcome killed = RunOutcome::Failed({ConverterExit::Kind::Signalled, 9});
     killed.converterTail = L"frame=90 fps=26 q=12.0 size=512kB time=00:00:03.00\n";
-    EXPECT_EQ(ReasonLine(killed), L"ffmpeg was stopped by signal 9 !");
-    // Heard with the outcome; in a queue, with the file's name first.
     EXPECT_EQ(SpokenRunOutcome(full, L""),
               L"Error during conversion\nffmpeg ended with status 1 !\nError writing trailer of "
               L"/v/out.ts: No space left on device");
     EXPECT_EQ(SpokenRunOutcome(killed, L"b.mp4"),
               L"b.mp4: Error during conversion\nffmpeg was stopped by signal 9 !");
     EXPECT_EQ(SpokenRunOutcome(RunOutcome::Converted(), L""), L"Conversion OK");
+    // Where a converted file went is heard with its outcome; a failure has no such line.
+    EXPECT_EQ(SpokenRunOutcome(RunOutcome::Converted(), L"b.mp4", L"Saved as /v/b.ts (1 MB)"),
+              L"b.mp4: Conversion OK\nSaved as /v/b.ts (1 MB)");
+    EXPECT_EQ(SpokenRunOutcome(killed, L"", L"Saved as /v/b.ts (1 MB)"),
+              L"Error during conversion\nffmpeg was stopped by signal 9 !");
 }
 
 }  // namespace

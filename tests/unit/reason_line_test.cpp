@@ -19,6 +19,7 @@ struct ReasonCase {
     std::vector<std::wstring> names;
     std::wstring tail;
     std::wstring reason;
+    ConverterExit exit{ConverterExit::Kind::Exited, 1};
 };
 VEXLO_PRINT_CASE_AS_NAME(ReasonCase)
 
@@ -26,7 +27,7 @@ class Reason : public ::testing::TestWithParam<ReasonCase> {};
 
 TEST_P(Reason, IsFfmpegsLineThatNamesTheFault) {
     const ReasonCase& c = GetParam();
-    RunOutcome failed = RunOutcome::Failed({ConverterExit::Kind::Exited, 1});
+    RunOutcome failed = RunOutcome::Failed(c.exit);
     failed.converterTail = c.tail;
     failed.converterNames = c.names;
     EXPECT_EQ(ReasonLine(failed), c.reason);
@@ -83,7 +84,35 @@ INSTANTIATE_TEST_SUITE_P(
         ReasonCase{"AComponentsFaultWhereFfmpegNamesNone", kPlain,
                    L"[libx264 @ 0x55a0] malloc of size 4096 failed\n"
                    L"video:0kB audio:0kB subtitle:0kB other streams:0kB\n",
-                   L"[libx264 @ 0x55a0] malloc of size 4096 failed"}));
+                   L"[libx264 @ 0x55a0] malloc of size 4096 failed"},
+        // Past ffmpeg's closing "Conversion failed!" and its progress.
+        ReasonCase{"PastTheClosingLineAndTheProgress",
+                   {L"/v/in.mp4", L"/v/out.ts"},
+                   L"frame=9 size=512kB time=00:00:01.00\rframe=10 size=512kB time=00:00:01.20\n"
+                   L"Error writing trailer of file:/v/out.ts: No space left on device\n"
+                   L"size=512kB time=00:00:01.20 bitrate=1\nConversion failed!\n",
+                   L"Error writing trailer of /v/out.ts: No space left on device"},
+        ReasonCase{"AnEncodersStatisticsAfterTheFaultSayNothingOfIt", kPlain,
+                   L"frame=69 size=65kB time=00:00:00.77\rav_interleaved_write_frame(): No space "
+                   L"left on device\nvideo:78kB audio:141kB\n[libx264 @ 0x55b0] frame I:1 Avg QP: "
+                   L"7.27\n[libx264 @ 0x55b0] kb/s:508.38\n",
+                   L"av_interleaved_write_frame(): No space left on device"},
+        ReasonCase{"ControlCharactersInANameAreShownSafely",
+                   {},
+                   L"frame=1\n/v/b\x1b[2J: Invalid data\n\n",
+                   L"/v/b\\x1b[2J: Invalid data"},
+        // Lines that name no fault at all leave the status to say it.
+        ReasonCase{"LinesThatNameNoFaultLeaveItToTheStatus", kPlain,
+                   L"ffmpeg version 5.1\n  configuration: --enable-gpl\n"
+                   L"  Duration: 00:00:02.00, start: 0.000000\n"
+                   L"frame=2 time=00:00:02.00 bitrate=1\n",
+                   L"ffmpeg ended with status 1 !"},
+        // Stopped by a signal, ffmpeg's last line is whatever it was doing then.
+        ReasonCase{"ASignalLeavesItToTheMessage",
+                   kPlain,
+                   L"frame=90 fps=26 q=12.0 size=512kB time=00:00:03.00\n",
+                   L"ffmpeg was stopped by signal 9 !",
+                   {ConverterExit::Kind::Signalled, 9}}));
 
 }  // namespace
 }  // namespace vexlo

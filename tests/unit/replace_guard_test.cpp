@@ -37,21 +37,22 @@ TEST_P(ReplaceGuard, ReplacesOnlyWhatLosesNothingOfTheUsers) {
     EXPECT_EQ(MayReplace(head, c.kind), c.replaced);
 }
 
-constexpr auto kLog = ReplacedFile::ConverterLog;
-constexpr auto kScript = ReplacedFile::ConverterScript;
+constexpr auto kConverterLog = ReplacedFile::ConverterLog;
+constexpr auto kConverterScript = ReplacedFile::ConverterScript;
 
 INSTANTIATE_TEST_SUITE_P(
     Leftovers, ReplaceGuard,
-    ::testing::Values(
-        GuardCase{"EmptyLog", kLog, "", false, true, true},
-        GuardCase{"EmptyScript", kScript, "", false, true, true},
-        GuardCase{"FfmpegsLog", kLog, "ffmpeg version 6.1 Copyright\n", false, true, true},
-        GuardCase{"NotesMentioningFfmpeg", kLog, "my notes\nffmpeg version 6.1 is fine\n", false,
-                  true, false},
-        GuardCase{"UsersOwnText", kLog, "notes", false, true, false},
-        GuardCase{"EmptyButOthersMayWrite", kLog, "", true, true, false},
-        GuardCase{"FfmpegsLogOthersMayWrite", kLog, "ffmpeg version 6.1\n", true, true, false},
-        GuardCase{"EmptyOfAnotherUser", kScript, "", false, false, false}),
+    ::testing::Values(GuardCase{"EmptyLog", kConverterLog, "", false, true, true},
+                      GuardCase{"EmptyScript", kConverterScript, "", false, true, true},
+                      GuardCase{"FfmpegsLog", kConverterLog, "ffmpeg version 6.1 Copyright\n",
+                                false, true, true},
+                      GuardCase{"NotesMentioningFfmpeg", kConverterLog,
+                                "my notes\nffmpeg version 6.1 is fine\n", false, true, false},
+                      GuardCase{"UsersOwnText", kConverterLog, "notes", false, true, false},
+                      GuardCase{"EmptyButOthersMayWrite", kConverterLog, "", true, true, false},
+                      GuardCase{"FfmpegsLogOthersMayWrite", kConverterLog, "ffmpeg version 6.1\n",
+                                true, true, false},
+                      GuardCase{"EmptyOfAnotherUser", kConverterScript, "", false, false, false}),
     ::testing::PrintToStringParamName());
 
 }  // namespace

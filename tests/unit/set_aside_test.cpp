@@ -13,11 +13,11 @@
 namespace vexlo {
 namespace {
 
-constexpr const wchar_t* kSource = L"/videos/clip.mp4";
-constexpr const wchar_t* kOutput = L"/export/clip.ts";
+using test::kLog;
+using test::kOutput;
+using test::kScript;
+using test::kSource;
 constexpr const wchar_t* kAside = L"/export/.clip.ts.vexlo-old";
-constexpr const wchar_t* kLog = L"/export/log.txt";
-constexpr const wchar_t* kScript = L"/export/vexloCmd.bat";
 constexpr const char* kEarlier = "an earlier conversion";
 
 class SetAside : public ::testing::Test {
@@ -42,7 +42,7 @@ protected:
 
 enum class End { Converted, Stopped, Failed, ConverterNotStarted, LaunchFails };
 
-struct EndCase {
+struct RunEndCase {
     const char* name;
     End end;
     ConversionRequest::Existing existing;
@@ -53,7 +53,7 @@ struct EndCase {
 // file's bytes come back exactly under the destination's name unless the run converted.
 TEST_F(SetAside, TheEarlierFileIsGoneOnlyOnceItsReplacementIsConverted) {
     using Existing = ConversionRequest::Existing;
-    const EndCase cases[] = {
+    const RunEndCase cases[] = {
         {"Converted", End::Converted, Existing::Ask, RunOutcome::Kind::Converted},
         {"ConvertedAfterReplaceAll", End::Converted, Existing::Replace,
          RunOutcome::Kind::Converted},

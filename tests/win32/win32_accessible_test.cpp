@@ -98,6 +98,7 @@ TEST_F(Win32DialogTest, EveryControlHasANameAScreenReaderAnnounces) {
         // list, whose label follows it.
         for (const Case& c : {Case{IDC_BROWSE_SOURCE, messages::kAccessibleBrowseSource},
                               Case{IDC_BROWSE_DEST, messages::kAccessibleBrowseDest},
+                              Case{IDC_BROWSE_FOLDER, messages::kAccessibleBrowseFolder},
                               Case{IDC_LOG, messages::kAccessibleLog},
                               Case{IDC_PROGRESS, messages::kAccessibleProgress},
                               Case{IDC_BITRATE, L"Bit rate :"}}) {

@@ -191,7 +191,8 @@ TEST_F(Win32DialogTest, TheTitleCarriesThePercentageDuringARunOnly) {
 
 // A run that ends while another window is in front asks for attention (the taskbar button
 // flashes) and tells the desktop how it ended and where the file went; one that ends in
-// front of the user does neither. "Open folder" then shows the file in its folder.
+// front of the user does neither. "Open folder" then shows the file in its folder, or, where
+// nothing on the desktop can, the pane says so.
 TEST_F(Win32DialogTest, ARunEndingBehindAnotherWindowAsksForAttention) {
     WriteFile(dir / "hold.txt", "1500");  // time enough to put another window in front
     Win32Dialog dialog(Native(), dir.wide());
@@ -204,7 +205,11 @@ TEST_F(Win32DialogTest, ARunEndingBehindAnotherWindowAsksForAttention) {
             told.emplace_back(summary, body);
         });
     std::vector<std::wstring> shown;
-    dialog.SetFolderShower([&](const std::wstring& path) { shown.push_back(path); });
+    bool shows = true;
+    dialog.SetFolderShower([&](const std::wstring& path) {
+        shown.push_back(path);
+        return shows;
+    });
     RunModal(dialog, [&](HWND h) {
         OtherWindow other;
         ASSERT_NE(other.Handle(), nullptr);
@@ -231,9 +236,13 @@ TEST_F(Win32DialogTest, ARunEndingBehindAnotherWindowAsksForAttention) {
                     << Narrow(told.back().second);
             }
             ASSERT_TRUE(IsWindowEnabled(GetDlgItem(h, IDC_OPEN_FOLDER)));
+            shows = behind;
             Press(h, GetDlgItem(h, IDC_OPEN_FOLDER), VK_SPACE);
             ASSERT_FALSE(shown.empty());
             EXPECT_EQ(shown.back(), dir.Wide("clip.ts"));
+            EXPECT_EQ(dialog.GetItemText(IDC_LOG).find(L"could not be shown") != std::wstring::npos,
+                      !behind)
+                << Narrow(dialog.GetItemText(IDC_LOG));
             std::filesystem::remove(dir / "clip.ts");
         }
     });
