@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,15 +39,6 @@ struct WatchStart {
     std::wstring reason;                 // the system's words when it cannot be watched
 };
 WatchStart WatchFolder(const std::wstring& folder);
-
-struct FolderEntry {
-    std::wstring name;
-    bool hiddenMark = false;  // the system marks it hidden (Windows)
-};
-// The names in the folder, without "." and ".."; empty, with the system's words in
-// `reason`, when it cannot be read.
-std::optional<std::vector<FolderEntry>> ListFolder(const std::wstring& folder,
-                                                   std::wstring& reason);
 
 // Whether the system marks the file hidden (Windows' attribute); false where names alone
 // say it (a leading dot).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -15,6 +16,7 @@
 #include "frontends/cli/batch.h"
 #include "frontends/cli/json_events.h"
 #include "frontends/cli/worker.h"
+#include "platform/folder_list.h"
 #include "platform/folder_watch.h"
 #include "platform/native.h"
 #include "platform/terminal.h"
@@ -210,9 +212,11 @@ private:
     // The whole folder: the safety net for notices that never came, or were lost.
     void Rescan() {
         nextRescan_ = clock_.Now() + kRescanEvery;
-        std::wstring reason;
-        const auto entries = ListFolder(options_.folder, reason);
-        if (!entries) {
+        // Every name: the rules forget those no longer there.
+        const FolderListing listing =
+            ListFolder(options_.folder, true, std::numeric_limits<std::size_t>::max());
+        const std::wstring& reason = listing.reason;
+        if (listing.result != FolderListing::Result::Listed) {
             if (!NativeFiles().Stat(options_.folder)) return Lost();
             if (!unreadable_) {
                 view_.Show([&](BatchView& view) {
@@ -225,12 +229,12 @@ private:
         }
         unreadable_ = false;
         std::set<std::wstring> present;
-        for (const FolderEntry& entry : *entries) present.insert(entry.name);
+        for (const FolderEntry& entry : listing.entries) present.insert(entry.name);
         {
             const std::lock_guard lock(mutex_);
             arrivals_.KeepOnly(present);
         }
-        for (const FolderEntry& entry : *entries) Look(entry.name, false);
+        for (const FolderEntry& entry : listing.entries) Look(entry.name, false);
     }
 
     void Lost() {

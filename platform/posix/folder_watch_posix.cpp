@@ -1,6 +1,5 @@
 // inotify on the folder: one descriptor, waited on with the interrupt's in one poll, so an
 // idle watch sleeps in the kernel until a name changes, its time comes or Ctrl-C.
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -91,29 +90,6 @@ WatchStart WatchFolder(const std::wstring& folder) {
         return {nullptr, error == ENOENT, posix::ErrorText(error)};
     }
     return {std::make_unique<InotifyWatch>(fd), false, {}};
-}
-
-std::optional<std::vector<FolderEntry>> ListFolder(const std::wstring& folder,
-                                                   std::wstring& reason) {
-    DIR* dir = ::opendir(posix::NativeName(folder).c_str());
-    if (!dir) {
-        reason = posix::ErrorText(errno);
-        return std::nullopt;
-    }
-    std::vector<FolderEntry> entries;
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        entries.push_back({posix::DecodeName(name), false});
-    }
-    const int error = errno;
-    ::closedir(dir);
-    if (error != 0) {
-        reason = posix::ErrorText(error);
-        return std::nullopt;
-    }
-    return entries;
 }
 
 bool HasHiddenMark(const std::wstring&) { return false; }

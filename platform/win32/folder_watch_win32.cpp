@@ -131,31 +131,6 @@ WatchStart WatchFolder(const std::wstring& folder) {
     return {std::move(watch), false, {}};
 }
 
-std::optional<std::vector<FolderEntry>> ListFolder(const std::wstring& folder,
-                                                   std::wstring& reason) {
-    WIN32_FIND_DATAW found{};
-    const std::wstring pattern = folder + L"\\*";
-    HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
-                                     FindExSearchNameMatch, nullptr, 0);
-    if (search == INVALID_HANDLE_VALUE) {
-        reason = win32::ErrorText(GetLastError());
-        return std::nullopt;
-    }
-    std::vector<FolderEntry> entries;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..") continue;
-        entries.push_back({name, (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0});
-    } while (FindNextFileW(search, &found));
-    const DWORD error = GetLastError();
-    FindClose(search);
-    if (error != ERROR_NO_MORE_FILES) {
-        reason = win32::ErrorText(error);
-        return std::nullopt;
-    }
-    return entries;
-}
-
 bool HasHiddenMark(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
