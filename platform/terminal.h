@@ -16,6 +16,10 @@ bool IsInteractive(std::FILE* stream);
 // Writes the text and flushes: a console gets it as Unicode, a pipe or a file as bytes
 // (UTF-8 on Windows, the names' own encoding on Linux).
 void WriteText(std::FILE* stream, std::wstring_view text);
+// The text and a line break, as WriteText writes them.
+inline void WriteLine(std::FILE* stream, std::wstring_view text) {
+    WriteText(stream, std::wstring(text) + L"\n");
+}
 // Writes the bytes as they are and flushes (the JSON events, in UTF-8 already).
 void WriteBytes(std::FILE* stream, std::string_view bytes);
 

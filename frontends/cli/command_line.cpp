@@ -42,8 +42,6 @@ std::wstring Separators() {
     return separator == L'/' ? L"/" : std::wstring{separator, L'/'};
 }
 
-void WriteLine(std::FILE* stream, const std::wstring& text) { WriteText(stream, text + L"\n"); }
-
 // On the command line a name without a directory means the current directory, as in every
 // other command-line tool (the dialog would put it next to the source).
 std::wstring InCurrentDirectory(const std::wstring& path) {

@@ -13,8 +13,6 @@
 namespace vexlo {
 namespace {
 
-void WriteLine(const std::wstring& text) { WriteText(stderr, text + L"\n"); }
-
 // An option of the app, found by one of its names: whether it takes a value.
 struct Known {
     bool takesValue = false;
@@ -89,18 +87,18 @@ bool RefuseUnknownCommand(int argc, char** argv, const char* name) {
     if (argc <= 1) return false;
     const std::string first = argv[1];
     if (first == "convert" || first == "watch" || first.starts_with('-')) return false;
-    WriteLine(messages::UnknownCommand(ArgumentText(name), ArgumentText(first),
-                                       EditsBetween(first, "convert") <= 2));
-    WriteLine(messages::kRunWithHelp);
+    WriteLine(stderr, messages::UnknownCommand(ArgumentText(name), ArgumentText(first),
+                                               EditsBetween(first, "convert") <= 2));
+    WriteLine(stderr, messages::kRunWithHelp);
     return true;
 }
 
 bool RefuseUnknownOption(const CLI::App& app, int first, int last, char** argv,
                          const std::wstring& where) {
     const auto refuse = [&](const std::string& typed) {
-        WriteLine(
-            messages::UnknownOption(where, ArgumentText(typed), ArgumentText(Nearest(app, typed))));
-        WriteLine(messages::kRunWithHelp);
+        WriteLine(stderr, messages::UnknownOption(where, ArgumentText(typed),
+                                                  ArgumentText(Nearest(app, typed))));
+        WriteLine(stderr, messages::kRunWithHelp);
         return true;
     };
     for (int i = first; i < last; ++i) {

@@ -24,8 +24,6 @@
 namespace vexlo {
 namespace {
 
-void WriteLine(const std::wstring& text) { WriteText(stderr, text + L"\n"); }
-
 // The reason's name in the events, and its words.
 const char* ReasonKey(PassOver why) {
     switch (why) {
@@ -305,7 +303,7 @@ private:
 int Watch(const WatchOptions& options) {
     WatchStart started = WatchFolder(options.folder);
     if (!started.watch) {
-        WriteLine(messages::CannotWatch(options.folder, started.reason));
+        WriteLine(stderr, messages::CannotWatch(options.folder, started.reason));
         return kExitFailed;
     }
     PrepareConverters(options.verbose);
@@ -325,8 +323,8 @@ int Watch(const WatchOptions& options) {
             : MakeTextView(std::max<std::size_t>(slots, 1), true, options.verbose, options.quiet));
     if (slots < asked) {
         view->Show([&](BatchView&) {
-            WriteLine(messages::FewerConverters(slots, asked, converters.RefusedWhy(),
-                                                converters.RefusedLimit()));
+            WriteLine(stderr, messages::FewerConverters(slots, asked, converters.RefusedWhy(),
+                                                        converters.RefusedLimit()));
         });
     }
     if (slots == 0) return kExitFailed;

@@ -21,11 +21,9 @@ namespace {
 constexpr int kDefaultSettle = 5;
 constexpr int kLongestSettle = 3600;
 
-void WriteLine(const std::wstring& text) { WriteText(stderr, text + L"\n"); }
-
 int UsageError(const std::wstring& said) {
-    WriteLine(said);
-    WriteLine(messages::kRunWithHelp);
+    WriteLine(stderr, said);
+    WriteLine(stderr, messages::kRunWithHelp);
     return kExitUsage;
 }
 
@@ -68,16 +66,17 @@ int RefuseDoneDir(const std::wstring& doneDir, const std::wstring& folder) {
     const auto watched = NativeFiles().Stat(folder);
     if (!done || !done->folder) {
         const Unusable why = NativeFiles().WhyCannotRead(doneDir);
-        WriteLine(messages::DoneDirNotThere(doneDir, why ? why.reason : messages::kNotAFolder));
+        WriteLine(stderr,
+                  messages::DoneDirNotThere(doneDir, why ? why.reason : messages::kNotAFolder));
         return kExitFailed;
     }
     if (!watched) return kExitConverted;  // said as the watch starts
     if (done->identity.device != watched->identity.device) {
-        WriteLine(messages::DoneDirOtherFileSystem(doneDir, folder));
+        WriteLine(stderr, messages::DoneDirOtherFileSystem(doneDir, folder));
         return kExitFailed;
     }
     if (IsOrIsInside(doneDir, folder)) {
-        WriteLine(messages::DoneDirInside(doneDir, folder));
+        WriteLine(stderr, messages::DoneDirInside(doneDir, folder));
         return kExitFailed;
     }
     return kExitConverted;
