@@ -2,8 +2,8 @@
 #include "core/common/messages.h"
 #include "core/common/text.h"
 #include "core/convert/job_paths.h"
-#include "core/dialog/vexlo_dlg.h"
 #include "core/convert/video_names.h"
+#include "core/dialog/vexlo_dlg.h"
 
 namespace vexlo {
 
