@@ -283,7 +283,10 @@ TEST_F(Win32DialogTest, TheOutcomeOfARunIsAnnounced) {
                 EXPECT_EQ(announced[0].rfind(L"Error during conversion", 0), 0u)
                     << Narrow(announced[0]);
             } else {
-                EXPECT_EQ(announced[0], L"Conversion OK");
+                // With where the file went.
+                EXPECT_EQ(announced[0].rfind(L"Conversion OK\nSaved as " + dir.Wide("clip.ts"), 0),
+                          0u)
+                    << Narrow(announced[0]);
             }
             std::filesystem::remove(dir / "clip.ts");
         }
