@@ -42,14 +42,14 @@ struct TreeLister {
         listing.result = FolderListing::Result::Listed;
         const std::wstring& own = sameAs.count(folder) ? sameAs.at(folder) : folder;
         listing.identity = {1, std::hash<std::wstring>{}(own)};
-        for (const std::wstring& spec : it->second) {
+        for (const std::wstring& described : it->second) {
             if (listing.entries.size() >= limit) {
                 listing.cut = true;
                 break;
             }
             FolderEntry entry;
-            entry.name = spec.substr(2);
-            switch (spec[0]) {
+            entry.name = described.substr(2);
+            switch (described[0]) {
                 case L'f':
                     entry.kind = FolderEntry::Kind::File;
                     break;
